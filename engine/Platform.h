@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct LocalDateTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// What the engine needs from the system. The real one reads the clock, the file system and the
+// locale; tests put their own in place with ScopedPlatform, so no test sleeps or depends on today.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Local time of day in whole milliseconds since midnight.
+    virtual std::int32_t TimeOfDayMs() const = 0;
+    virtual LocalDateTime Now() const = 0;
+    // True when a regular file (not a folder) exists at the path.
+    virtual bool FileExists(const std::string& path) const = 0;
+    // The folder that holds the executable, ending in '/'.
+    virtual std::string ProgramFolder() const = 0;
+    // A seed for the random generator, taken from the clock.
+    virtual std::uint32_t ClockSeed() const = 0;
+    // The decimal separator of the user's locale, as UTF-8.
+    virtual std::string DecimalSeparator() const = 0;
+};
+
+class SystemPlatform : public Platform {
+public:
+    std::int32_t TimeOfDayMs() const override;
+    LocalDateTime Now() const override;
+    bool FileExists(const std::string& path) const override;
+    std::string ProgramFolder() const override;
+    std::uint32_t ClockSeed() const override;
+    std::string DecimalSeparator() const override;
+};
+
+// The platform in force.
+Platform& System();
+
+// Puts another platform in force for its lifetime.
+class ScopedPlatform {
+public:
+    explicit ScopedPlatform(Platform& platform);
+    ~ScopedPlatform();
+    ScopedPlatform(const ScopedPlatform&) = delete;
+    ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+private:
+    Platform* m_previous;
+};

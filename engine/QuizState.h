@@ -1,0 +1,45 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// One problem of the table.
+struct Problem {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::string op;        // "+" or "-" once loaded; at most 2 characters
+    float seconds = 0.0f;  // time of the correct answer, single precision on purpose
+    bool firstTry = false;
+};
+
+// The 500 slots of the problem table, numbered 1 to 500. There is no slot 0.
+class ProblemTable {
+public:
+    static constexpr int kCapacity = 500;
+
+    Problem& operator[](int slot);
+    const Problem& operator[](int slot) const;
+
+private:
+    std::array<Problem, kCapacity> m_slots {};
+};
+
+// The quiz state: every piece of program state, in one record that lives as long as the program.
+struct userj {
+    std::int32_t answer = 0;
+    std::int32_t count = 0;
+    std::int32_t current = 0;
+    ProblemTable problems;
+    std::int32_t startMs = 0;
+    std::string problemFile;  // UTF-8, as the file system takes it
+    bool kanji = false;
+    bool output = false;
+    bool shuffle = false;
+    bool color = false;
+};
+
+extern userj user;
+
+// Returns the quiz state to its values at program start (for tests).
+void ResetQuizState();

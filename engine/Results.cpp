@@ -1,0 +1,76 @@
+#include "Results.h"
+
+#include "Cp932.h"
+#include "FileIo.h"
+#include "Format.h"
+#include "Platform.h"
+#include "QuizState.h"
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kHeader = "回数,問題,答え,結果,時間";
+
+std::string TwoDigits(int n)
+{
+    const std::string text = std::to_string(n);
+    return text.size() == 1 ? "0" + text : text;
+}
+
+// Creates the results file under a name that nothing holds yet, never replacing a file.
+std::unique_ptr<OutputFile> CreateResultsFile()
+{
+    const std::string base = System().ProgramFolder() + "kekka" + ResultsStamp(System().Now());
+    for (int n = 1;; ++n) {
+        const std::string path = base + (n == 1 ? "" : "_" + std::to_string(n)) + ".csv";
+        try {
+            return std::make_unique<OutputFile>(path, OutputFile::Mode::CreateNew);
+        } catch (const IoError& e) {
+            if (e.Errno() != EEXIST)
+                throw;
+        }
+    }
+}
+
+std::string Cp932Line(const std::string& utf8)
+{
+    // Every text of the table (digits, signs, the marks, the kanji header) has a code page 932 form.
+    return Utf8ToCp932(utf8).value() + kCrLf;
+}
+
+} // namespace
+
+std::string ResultsStamp(const LocalDateTime& when)
+{
+    return std::to_string(when.year) + TwoDigits(when.month) + TwoDigits(when.day) + TwoDigits(when.hour)
+        + TwoDigits(when.minute) + TwoDigits(when.second);
+}
+
+void BuildResults(ResultsView& view)
+{
+    std::unique_ptr<OutputFile> file;
+    if (user.output) {
+        file = CreateResultsFile();
+        file->Write(Cp932Line(kHeader));
+    }
+    view.ClearRows();
+
+    const std::string separator = System().DecimalSeparator();
+    for (int n = 1; n <= user.current - 1; ++n) {
+        const Problem& p = user.problems[n];
+        const std::string number = std::to_string(n);
+        const std::string problem = std::to_string(p.left) + p.op + std::to_string(p.right);
+        const std::string answer = std::to_string(p.op == "+" ? p.left + p.right : p.left - p.right);
+        const std::string mark = p.firstTry ? "○" : "×";
+        view.AddRow(number, problem, answer, mark, FormatSeconds(p.seconds, separator));
+        // The file keeps "." whatever the locale: its fields are separated by commas.
+        if (file)
+            file->Write(Cp932Line(number + "," + problem + "," + answer + "," + mark + "," + FormatSeconds(p.seconds, ".")));
+    }
+    if (file)
+        file->Close();
+}

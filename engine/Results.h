@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// The results list as the report sees it.
+class ResultsView {
+public:
+    virtual ~ResultsView() = default;
+    virtual void ClearRows() = 0;
+    virtual void AddRow(const std::string& number, const std::string& problem, const std::string& answer,
+        const std::string& mark, const std::string& time)
+        = 0;
+};
+
+// Lists problems 1 to user.current - 1 on the view and, when user.output is on, writes them to a
+// new results file in the program folder: kekka<stamp>.csv, or kekka<stamp>_2.csv and so on when
+// that name is taken. Raises IoError when the file cannot be created, written or closed; the list
+// is cleared only once the file exists.
+void BuildResults(ResultsView& view);
+
+// "20240309140507" for 9 March 2024, 14:05:07.
+struct LocalDateTime;
+std::string ResultsStamp(const LocalDateTime& when);

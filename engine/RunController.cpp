@@ -1,0 +1,119 @@
+#include "RunController.h"
+
+#include "Format.h"
+#include "Platform.h"
+#include "ProblemFile.h"
+#include "QuizState.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace {
+
+constexpr std::int32_t kDayMs = 86'400'000;
+
+std::int32_t ResultOf(const Problem& p)
+{
+    if (p.op == "+")
+        return p.left + p.right;
+    if (p.op == "-")
+        return p.left - p.right;
+    return 0;
+}
+
+void SwitchColour(QuizView& view)
+{
+    view.SetJudgementColour(view.GetJudgementColour() == clBlack ? clRed : clBlack);
+}
+
+} // namespace
+
+void StartCommand(QuizView& view)
+{
+    if (!System().FileExists(user.problemFile)) {
+        view.ShowWarning(RunTexts::kMissingFile, RunTexts::kWarningCaption);
+        return;
+    }
+
+    // A file that cannot be read or holds no problem starts no run and changes nothing, so keep
+    // what the previous Start loaded to put it back.
+    const ProblemTable previousTable = user.problems;
+    const std::int32_t previousCount = user.count;
+    const char* refusal = nullptr;
+    if (!LoadProblems())
+        refusal = RunTexts::kUnreadableFile;
+    else if (user.count == 0)
+        refusal = RunTexts::kNoProblems;
+    if (refusal != nullptr) {
+        user.problems = previousTable;
+        user.count = previousCount;
+        view.ShowWarning(refusal, RunTexts::kWarningCaption);
+        return;
+    }
+
+    SeedRandom(System().ClockSeed());
+    if (user.shuffle && user.count > 0)
+        ShuffleProblems();
+    StartRun(view);
+}
+
+void StartRun(QuizView& view)
+{
+    user.current = 1;
+    ShowProblem(view);
+    view.SetStartEnabled(false);
+    view.SetStopEnabled(true);
+    view.SetNumberButtons(true);
+    user.startMs = System().TimeOfDayMs();
+}
+
+void ShowProblem(QuizView& view)
+{
+    const std::string n = std::to_string(user.current);
+    view.SetWindowTitle(user.kanji ? "数遊帳－　" + n + "問目" : "すうゆうちょう－　" + n + "もんめ");
+    const Problem& p = user.problems[user.current];
+    view.SetProblemText(std::to_string(p.left) + p.op + std::to_string(p.right) + "=");
+    user.answer = ResultOf(p);
+}
+
+void CheckAnswer(QuizView& view, const std::string& text)
+{
+    if (!view.IsStopEnabled())
+        return;
+    std::int32_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    const bool isNumber = error == std::errc {} && end == text.data() + text.size() && !text.empty();
+
+    if (isNumber && n == user.answer) {
+        std::int32_t elapsed = System().TimeOfDayMs() - user.startMs;
+        if (elapsed < 0)  // shown before midnight, answered after
+            elapsed += kDayMs;
+        if (user.color)
+            SwitchColour(view);
+        view.SetJudgementText(user.kanji ? "当たり" : "あたり");
+        user.problems[user.current].seconds = static_cast<float>(elapsed / 1000.0);
+        const std::string t = FormatTenthsFromMs(elapsed, System().DecimalSeparator());
+        view.SetTimeText(user.kanji ? "(" + t + "秒)" : "(" + t + "びょう)");
+        if (user.current == user.count) {
+            user.current = user.count + 1;
+            FinishRun(view);
+        } else {
+            ++user.current;
+            user.startMs = System().TimeOfDayMs();
+            ShowProblem(view);
+        }
+        return;
+    }
+
+    if (user.color)
+        SwitchColour(view);
+    view.SetJudgementText(RunTexts::kWrong);
+    user.problems[user.current].firstTry = false;
+}
+
+void FinishRun(QuizView& view)
+{
+    view.ShowResults();
+    view.SetStopEnabled(false);
+    view.SetStartEnabled(true);
+}

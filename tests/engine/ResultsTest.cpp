@@ -1,0 +1,205 @@
+#include "FileIo.h"
+#include "QuizState.h"
+#include "RecordingViews.h"
+#include "Results.h"
+#include "TempDir.h"
+#include "TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class ResultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetQuizState();
+        platform.programFolder = dir.Path();
+        user.output = true;
+    }
+    void Answered(int slot, int left, const char* op, int right, int ms, bool firstTry)
+    {
+        Problem& p = user.problems[slot];
+        p.left = left;
+        p.op = op;
+        p.right = right;
+        p.seconds = static_cast<float>(ms / 1000.0);
+        p.firstTry = firstTry;
+    }
+    std::string ResultsFile(const std::string& suffix = "") const
+    {
+        return dir.File("kekka20240309140507" + suffix + ".csv");
+    }
+
+    TempDir dir;
+    TestPlatform platform;
+    ScopedPlatform scoped { platform };
+    RecordingResultsView view;
+};
+
+const std::string kHeaderBytes = "\x89\xF1\x90\x94,\x96\xE2\x91\xE8,\x93\x9A\x82\xA6,\x8C\x8B\x89\xCA,\x8E\x9E\x8A\xD4\r\n";
+
+TEST_F(ResultsTest, RowsAndFileBytes)
+{
+    Answered(1, 3, "+", 4, 2500, true);
+    Answered(2, 12, "-", 5, 350, false);
+    Answered(3, 0, "+", 0, 2050, true);
+    Answered(4, 1, "+", 1, 999, true);  // on screen when Stop was pressed: not listed
+    user.current = 4;
+    platform.separator = ",";
+
+    BuildResults(view);
+
+    EXPECT_EQ(view.rows, (Rows { "1|3+4|7|○|2,5", "2|12-5|7|×|0,3", "3|0+0|0|○|2,0" }));
+    EXPECT_EQ(ReadBytes(ResultsFile()),
+        kHeaderBytes + "1,3+4,7,\x81\x9B,2.5\r\n2,12-5,7,\x81\x7E,0.3\r\n3,0+0,0,\x81\x9B,2.0\r\n");
+}
+
+TEST_F(ResultsTest, NoRowsGivesTheHeaderAlone)
+{
+    view.rows = { "old" };
+    user.current = 1;
+    BuildResults(view);
+    EXPECT_TRUE(view.rows.empty());
+    EXPECT_EQ(ReadBytes(ResultsFile()), kHeaderBytes);
+    EXPECT_EQ(kHeaderBytes.size(), 26u);
+}
+
+TEST_F(ResultsTest, FiveHundredRows)
+{
+    for (int n = 1; n <= 500; ++n)
+        Answered(n, n % 11, "+", 0, n, true);
+    user.current = 501;
+    BuildResults(view);
+    ASSERT_EQ(view.rows.size(), 500u);
+    EXPECT_EQ(view.rows.back(), "500|5+0|5|○|0.5");
+}
+
+TEST_F(ResultsTest, OutputOffWritesNothing)
+{
+    user.output = false;
+    Answered(1, 1, "+", 1, 1000, true);
+    user.current = 2;
+    BuildResults(view);
+    EXPECT_EQ(view.rows, (Rows { "1|1+1|2|○|1.0" }));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(ResultsTest, StampHasTwoDigitFields)
+{
+    EXPECT_EQ(ResultsStamp({ 2025, 1, 1, 9, 5, 7 }), "20250101090507");
+    EXPECT_EQ(ResultsStamp({ 2024, 12, 31, 23, 59, 59 }), "20241231235959");
+}
+
+TEST_F(ResultsTest, NeverReplacesAnExistingFile)
+{
+    user.current = 1;
+    WriteBytes(ResultsFile(), "keep");
+    std::filesystem::create_directory(ResultsFile("_2"));
+    BuildResults(view);
+    BuildResults(view);
+    EXPECT_EQ(ReadBytes(ResultsFile()), "keep");
+    EXPECT_EQ(ReadBytes(ResultsFile("_3")), kHeaderBytes);
+    EXPECT_EQ(ReadBytes(ResultsFile("_4")), kHeaderBytes);
+}
+
+TEST_F(ResultsTest, FailedCreateLeavesTheListAlone)
+{
+    struct CreateCase {
+        const char* name;
+        std::string folder;
+        const char* text;
+    };
+    WriteBytes(dir.File("plain"), "");
+    const CreateCase cases[] = {
+        { "missing folder", dir.File("missing/"), "Invalid filename" },
+        { "path through a file", dir.File("plain/"), "Invalid filename" },
+        { "read-only file system", "/proc/", "" },  // the text depends on the kernel: checked below
+    };
+    Answered(1, 1, "+", 1, 1000, true);
+    user.current = 2;
+    for (const CreateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.programFolder = c.folder;
+        view.rows = { "previous" };
+        try {
+            BuildResults(view);
+            FAIL() << "no error";
+        } catch (const IoError& e) {
+            if (*c.text != '\0')
+                EXPECT_STREQ(e.what(), c.text);
+            else
+                EXPECT_NE(std::string(e.what()), "");
+        }
+        EXPECT_EQ(view.rows, (Rows { "previous" }));
+        EXPECT_EQ(view.clears, 0);
+    }
+}
+
+TEST(IoErrorTest, TextsFromErrno)
+{
+    const std::pair<int, const char*> cases[] = { { ENOENT, "Invalid filename" }, { ENOTDIR, "Invalid filename" },
+        { EACCES, "File access denied" }, { EPERM, "File access denied" }, { EROFS, "File access denied" },
+        { EMFILE, "Too many open files" }, { ENFILE, "Too many open files" }, { ENOSPC, "I/O error 28" },
+        { EIO, "I/O error 5" } };
+    for (const auto& [error, text] : cases)
+        EXPECT_STREQ(IoError(error).what(), text);
+}
+
+TEST(OutputFileTest, FullDiskShowsAtWriteOrClose)
+{
+    {
+        OutputFile file("/dev/full", OutputFile::Mode::Replace, 8);
+        file.Write("1234");
+        EXPECT_THROW(
+            {
+                try {
+                    file.Write("56789");
+                } catch (const IoError& e) {
+                    EXPECT_STREQ(e.what(), "I/O error 28");
+                    throw;
+                }
+            },
+            IoError);
+    }
+    OutputFile file("/dev/full", OutputFile::Mode::Replace);
+    file.Write("short");
+    EXPECT_THROW(file.Close(), IoError);
+}
+
+TEST_F(ResultsTest, FailedWriteKeepsTheRowsUpToTheFailingOne)
+{
+    // The file may grow to 1000 bytes only; the rows of 500 problems need about 8000.
+    for (int n = 1; n <= 500; ++n)
+        Answered(n, 1, "+", 1, 1000, true);
+    user.current = 501;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    std::string error;
+    try {
+        BuildResults(view);
+    } catch (const IoError& e) {
+        error = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_EQ(error, "I/O error 27");
+    EXPECT_GT(view.rows.size(), 0u);
+    EXPECT_LT(view.rows.size(), 500u) << "rows after the failing line are not added";
+    const std::string bytes = ReadBytes(ResultsFile());
+    EXPECT_EQ(bytes.size(), 1000u);
+    EXPECT_EQ(bytes.substr(0, 26), kHeaderBytes);
+}
+
+} // namespace

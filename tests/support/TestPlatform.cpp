@@ -1,0 +1,6 @@
+#include "TestPlatform.h"
+
+bool TestPlatform::FileExists(const std::string& path) const
+{
+    return SystemPlatform().FileExists(path);
+}
