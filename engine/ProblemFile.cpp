@@ -2,6 +2,7 @@
 
 #include "QuizState.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,124 +18,166 @@ constexpr char kCtrlZ = 26;
 
 std::mt19937 g_random;
 
-// A number field as it streams past: only its value is kept, never its text, so a line of any
-// length (leading zeros included) takes no more memory than a short one.
-struct NumberField {
-    bool any = false;
-    bool overflow = false;
-    std::int64_t value = 0;
+// Leading zeros, eight at a time: a valid line may carry any number of them.
+const char* SkipZeros(const char* p, const char* end)
+{
+    constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word != kZeros)
+            break;
+        p += 8;
+    }
+    while (p < end && *p == '0')
+        ++p;
+    return p;
+}
+
+const char* FindLineFeed(const char* p, const char* end)
+{
+    // Most lines are short: a few bytes are cheaper to look at than a call.
+    for (const char* stop = end - p > 32 ? p + 32 : end; p < stop; ++p) {
+        if (*p == '\n')
+            return p;
+    }
+    const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    return lf != nullptr ? static_cast<const char*>(lf) : end;
+}
+
+// A valid line reads digits, a comma, "+" or "-", a comma, digits: a small automaton, one step a
+// byte. A CR never reaches it: followed by LF it ends the line, alone it is removed from the line,
+// so every CR is simply passed over. Once a line cannot be valid any more (kBad), the scanner
+// skips to its end.
+enum State : std::uint8_t { kStart, kLeft, kComma1, kOperator, kComma2, kRight, kBad, kStateCount };
+enum ByteClass : std::uint8_t { cDigit, cComma, cSign, cCr, cLf, cOther, kClassCount };
+
+constexpr std::array<ByteClass, 256> kClassOf = [] {
+    std::array<ByteClass, 256> table {};
+    table.fill(cOther);
+    for (int c = '0'; c <= '9'; ++c)
+        table[static_cast<std::size_t>(c)] = cDigit;
+    table[','] = cComma;
+    table['+'] = cSign;
+    table['-'] = cSign;
+    table['\r'] = cCr;
+    table['\n'] = cLf;
+    return table;
+}();
+
+// The next state for each state and byte class (LF is handled apart). The first character always
+// stays in field 1, so a line that starts with a comma is spoilt.
+constexpr State kNext[kStateCount][kClassCount] = {
+    //            digit    comma    sign       CR         LF     other
+    /* start  */ { kLeft, kBad, kBad, kStart, kBad, kBad },
+    /* left   */ { kLeft, kComma1, kBad, kLeft, kBad, kBad },
+    /* comma1 */ { kBad, kBad, kOperator, kComma1, kBad, kBad },
+    /* op     */ { kBad, kComma2, kBad, kOperator, kBad, kBad },
+    /* comma2 */ { kRight, kBad, kBad, kComma2, kBad, kBad },
+    /* right  */ { kRight, kBad, kBad, kRight, kBad, kBad },
+    /* bad    */ { kBad, kBad, kBad, kBad, kBad, kBad },
 };
 
-// Scans the bytes of the file one line at a time. A CR never reaches a field: followed by LF it
-// ends the line, alone it is removed from the line, so every CR can simply be dropped. Once a line
-// cannot be valid any more, the scanner skips to its end.
+// What is known of the line in hand. Only the values of the numbers are kept, never their text, so
+// a line of any length (leading zeros included) takes no more memory than a short one.
+struct LineState {
+    bool atLineStart = true;
+    State state = kStart;
+    std::int64_t number = 0;  // the number being read
+    std::int64_t left = 0;
+    char op = 0;
+};
+
+// Scans the bytes of the file line by line, across reads.
 class LineScanner {
 public:
     enum class Outcome { More, Full, EndOfFile };
 
-    Outcome Scan(const char*& p, const char* end)
+    Outcome Scan(const char*& next, const char* end)
     {
-        while (p < end) {
-            if (m_skipping) {
-                const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-                if (lf == nullptr) {
-                    p = end;
-                    return Outcome::More;
-                }
-                p = static_cast<const char*>(lf) + 1;
-                if (EndLine())
-                    return Outcome::Full;
+        // The state lives in locals while scanning, so that it stays in registers.
+        LineState s = m_state;
+        const char* p = next;
+        Outcome outcome = Outcome::More;
+        if (s.atLineStart && p < end) {
+            if (*p == kCtrlZ)
+                outcome = Outcome::EndOfFile;
+            s.atLineStart = false;
+        }
+        while (outcome == Outcome::More && p < end) {
+            const auto byte = static_cast<unsigned char>(*p);
+            const ByteClass cls = kClassOf[byte];
+            if (cls == cLf) {
+                ++p;
+                if (EndLine(s))
+                    outcome = Outcome::Full;
+                else if (p == end)
+                    s.atLineStart = true;
+                else if (*p == kCtrlZ)
+                    outcome = Outcome::EndOfFile;
                 continue;
             }
-            if (m_atLineStart) {
-                if (*p == kCtrlZ)
-                    return Outcome::EndOfFile;
-                m_atLineStart = false;
-            }
-            const char c = *p++;
-            if (c >= '0' && c <= '9') {
-                if (m_field == 2) {
-                    m_skipping = true;
+            const State state = kNext[s.state][cls];
+            if (cls == cDigit) {
+                s.number = s.number * 10 + (byte - '0');
+                if (s.number == 0) {
+                    p = SkipZeros(p + 1, end);
+                    s.state = state;
                     continue;
                 }
-                NumberField& f = m_field == 1 ? m_left : m_right;
-                f.any = true;
-                std::int64_t v = f.value * 10 + (c - '0');
-                while (p < end && *p >= '0' && *p <= '9' && v <= kMaxNumber)
-                    v = v * 10 + (*p++ - '0');
-                while (p < end && *p >= '0' && *p <= '9')  // digits past an overflow need no value
-                    ++p;
-                if (v > kMaxNumber) {
-                    f.overflow = true;
-                    v = kMaxNumber + 1;
+                // A number above 2147483647 makes its line invalid like any other fault.
+                if (s.number > kMaxNumber) {
+                    s.state = kBad;
+                    s.number = 0;
                 }
-                f.value = v;
-                m_seenChar = true;
-                continue;
-            }
-            switch (c) {
-            case '\n':
-                if (EndLine())
-                    return Outcome::Full;
-                break;
-            case '\r':
-                break;
-            case ',':
-                // The first character always stays in field 1, so a leading comma spoils it.
-                if (!m_seenChar || ++m_field > 3)
-                    m_skipping = true;
-                m_seenChar = true;
-                break;
-            case '+':
-            case '-':
-                if (m_field == 2 && m_op == 0)
-                    m_op = c;
                 else
-                    m_skipping = true;
-                m_seenChar = true;
-                break;
-            default:
-                m_skipping = true;
-                break;
+                    s.state = state;
+            } else if (state != s.state) {
+                if (state == kComma1) {
+                    s.left = s.number;
+                    s.number = 0;
+                } else if (state == kOperator) {
+                    s.op = static_cast<char>(byte);
+                }
+                s.state = state;
             }
+            if (s.state == kBad)
+                p = FindLineFeed(p, end);
+            else
+                ++p;
         }
-        return Outcome::More;
+        next = p;
+        m_state = s;
+        return outcome;
     }
 
     // The file ended without a line end: the last line counts like the others.
     void Finish()
     {
-        if (!m_atLineStart)
-            EndLine();
+        if (!m_state.atLineStart)
+            EndLine(m_state);
     }
 
 private:
-    // Stores the line when it is a valid problem; returns true when the table is full.
-    bool EndLine()
+    // Stores the line when it is a valid problem and starts the next; true when the table is full.
+    static bool EndLine(LineState& s)
     {
-        const bool formed = !m_skipping && m_field == 3 && m_left.any && m_right.any && m_op != 0;
-        if (formed && !m_left.overflow && !m_right.overflow) {
+        if (s.state == kRight) {
             Problem& slot = user.problems[user.count + 1];
-            slot.left = static_cast<std::int32_t>(m_left.value);
-            slot.right = static_cast<std::int32_t>(m_right.value);
-            slot.op.assign(1, m_op);
+            slot.left = static_cast<std::int32_t>(s.left);
+            slot.right = static_cast<std::int32_t>(s.number);
+            slot.op.assign(1, s.op);
             slot.firstTry = true;
-            const std::int64_t result = m_op == '+' ? m_left.value + m_right.value : m_left.value - m_right.value;
+            const std::int64_t result = s.op == '+' ? s.left + s.number : s.left - s.number;
             // A result out of range leaves the slot written; the next valid line takes it.
             if (result >= 0 && result <= 10)
                 ++user.count;
         }
-        *this = LineScanner {};
+        s = LineState { false };
         return user.count >= ProblemTable::kCapacity;
     }
 
-    bool m_atLineStart = true;
-    bool m_seenChar = false;
-    bool m_skipping = false;
-    int m_field = 1;
-    NumberField m_left;
-    NumberField m_right;
-    char m_op = 0;
+    LineState m_state;
 };
 
 class InputFile {
