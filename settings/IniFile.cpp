@@ -1,0 +1,161 @@
+#include "IniFile.h"
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string Trim(const std::string& text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The section name of a header line such as "[Setting]", or nothing for any other line.
+std::optional<std::string> SectionName(const std::string& line)
+{
+    const std::string text = Trim(line);
+    if (text.empty() || text.front() != '[')
+        return std::nullopt;
+    const std::size_t close = text.find(']');
+    if (close == npos)
+        return std::nullopt;
+    return Trim(text.substr(1, close - 1));
+}
+
+// The key name of a key line such as "kanji = 1", or nothing for any other line.
+std::optional<std::string> KeyName(const std::string& line)
+{
+    const std::size_t equals = line.find('=');
+    if (equals == npos || SectionName(line))
+        return std::nullopt;
+    return Trim(line.substr(0, equals));
+}
+
+bool IsLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Cuts a code page 932 text to at most `limit` bytes without splitting a double-byte character.
+std::string CutTo(const std::string& text, std::size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    std::size_t i = 0;
+    while (i < limit) {
+        const std::size_t width = IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i + width > limit)
+            break;
+        i += width;
+    }
+    return text.substr(0, i);
+}
+
+} // namespace
+
+IniFile::IniFile(const std::string& bytes)
+{
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const std::size_t lf = bytes.find('\n', pos);
+        Line line;
+        if (lf == npos) {
+            line.text = bytes.substr(pos);
+            pos = bytes.size();
+        } else {
+            line.text = bytes.substr(pos, lf - pos);
+            line.end = "\n";
+            pos = lf + 1;
+        }
+        if (!line.text.empty() && line.text.back() == '\r') {
+            line.text.pop_back();
+            line.end = "\r" + line.end;
+        }
+        m_lines.push_back(std::move(line));
+    }
+}
+
+std::size_t IniFile::FindSection(const std::string& section) const
+{
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const auto name = SectionName(m_lines[i].text);
+        if (name && SameName(*name, section))
+            return i;
+    }
+    return npos;
+}
+
+std::optional<std::string> IniFile::Read(const std::string& section, const std::string& key) const
+{
+    const std::size_t header = FindSection(section);
+    if (header == npos)
+        return std::nullopt;
+    for (std::size_t i = header + 1; i < m_lines.size() && !SectionName(m_lines[i].text); ++i) {
+        const auto name = KeyName(m_lines[i].text);
+        if (!name || !SameName(*name, key))
+            continue;
+        const std::string& text = m_lines[i].text;
+        std::string value = Trim(text.substr(text.find('=') + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return CutTo(value, kMaxValueBytes);
+    }
+    return std::nullopt;
+}
+
+void IniFile::Write(const std::string& section, const std::string& key, const std::string& value)
+{
+    const Line keyLine { key + "=" + value, "\r\n" };
+    const std::size_t header = FindSection(section);
+    if (header == npos) {
+        if (!m_lines.empty() && m_lines.back().end.empty())
+            m_lines.back().end = "\r\n";
+        m_lines.push_back({ "[" + section + "]", "\r\n" });
+        m_lines.push_back(keyLine);
+        return;
+    }
+    std::size_t lastFilled = header;  // a new key goes after the section's last line that is not blank
+    std::size_t i = header + 1;
+    for (; i < m_lines.size() && !SectionName(m_lines[i].text); ++i) {
+        const auto name = KeyName(m_lines[i].text);
+        if (name && SameName(*name, key)) {
+            m_lines[i].text = keyLine.text;
+            return;
+        }
+        if (!Trim(m_lines[i].text).empty())
+            lastFilled = i;
+    }
+    if (m_lines[lastFilled].end.empty())
+        m_lines[lastFilled].end = "\r\n";
+    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(lastFilled + 1), keyLine);
+}
+
+std::string IniFile::Bytes() const
+{
+    std::string bytes;
+    for (const Line& line : m_lines)
+        bytes += line.text + line.end;
+    return bytes;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// A settings file that could not be written, or a start-up path it cannot hold.
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The settings file: program folder + "pikuno.ini".
+std::string SettingsPath();
+
+// Reads the settings file into user.problemFile and the four flags, each with its default when the
+// file, its section or its key is missing. Never fails, never creates or changes the file.
+void LoadSettings();
+
+// Writes the start-up problem file and the four flags to the settings file, keeping every other
+// line of it. The file is replaced whole and atomically; on failure it stays as it was and
+// SettingsError is raised. Sets nothing in the quiz state.
+void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output, bool shuffle, bool color);
+
+// A flag's value as a whole number: optional blanks, an optional sign and decimal digits within
+// the signed 32-bit range, or hexadecimal after "$", "x", "X", "0x" or "0X" up to FFFFFFFF.
+// Nothing when the text is not such a number.
+std::optional<std::int32_t> ParseFlagNumber(const std::string& text);
