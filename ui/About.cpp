@@ -1,0 +1,77 @@
+#include "About.h"
+
+#include "main.h"
+#include "platform.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QPushButton>
+#include <QStyle>
+
+TAboutBox* AboutBox = nullptr;
+
+TAboutBox::TAboutBox()
+{
+    setObjectName("AboutBox");
+    setWindowTitle(QStringLiteral("バージョン情報"));
+    setFont(ProgramFont(13));
+    MakeDialogFrame(this, 314, 165);
+
+    // Two bevels: the outer one lowered, the inner one raised.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    SetBounds(Panel1, 8, 8, 297, 105);
+    auto* inner = new QFrame(Panel1);
+    inner->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SetBounds(inner, 1, 1, 295, 103);
+
+    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon->setObjectName("ProgramIcon");
+    SetBounds(ProgramIcon, 16, 16, 32, 32);
+    ProgramIcon->setScaledContents(true);
+    ProgramIcon->setPixmap(QIcon(QStringLiteral(":/pikuno/icon.xpm")).pixmap(32, 32));
+
+    ProductName = new TLabel("ProductName", Panel1);
+    SetBounds(ProductName, 64, 16, 128, 18);
+    ProductName->SetText(QStringLiteral("すうゆうちょう"));
+    Version = new TLabel("Version", Panel1);
+    SetBounds(Version, 192, 40, 86, 18);
+    Version->SetText(QStringLiteral("Version 1.01"));
+    Copyright = new TLabel("Copyright", Panel1);
+    SetBounds(Copyright, 8, 72, 7, 18);
+    Copyright->SetText(QStringLiteral("X"));
+
+    OKButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    OKButton->setObjectName("OKButton");
+    SetBounds(OKButton, 111, 122, 90, 31);
+    OKButton->setDefault(true);
+    OKButton->setFocus();
+    connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+
+    FormCreate();
+}
+
+void TAboutBox::FormCreate()
+{
+    Copyright->SetText(QStringLiteral("Copyright (C) 2026 数遊帳をつくるなかま"));
+}
+
+void TAboutBox::ShowBox()
+{
+    if (!isVisible()) {
+        if (!m_placed) {
+            move(CentredOn(Mainform, this));
+            m_placed = true;
+        }
+        show();
+        OKButton->setFocus();
+    }
+    raise();
+    activateWindow();
+}
+
+void TAboutBox::OKButtonClick()
+{
+    close();
+}

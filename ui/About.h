@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class TLabel;
+
+// The about box: the program icon, the product name in the notation in force, the version and the
+// copyright notice.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+
+public:
+    TAboutBox();
+
+    QFrame* Panel1;
+    QPushButton* OKButton;
+    QLabel* ProgramIcon;
+    TLabel* ProductName;
+    TLabel* Version;
+    TLabel* Copyright;
+
+    void OKButtonClick();
+    void FormCreate();
+
+    // Shows the box (centred on the main window the first time) and brings it to the front.
+    void ShowBox();
+
+private:
+    bool m_placed = false;
+};
+
+extern TAboutBox* AboutBox;

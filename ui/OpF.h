@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The options dialog: the start-up problem file and the four options, saved to the settings file.
+class TOpForm : public QDialog {
+    Q_OBJECT
+
+public:
+    TOpForm();
+
+    QPushButton* Button1;  // "閉じる"
+    QPushButton* Button2;  // "保存"
+    QFileDialog* OpenDialog1;
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QPushButton* Button3;  // "参照"
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QCheckBox* CheckBox3;
+    QCheckBox* CheckBox4;
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void FormShow();
+
+    // Shows the dialog (centred on the main window the first time), or brings it to the front with
+    // its edits kept when it is already open.
+    void ShowDialog();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_placed = false;
+};
+
+extern TOpForm* OpForm;

@@ -1,0 +1,94 @@
+#include "kekkaF.h"
+
+#include "main.h"
+#include "platform.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTreeWidget>
+
+TKekkaForm* KekkaForm = nullptr;
+
+TKekkaForm::TKekkaForm()
+{
+    setObjectName("KekkaForm");
+    setWindowTitle(QStringLiteral("けっかひょうじ"));
+    setFont(ProgramFont(12));
+    MakeDialogFrame(this, 400, 356);
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName("ListView1");
+    ListView1->setFont(ProgramFont(16));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setSortingEnabled(false);
+    ListView1->setColumnCount(5);
+    ListView1->setHeaderLabels({ QStringLiteral("かいすう"), QStringLiteral("もんだい"), QStringLiteral("こたえ"),
+        QStringLiteral("けっか"), QStringLiteral("じかん") });
+    ListView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->header()->setSectionsClickable(false);
+    SetBounds(ListView1, 8, 8, 377, 297);
+
+    Button1 = new QPushButton(QStringLiteral("とじる"), this);
+    Button1->setObjectName("Button1");
+    Button1->setFont(ProgramFont(19));
+    Button1->setAutoDefault(false);
+    SetBounds(Button1, 136, 320, 129, 25);
+    connect(Button1, &QPushButton::clicked, this, &TKekkaForm::Button1Click);
+
+    setTabOrder(Button1, ListView1);
+}
+
+void TKekkaForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TKekkaForm::FormShow()
+{
+    // An error of the report goes to the error report, and the window opens all the same with the
+    // rows the list holds.
+    Guarded(this, [this] { BuildResults(*this); });
+}
+
+void TKekkaForm::ShowResults()
+{
+    if (isVisible()) {
+        FormShow();
+    } else {
+        if (!m_placed) {
+            move(356, 106);
+            m_placed = true;
+        }
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void TKekkaForm::Button1Click()
+{
+    close();
+}
+
+void TKekkaForm::SetColumnHeader(int column, const QString& text)
+{
+    ListView1->headerItem()->setText(column, text);
+}
+
+void TKekkaForm::ClearRows()
+{
+    ListView1->clear();
+}
+
+void TKekkaForm::AddRow(const std::string& number, const std::string& problem, const std::string& answer,
+    const std::string& mark, const std::string& time)
+{
+    auto* item = new QTreeWidgetItem(ListView1);
+    const std::string* texts[] = { &number, &problem, &answer, &mark, &time };
+    for (int column = 0; column < 5; ++column)
+        item->setText(column, FromStd(*texts[column]));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Results.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+
+// The results window: the rows of the run that has just ended. Each showing has the results
+// report rebuild the list and write the results file.
+class TKekkaForm : public QDialog, public ResultsView {
+    Q_OBJECT
+
+public:
+    TKekkaForm();
+
+    QPushButton* Button1;  // "とじる"
+    QTreeWidget* ListView1;
+
+    void FormShow();
+    void Button1Click();
+    void SetColumnHeader(int column, const QString& text);
+
+    // Shows the window, or, when it is still open from an earlier run, rebuilds it; then brings
+    // it to the front.
+    void ShowResults();
+
+    // ResultsView
+    void ClearRows() override;
+    void AddRow(const std::string& number, const std::string& problem, const std::string& answer,
+        const std::string& mark, const std::string& time) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_placed = false;
+};
+
+extern TKekkaForm* KekkaForm;

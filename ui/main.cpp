@@ -1,0 +1,504 @@
+#include "main.h"
+
+#include "About.h"
+#include "OpF.h"
+#include "Platform.h"
+#include "QuizState.h"
+#include "Settings.h"
+#include "kekkaF.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+TMainform* Mainform = nullptr;
+
+namespace {
+
+// The designed keypad: three columns and four rows; key 10 stands in the middle of row 4 and
+// key 0 to its left.
+constexpr int kColumnLefts[3] = { 352, 448, 536 };
+constexpr int kRowTops[4] = { 8, 104, 200, 296 };
+struct KeyPlace {
+    int column;
+    int row;
+};
+constexpr KeyPlace kKeyPlaces[11] = { { 0, 3 }, { 0, 0 }, { 1, 0 }, { 2, 0 }, { 0, 1 }, { 1, 1 }, { 2, 1 }, { 0, 2 },
+    { 1, 2 }, { 2, 2 }, { 1, 3 } };
+
+void SetFontPixels(QWidget* widget, int pixels)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    widget->setFont(font);
+}
+
+void SetLeft(QWidget* w, int left) { w->move(left, w->y()); }
+void SetTop(QWidget* w, int top) { w->move(w->x(), top); }
+void SetWidth(QWidget* w, int width) { w->resize(width, w->height()); }
+void SetHeight(QWidget* w, int height) { w->resize(w->width(), height); }
+
+} // namespace
+
+// One size preset: the numbers of the window, the keys, Start and Stop, and the four labels.
+struct SizePreset {
+    int windowWidth, windowHeight;
+    int keyWidth, keyHeight;
+    int column1, column2, column3;  // 0: 10 pixels right of the previous column's right edge
+    int rowTops[4];
+    int keyPoints;
+    int startStopWidth, startLeft, stopLeft, startStopTop, startStopPoints;
+    int headingWidth, headingHeight, headingLeft, label1Top, label3Top, headingPoints;
+    int textWidth, textHeight, textLeft, label2Top, label4Top, textPoints;
+};
+
+namespace {
+constexpr int kComputed = 0;
+// clang-format off
+//                                     window     keys      columns                        rows               pt  start/stop               headings                    texts
+constexpr SizePreset kLarge    { 1004, 580, 200, 100, 352, kComputed, kComputed, { 8, 124, 240, 366 }, 24, 153, 16, 184, 366, 32, 100, 27, 8, 8, 160, 20, 176, 64, 16, 48, 200, 48 };
+constexpr SizePreset kStandard {  640, 460,  80,  85, 352, 448,       536,       { 8, 104, 200, 296 }, 24, 153, 16, 184, 296, 28, 100, 27, 8, 8, 160, 20, 176, 64, 16, 48, 200, 48 };
+constexpr SizePreset kSmall    {  320, 260,  40,  32, 176, 224,       268,       { 4,  52, 100, 140 }, 12,  76,  8,  92, 150, 16,  50, 13, 4, 4,  80, 10,  88, 32,  8, 24, 100, 24 };
+// clang-format on
+}
+
+TMainform::TMainform()
+{
+    setObjectName("Mainform");
+    setWindowTitle(QStringLiteral("すうゆうちょう"));
+    // A sizeable frame with a close box, but no minimise or maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/pikuno/icon.xpm")));
+    setFont(ProgramFont(12));
+    UseButtonFace(this);
+    CreateControls();
+    CreateMenu();
+    move(200, 129);
+    SetOuterSize(this, m_outerSize.width(), m_outerSize.height());
+}
+
+void TMainform::CreateControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    setCentralWidget(client);
+
+    struct LabelDesign {
+        TLabel** label;
+        const char* name;
+        int left, top, width, height, pixels;
+        const char* text;
+    };
+    const LabelDesign labels[] = {
+        { &Label1, "Label1", 8, 8, 99, 27, 27, "もんだい" },
+        { &Label2, "Label2", 16, 48, 176, 64, 64, "" },
+        { &Label3, "Label3", 8, 160, 75, 27, 27, "けっか" },
+        { &Label4, "Label4", 16, 200, 176, 64, 64, "" },
+    };
+    for (const LabelDesign& d : labels) {
+        *d.label = new TLabel(d.name, client);
+        (*d.label)->setFont(ProgramFont(d.pixels));
+        SetBounds(*d.label, d.left, d.top, d.width, d.height);
+        (*d.label)->SetText(QString::fromUtf8(d.text));
+    }
+
+    QPushButton** keys[11] = { &Button0, &Button1, &Button2, &Button3, &Button4, &Button5, &Button6, &Button7,
+        &Button8, &Button9, &Button10 };
+    for (int k = 0; k <= 10; ++k) {
+        auto* key = new QPushButton(QString::number(k), client);
+        key->setObjectName(QStringLiteral("Button%1").arg(k));
+        key->setFont(ProgramFont(43));
+        const KeyPlace place = kKeyPlaces[k];
+        SetBounds(key, kColumnLefts[place.column], kRowTops[place.row], 80, 85);
+        connect(key, &QPushButton::clicked, this, [this, key] { NumberKeyClick(key); });
+        *keys[k] = key;
+        m_keys[static_cast<std::size_t>(k)] = key;
+    }
+    Button11 = new QPushButton(QStringLiteral("すたーと"), client);
+    Button11->setObjectName("Button11");
+    SetBounds(Button11, 16, 312, 153, 65);
+    Button12 = new QPushButton(QStringLiteral("すとっぷ"), client);
+    Button12->setObjectName("Button12");
+    SetBounds(Button12, 184, 312, 153, 65);
+    for (QPushButton* b : { Button11, Button12 })
+        b->setFont(ProgramFont(32));
+    connect(Button11, &QPushButton::clicked, this, &TMainform::Button11Click);
+    connect(Button12, &QPushButton::clicked, this, &TMainform::Button12Click);
+
+    // Tab order: keys 1 to 10, key 0, Start, Stop.
+    QWidget* previous = Button1;
+    for (QWidget* next : { static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4),
+             static_cast<QWidget*>(Button5), static_cast<QWidget*>(Button6), static_cast<QWidget*>(Button7),
+             static_cast<QWidget*>(Button8), static_cast<QWidget*>(Button9), static_cast<QWidget*>(Button10),
+             static_cast<QWidget*>(Button0), static_cast<QWidget*>(Button11), static_cast<QWidget*>(Button12) }) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(true);
+    StatusPanel0 = new QLabel(StatusBar1);
+    StatusPanel0->setObjectName("StatusPanel0");
+    StatusPanel0->setFixedWidth(100);
+    StatusPanel1 = new QLabel(StatusBar1);
+    StatusPanel1->setObjectName("StatusPanel1");
+    StatusPanel1->setMinimumWidth(0);
+    StatusBar1->addWidget(StatusPanel0);
+    StatusBar1->addWidget(StatusPanel1, 1);
+    setStatusBar(StatusBar1);
+
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName("OpenDialog1");
+}
+
+void TMainform::CreateMenu()
+{
+    auto item = [this](QMenu* menu, QAction*& action, const char* name, const char* caption, void (TMainform::*handler)()) {
+        action = menu->addAction(QString::fromUtf8(caption));
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    auto separator = [](QMenu* menu, QAction*& action, const char* name) {
+        action = menu->addSeparator();
+        action->setObjectName(name);
+    };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    File1 = bar->addMenu(QStringLiteral("ファイル(&F)"));
+    File1->setObjectName("File1");
+    item(File1, N3, "N3", "問題の読み込み(&R)...", &TMainform::N3Click);
+    separator(File1, N1, "N1");
+    item(File1, Exit1, "Exit1", "終了(&X)", &TMainform::Exit1Click);
+    S1 = bar->addMenu(QStringLiteral("設定(&S)"));
+    S1->setObjectName("S1");
+    item(S1, O1, "O1", "オプション(&O)...", &TMainform::O1Click);
+    D1 = S1->addMenu(QStringLiteral("画面サイズ(&D)"));
+    D1->setObjectName("D1");
+    item(D1, L1, "L1", "大(&L)", &TMainform::L1Click);
+    item(D1, M1, "M1", "標準(&M)", &TMainform::M1Click);
+    item(D1, S2, "S2", "小(&S)", &TMainform::S2Click);
+    Help1 = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
+    Help1->setObjectName("Help1");
+    item(Help1, Help2, "Help2", "ヘルプ(&H)", &TMainform::Help2Click);
+    separator(Help1, N2, "N2");
+    item(Help1, About1, "About1", "バージョン情報(&A)...", &TMainform::About1Click);
+}
+
+void TMainform::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())  // restoring from an icon is not a show
+        return;
+    m_outerSizePending = true;
+    FormShow();
+}
+
+bool TMainform::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // The frame is known only once the window manager has framed the window: then the outer
+    // size can be made what it should be.
+    if (m_outerSizePending && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && frameGeometry().size() != geometry().size()) {
+        m_outerSizePending = false;
+        QTimer::singleShot(0, this, [this] { SetOuterSize(this, m_outerSize.width(), m_outerSize.height()); });
+    }
+    return handled;
+}
+
+void TMainform::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TMainform::FormShow()
+{
+    Guarded(this, [this] {
+        LoadSettings();
+        SetStartEnabled(true);
+        SetStopEnabled(false);
+        Label2->SetText({});
+        Label4->SetText({});
+        SetNumberButtons(false);
+        ApplyNotation(user.kanji);
+        OpenDialog1->setDirectory(FromStd(System().ProgramFolder()));
+        OpenDialog1->setNameFilters({ QStringLiteral("csv ﾌｧｲﾙ(*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") });
+        StatusPanel1->setText(FromStd(user.problemFile));
+    });
+}
+
+void TMainform::ApplyNotation(bool kanji)
+{
+    struct Caption {
+        const char* kana;
+        const char* kanji;
+        std::function<void(const QString&)> set;
+    };
+    const Caption captions[] = {
+        { "もんだい", "問題", [this](const QString& t) { Label1->SetText(t); } },
+        { "けっか", "結果", [this](const QString& t) { Label3->SetText(t); } },
+        { "すたーと", "スタート", [this](const QString& t) { Button11->setText(t); } },
+        { "すとっぷ", "ストップ", [this](const QString& t) { Button12->setText(t); } },
+        { "すうゆうちょう", "数遊帳", [this](const QString& t) { setWindowTitle(t); } },
+        { "かいすう", "回数", [](const QString& t) { KekkaForm->SetColumnHeader(0, t); } },
+        { "もんだい", "問題", [](const QString& t) { KekkaForm->SetColumnHeader(1, t); } },
+        { "こたえ", "答え", [](const QString& t) { KekkaForm->SetColumnHeader(2, t); } },
+        { "けっか", "結果", [](const QString& t) { KekkaForm->SetColumnHeader(3, t); } },
+        { "じかん", "時間", [](const QString& t) { KekkaForm->SetColumnHeader(4, t); } },
+        { "すうゆうちょう", "数遊帳", [](const QString& t) { AboutBox->ProductName->SetText(t); } },
+    };
+    for (const Caption& c : captions)
+        c.set(QString::fromUtf8(kanji ? c.kanji : c.kana));
+}
+
+void TMainform::Button11Click()
+{
+    Guarded(this, [this] { StartCommand(*this); });
+}
+
+void TMainform::Button12Click()
+{
+    Guarded(this, [this] { FinishRun(*this); });
+}
+
+void TMainform::NumberKeyClick(QPushButton* key)
+{
+    Guarded(this, [this, key] { CheckAnswer(*this, ToStd(key->text())); });
+}
+
+void TMainform::N3Click()
+{
+    if (const auto path = RunOpenDialog(*OpenDialog1)) {
+        user.problemFile = ToStd(*path);
+        StatusPanel1->setText(*path);
+    }
+}
+
+void TMainform::Exit1Click()
+{
+    close();
+}
+
+void TMainform::O1Click()
+{
+    OpForm->ShowDialog();
+}
+
+void TMainform::L1Click()
+{
+    ApplyPreset(kLarge);
+}
+
+void TMainform::M1Click()
+{
+    ApplyPreset(kStandard);
+}
+
+void TMainform::S2Click()
+{
+    ApplyPreset(kSmall);
+}
+
+void TMainform::Help2Click()
+{
+    const std::string path = System().ProgramFolder() + "pikuno.chm";
+    if (System().FileExists(path))
+        OpenDocument(FromStd(path));
+    else
+        ShowWarningBox(this, QStringLiteral("ヘルプファイルが見つかりません！"), QStringLiteral("警告"));
+}
+
+void TMainform::About1Click()
+{
+    AboutBox->ShowBox();
+}
+
+void TMainform::ApplyPreset(const SizePreset& p)
+{
+    m_outerSize = { p.windowWidth, p.windowHeight };
+    SetOuterSize(this, p.windowWidth, p.windowHeight);
+
+    // Every copied value is read from a control this routine has just set.
+    SetWidth(Button1, p.keyWidth);
+    for (int k : { 2, 3, 4, 5, 6, 7, 8, 9, 10, 0 })
+        SetWidth(Key(k), Button1->width());
+    SetWidth(Button11, p.startStopWidth);
+    SetWidth(Button12, Button11->width());
+
+    SetHeight(Button1, p.keyHeight);
+    for (int k : { 2, 3, 4, 5, 6, 7, 8, 9, 10, 0 })
+        SetHeight(Key(k), Button1->height());
+    SetHeight(Button11, Button1->height());
+    SetHeight(Button12, Button1->height());
+
+    SetLeft(Button1, p.column1);
+    SetLeft(Button2, p.column2 != kComputed ? p.column2 : Button1->x() + Button1->width() + 10);
+    SetLeft(Button3, p.column3 != kComputed ? p.column3 : Button2->x() + Button2->width() + 10);
+    for (int k : { 4, 7, 0 })
+        SetLeft(Key(k), Button1->x());
+    for (int k : { 5, 8, 10 })
+        SetLeft(Key(k), Button2->x());
+    for (int k : { 6, 9 })
+        SetLeft(Key(k), Button3->x());
+    SetLeft(Button11, p.startLeft);
+    SetLeft(Button12, p.stopLeft);
+
+    for (int row = 0; row < 3; ++row) {
+        QPushButton* first = Key(row * 3 + 1);
+        SetTop(first, p.rowTops[row]);
+        SetTop(Key(row * 3 + 2), first->y());
+        SetTop(Key(row * 3 + 3), first->y());
+    }
+    SetTop(Button10, p.rowTops[3]);
+    SetTop(Button0, Button10->y());
+    SetTop(Button11, p.startStopTop);
+    SetTop(Button12, Button11->y());
+
+    SetFontPixels(Button1, PointsToPixels(p.keyPoints));
+    for (int k : { 2, 3, 4, 5, 6, 7, 8, 9, 10, 0 })
+        SetFontPixels(Key(k), Button1->font().pixelSize());
+    SetFontPixels(Button11, PointsToPixels(p.startStopPoints));
+    SetFontPixels(Button12, Button11->font().pixelSize());
+
+    SetWidth(Label1, p.headingWidth);
+    SetWidth(Label2, p.textWidth);
+    SetWidth(Label3, Label1->width());
+    SetWidth(Label4, Label2->width());
+    SetHeight(Label1, p.headingHeight);
+    SetHeight(Label2, p.textHeight);
+    SetHeight(Label3, Label1->height());
+    SetHeight(Label4, Label2->height());
+    SetLeft(Label1, p.headingLeft);
+    SetLeft(Label2, p.textLeft);
+    SetLeft(Label3, Label1->x());
+    SetLeft(Label4, Label2->x());
+    SetTop(Label1, p.label1Top);
+    SetTop(Label2, p.label2Top);
+    SetTop(Label3, p.label3Top);
+    SetTop(Label4, p.label4Top);
+    // A label whose font size changes fits itself to its text again.
+    Label1->SetFontPixels(PointsToPixels(p.headingPoints));
+    Label2->SetFontPixels(PointsToPixels(p.textPoints));
+    Label3->SetFontPixels(Label1->font().pixelSize());
+    Label4->SetFontPixels(Label2->font().pixelSize());
+}
+
+void TMainform::SetWindowTitle(const std::string& text)
+{
+    setWindowTitle(FromStd(text));
+}
+
+void TMainform::SetProblemText(const std::string& text)
+{
+    Label2->SetText(FromStd(text));
+}
+
+void TMainform::SetJudgementText(const std::string& text)
+{
+    Label4->SetText(FromStd(text));
+}
+
+TColor TMainform::GetJudgementColour() const
+{
+    return m_judgementColour;
+}
+
+void TMainform::SetJudgementColour(TColor colour)
+{
+    m_judgementColour = colour;
+    QPalette palette = Label4->palette();
+    palette.setColor(QPalette::WindowText, PaintColour(colour));
+    Label4->setPalette(palette);
+}
+
+void TMainform::SetTimeText(const std::string& text)
+{
+    StatusPanel0->setText(FromStd(text));
+}
+
+void TMainform::SetStartEnabled(bool enabled)
+{
+    Button11->setEnabled(enabled);
+}
+
+void TMainform::SetStopEnabled(bool enabled)
+{
+    Button12->setEnabled(enabled);
+}
+
+bool TMainform::IsStopEnabled() const
+{
+    return Button12->isEnabled();
+}
+
+void TMainform::SetNumberButtons(bool enabled)
+{
+    for (QPushButton* key : m_keys)
+        key->setEnabled(enabled);
+}
+
+void TMainform::ShowResults()
+{
+    KekkaForm->ShowResults();
+}
+
+void TMainform::ShowWarning(const std::string& text, const std::string& caption)
+{
+    ShowWarningBox(this, FromStd(text), FromStd(caption));
+}
+
+void CreateWindows()
+{
+    Mainform = new TMainform;
+    AboutBox = new TAboutBox;
+    KekkaForm = new TKekkaForm;
+    OpForm = new TOpForm;
+}
+
+void DestroyWindows()
+{
+    delete OpForm;
+    delete KekkaForm;
+    delete AboutBox;
+    delete Mainform;
+    OpForm = nullptr;
+    KekkaForm = nullptr;
+    AboutBox = nullptr;
+    Mainform = nullptr;
+}
+
+int RunPikuno(int argc, char** argv)
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((platform == nullptr || *platform == '\0') && (display == nullptr || *display == '\0')
+        && (wayland == nullptr || *wayland == '\0')) {
+        std::fprintf(stderr,
+            "pikuno: no display to open its window on (DISPLAY is not set).\n"
+            "Run it on a desktop, or under a virtual display:\n"
+            "  xvfb-run -s \"-screen 0 1280x1024x24 -noreset\" %s\n",
+            argc > 0 ? argv[0] : "pikuno");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    // The program's own name; applicationDisplayName would be appended to every window title.
+    QApplication::setApplicationName(QStringLiteral("数遊帳"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pikuno/icon.xpm")));
+    CreateWindows();
+    Mainform->show();
+    const int code = QApplication::exec();
+    DestroyWindows();
+    return code;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "RunController.h"
+#include "platform.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QAction;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+struct SizePreset;
+
+// The main window: the problem, the keypad, Start and Stop, the judgement and the status bar. It
+// holds no quiz logic: it shows what the run controller tells it through QuizView and passes the
+// pupil's presses on.
+class TMainform : public QMainWindow, public QuizView {
+    Q_OBJECT
+
+public:
+    TMainform();
+
+    TLabel* Label1;
+    TLabel* Label2;
+    TLabel* Label3;
+    TLabel* Label4;
+    QPushButton* Button0;  // answers 0, beside key 10
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QPushButton* Button5;
+    QPushButton* Button6;
+    QPushButton* Button7;
+    QPushButton* Button8;
+    QPushButton* Button9;
+    QPushButton* Button10;
+    QPushButton* Button11;  // Start
+    QPushButton* Button12;  // Stop
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanel0;  // the time of the last correct answer
+    QLabel* StatusPanel1;  // the problem file
+    QMenu* File1;
+    QAction* N3;
+    QAction* N1;
+    QAction* Exit1;
+    QMenu* S1;
+    QAction* O1;
+    QMenu* D1;
+    QAction* L1;
+    QAction* M1;
+    QAction* S2;
+    QMenu* Help1;
+    QAction* Help2;
+    QAction* N2;
+    QAction* About1;
+    QFileDialog* OpenDialog1;
+
+    // The number keys 0 to 10, by the number they answer.
+    QPushButton* Key(int number) const { return m_keys[static_cast<std::size_t>(number)]; }
+
+    void FormShow();
+    void Button11Click();
+    void Button12Click();
+    void NumberKeyClick(QPushButton* key);
+    void N3Click();
+    void Exit1Click();
+    void O1Click();
+    void L1Click();
+    void M1Click();
+    void S2Click();
+    void Help2Click();
+    void About1Click();
+
+    // Puts the captions of one notation on the main window, the results list and the about box.
+    void ApplyNotation(bool kanji);
+
+    // QuizView
+    void SetWindowTitle(const std::string& text) override;
+    void SetProblemText(const std::string& text) override;
+    void SetJudgementText(const std::string& text) override;
+    TColor GetJudgementColour() const override;
+    void SetJudgementColour(TColor colour) override;
+    void SetTimeText(const std::string& text) override;
+    void SetStartEnabled(bool enabled) override;
+    void SetStopEnabled(bool enabled) override;
+    bool IsStopEnabled() const override;
+    void SetNumberButtons(bool enabled) override;
+    void ShowResults() override;
+    void ShowWarning(const std::string& text, const std::string& caption) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void ApplyPreset(const SizePreset& preset);
+    void CreateControls();
+    void CreateMenu();
+
+    std::array<QPushButton*, 11> m_keys {};
+    TColor m_judgementColour = clWindowText;
+    QSize m_outerSize { 640, 460 };
+    bool m_outerSizePending = false;  // set until the window manager has told the frame's size
+};
+
+extern TMainform* Mainform;
+
+// Creates the four windows in their order, hidden; DestroyWindows removes them (for tests).
+void CreateWindows();
+void DestroyWindows();
+
+// The program: application, title, windows, event loop. Returns the exit code.
+int RunPikuno(int argc, char** argv);
