@@ -152,7 +152,8 @@ void TMainform::CreateControls()
     StatusPanel0->setFixedWidth(100);
     StatusPanel1 = new QLabel(StatusBar1);
     StatusPanel1->setObjectName("StatusPanel1");
-    StatusPanel1->setMinimumWidth(0);
+    // A long path must not hold the window wider than the small preset.
+    StatusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
     setStatusBar(StatusBar1);
@@ -199,7 +200,12 @@ void TMainform::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())  // restoring from an icon is not a show
         return;
-    m_outerSizePending = true;
+    // Where the frame is known already, the outer size can be made right at once; under a window
+    // manager it is known only once the window has been framed (see event()).
+    if (frameGeometry().size() != geometry().size())
+        SetOuterSize(this, m_outerSize.width(), m_outerSize.height());
+    else
+        m_outerSizePending = true;
     FormShow();
 }
 

@@ -1,0 +1,514 @@
+// The real windows, offscreen, driven through their fixed names.
+#include "About.h"
+#include "OpF.h"
+#include "QuizState.h"
+#include "TempDir.h"
+#include "TestPlatform.h"
+#include "kekkaF.h"
+#include "main.h"
+#include "platform.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <memory>
+
+class tst_windows : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDir> m_dir;
+    std::unique_ptr<TestPlatform> m_platform;
+    std::unique_ptr<ScopedPlatform> m_scoped;
+    std::vector<TestHooks::Message> m_messages;
+
+    QString Folder() const { return QString::fromStdString(m_dir->Path()); }
+    void WriteFile(const std::string& name, const std::string& bytes) { WriteBytes(m_dir->File(name), bytes); }
+    void Open()
+    {
+        Mainform->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Mainform));
+    }
+    void Click(QPushButton* button)
+    {
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void AnswerAfter(int ms, int key)
+    {
+        m_platform->timeOfDayMs += ms;
+        QTest::mouseClick(Mainform->Key(key), Qt::LeftButton);
+    }
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < KekkaForm->ListView1->topLevelItemCount(); ++i) {
+            QStringList texts;
+            for (int c = 0; c < 5; ++c)
+                texts << KekkaForm->ListView1->topLevelItem(i)->text(c);
+            rows << texts.join('|');
+        }
+        return rows;
+    }
+    QStringList Headers() const
+    {
+        QStringList headers;
+        for (int c = 0; c < 5; ++c)
+            headers << KekkaForm->ListView1->headerItem()->text(c);
+        return headers;
+    }
+    QStringList ResultsFiles() const
+    {
+        QStringList names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir->Path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("kekka", 0) == 0)
+                names << QString::fromStdString(name);
+        }
+        names.sort();
+        return names;
+    }
+    // The main window's captions, the results headers and the product name, in notation order.
+    QStringList NotationTexts() const
+    {
+        return QStringList { Mainform->Label1->text(), Mainform->Label3->text(), Mainform->Button11->text(),
+                   Mainform->Button12->text(), Mainform->windowTitle() }
+            + Headers() + QStringList { AboutBox->ProductName->text() };
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<TempDir>();
+        m_platform = std::make_unique<TestPlatform>();
+        m_platform->programFolder = m_dir->Path();
+        m_platform->timeOfDayMs = 36'000'000;
+        m_scoped = std::make_unique<ScopedPlatform>(*m_platform);
+        m_messages.clear();
+        TestHooks::RecordMessages(&m_messages);
+        ResetQuizState();
+        CreateWindows();
+    }
+
+    void cleanup()
+    {
+        DestroyWindows();
+        TestHooks::RecordMessages(nullptr);
+        TestHooks::AnswerFileDialogs(nullptr);
+        TestHooks::CatchOpenedDocuments(nullptr);
+        m_scoped.reset();
+        m_platform.reset();
+        m_dir.reset();
+    }
+
+    void firstStartWithoutSettings()
+    {
+        Open();
+        QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "足し算.csv");
+        QCOMPARE(Mainform->StatusPanel0->text(), QString());
+        QCOMPARE(NotationTexts(),
+            QStringList({ "もんだい", "けっか", "すたーと", "すとっぷ", "すうゆうちょう", "かいすう", "もんだい", "こたえ",
+                "けっか", "じかん", "すうゆうちょう" }));
+        QVERIFY(Mainform->Button11->isEnabled());
+        QVERIFY(!Mainform->Button12->isEnabled());
+        for (int k = 0; k <= 10; ++k)
+            QVERIFY(!Mainform->Key(k)->isEnabled());
+        QCOMPARE(Mainform->Label2->text(), QString());
+        QCOMPARE(Mainform->Label4->text(), QString());
+        QVERIFY(!std::filesystem::exists(m_dir->File("pikuno.ini")));
+        QVERIFY(!KekkaForm->isVisible() && !OpForm->isVisible() && !AboutBox->isVisible());
+    }
+
+    void designedLayout()
+    {
+        Open();
+        QCOMPARE(Mainform->frameGeometry().topLeft(), QPoint(200, 129));
+        QCOMPARE(OuterSize(Mainform), QSize(640, 460));
+        QCOMPARE(Mainform->centralWidget()->y(), Mainform->menuBar()->height());
+        struct Place {
+            QWidget* w;
+            QRect rect;
+            int pixels;
+        };
+        const Place places[] = {
+            { Mainform->Button1, { 352, 8, 80, 85 }, 43 }, { Mainform->Button2, { 448, 8, 80, 85 }, 43 },
+            { Mainform->Button3, { 536, 8, 80, 85 }, 43 }, { Mainform->Button4, { 352, 104, 80, 85 }, 43 },
+            { Mainform->Button6, { 536, 104, 80, 85 }, 43 }, { Mainform->Button8, { 448, 200, 80, 85 }, 43 },
+            { Mainform->Button10, { 448, 296, 80, 85 }, 43 }, { Mainform->Button0, { 352, 296, 80, 85 }, 43 },
+            { Mainform->Button11, { 16, 312, 153, 65 }, 32 }, { Mainform->Button12, { 184, 312, 153, 65 }, 32 },
+        };
+        for (const Place& p : places) {
+            QCOMPARE(p.w->geometry(), p.rect);
+            QCOMPARE(p.w->font().pixelSize(), p.pixels);
+        }
+        QCOMPARE(Mainform->Label1->pos(), QPoint(8, 8));
+        QCOMPARE(Mainform->Label4->pos(), QPoint(16, 200));
+        QCOMPARE(Mainform->Label1->font().pixelSize(), 27);
+        QCOMPARE(Mainform->Label2->font().pixelSize(), 64);
+        QCOMPARE(Mainform->Label1->width(), Mainform->Label1->sizeHint().width()); // labels fit their text
+        QCOMPARE(Mainform->StatusPanel0->width(), 100);
+        QVERIFY(Mainform->StatusBar1->isSizeGripEnabled());
+        // Tab order: keys 1 to 10, key 0, Start, Stop.
+        QCOMPARE(Mainform->Button10->nextInFocusChain(), static_cast<QWidget*>(Mainform->Button0));
+        QCOMPARE(Mainform->Button0->nextInFocusChain(), static_cast<QWidget*>(Mainform->Button11));
+        const QStringList menus = [] {
+            QStringList texts;
+            for (QAction* a : Mainform->menuBar()->actions())
+                texts << a->text();
+            return texts;
+        }();
+        QCOMPARE(menus, QStringList({ "ファイル(&F)", "設定(&S)", "ヘルプ(&H)" }));
+        QCOMPARE(Mainform->N3->text(), QString("問題の読み込み(&R)..."));
+        QVERIFY(Mainform->N1->isSeparator() && Mainform->N2->isSeparator());
+        QCOMPARE(Mainform->OpenDialog1->directory().absolutePath() + "/", Folder());
+        QCOMPARE(Mainform->OpenDialog1->nameFilters(), QStringList({ "csv ﾌｧｲﾙ(*.csv)", "すべてのﾌｧｲﾙ(*)" }));
+    }
+
+    void wholeRunByClickingWithAWrongPress()
+    {
+        WriteFile("足し算.csv", "3,+,4\r\n5,-,5\r\n2,+,8\r\n");
+        Open();
+        Click(Mainform->Button11);
+        QCOMPARE(Mainform->windowTitle(), QString("すうゆうちょう－　1もんめ"));
+        QCOMPARE(Mainform->Label2->text(), QString("3+4="));
+        QVERIFY(!Mainform->Button11->isEnabled() && Mainform->Button12->isEnabled() && Mainform->Button0->isEnabled());
+
+        AnswerAfter(900, 6);
+        QCOMPARE(Mainform->Label4->text(), QString("はずれ"));
+        AnswerAfter(350, 7);
+        QCOMPARE(Mainform->Label4->text(), QString("あたり"));
+        QCOMPARE(Mainform->StatusPanel0->text(), QString("(1.3びょう)"));
+        QCOMPARE(Mainform->Label2->text(), QString("5-5="));
+        AnswerAfter(350, 0);
+        QCOMPARE(Mainform->StatusPanel0->text(), QString("(0.4びょう)"));
+        QVERIFY(!KekkaForm->isVisible());
+        AnswerAfter(75'000, 10);
+
+        QVERIFY(KekkaForm->isVisible());
+        QCOMPARE(Rows(), QStringList({ "1|3+4|7|×|1.3", "2|5-5|0|○|0.3", "3|2+8|10|○|75.0" }));
+        QVERIFY(Mainform->Button11->isEnabled() && !Mainform->Button12->isEnabled());
+        QCOMPARE(ResultsFiles(), QStringList({ "kekka20240309140507.csv" }));
+        QCOMPARE(KekkaForm->frameGeometry().topLeft(), QPoint(356, 106));
+        QCOMPARE(KekkaForm->size(), QSize(400, 356));
+        QCOMPARE(KekkaForm->windowTitle(), QString("けっかひょうじ"));
+        QVERIFY(KekkaForm->windowFlags() & Qt::WindowStaysOnTopHint);
+
+        const QString title = Mainform->windowTitle();
+        AnswerAfter(10, 3);
+        QCOMPARE(Mainform->windowTitle(), title); // keys after a run change nothing
+        QCOMPARE(Mainform->Label4->text(), QString("あたり"));
+    }
+
+    void stopBeforeAnyAnswerAndTheWindowKeepsItsPlace()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n");
+        Open();
+        Click(Mainform->Button11);
+        Click(Mainform->Button12);
+        QVERIFY(KekkaForm->isVisible());
+        QCOMPARE(Rows(), QStringList());
+        QCOMPARE(Headers().size(), 5);
+        KekkaForm->move(500, 300);
+        Click(KekkaForm->Button1);
+        QVERIFY(!KekkaForm->isVisible());
+        Click(Mainform->Button11);
+        AnswerAfter(500, 2);
+        QVERIFY(KekkaForm->isVisible());
+        QCOMPARE(KekkaForm->pos(), QPoint(500, 300));
+        QCOMPARE(Rows(), QStringList({ "1|1+1|2|○|0.5" }));
+    }
+
+    void resultsWindowStillOpenIsRefreshed()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
+        Open();
+        Click(Mainform->Button11);
+        AnswerAfter(1000, 2);
+        Click(Mainform->Button12);
+        QCOMPARE(Rows(), QStringList({ "1|1+1|2|○|1.0" }));
+        QVERIFY(KekkaForm->isVisible());
+
+        Click(Mainform->Button11);
+        AnswerAfter(2000, 2);
+        AnswerAfter(3000, 4);
+        QCOMPARE(Rows(), QStringList({ "1|1+1|2|○|2.0", "2|2+2|4|○|3.0" }));
+        QCOMPARE(ResultsFiles(), QStringList({ "kekka20240309140507.csv", "kekka20240309140507_2.csv" }));
+    }
+
+    void resultsFileErrorIsReportedAndTheWindowOpens()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n");
+        Open();
+        m_platform->programFolder = m_dir->File("missing/");
+        Click(Mainform->Button11);
+        AnswerAfter(1000, 2);
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("error"));
+        QCOMPARE(m_messages[0].text, QString("Invalid filename."));
+        QCOMPARE(m_messages[0].caption, QString("数遊帳"));
+        QVERIFY(KekkaForm->isVisible());
+        QCOMPARE(Rows(), QStringList());
+        QVERIFY2(Mainform->Button11->isEnabled() && !Mainform->Button12->isEnabled(), "the run ends as usual");
+    }
+
+    void colourSequence()
+    {
+        WriteFile("pikuno.ini", "[Setting]\r\ncolor=1\r\n");
+        WriteFile("足し算.csv", "1,+,1\r\n1,+,2\r\n");
+        Open();
+        QCOMPARE(Mainform->GetJudgementColour(), clWindowText);
+        Click(Mainform->Button11);
+        QList<QColor> painted;
+        for (int key : { 5, 2, 3 }) {
+            AnswerAfter(10, key);
+            painted << Mainform->Label4->palette().color(QPalette::WindowText);
+        }
+        QCOMPARE(painted, QList<QColor>({ Qt::black, Qt::red, Qt::black }));
+    }
+
+    void kanjiNotationFromTheSettingsFile()
+    {
+        WriteFile("pikuno.ini", "[Setting]\r\nkanji=1\r\n");
+        WriteFile("足し算.csv", "1,+,1\r\n1,+,2\r\n");
+        Open();
+        QCOMPARE(NotationTexts(),
+            QStringList({ "問題", "結果", "スタート", "ストップ", "数遊帳", "回数", "問題", "答え", "結果", "時間", "数遊帳" }));
+        QCOMPARE(KekkaForm->Button1->text(), QString("とじる"));
+        Click(Mainform->Button11);
+        QCOMPARE(Mainform->windowTitle(), QString("数遊帳－　1問目"));
+        AnswerAfter(1250, 2);
+        QCOMPARE(Mainform->Label4->text(), QString("当たり"));
+        QCOMPARE(Mainform->StatusPanel0->text(), QString("(1.3秒)"));
+    }
+
+    void missingProblemFileWarnsAndChangesNothing()
+    {
+        Open();
+        Click(Mainform->Button11);
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("warning"));
+        QCOMPARE(m_messages[0].text, QString("問題ファイルが見つかりません！"));
+        QCOMPARE(m_messages[0].caption, QString("警告"));
+        QVERIFY(Mainform->Button11->isEnabled() && !Mainform->Button12->isEnabled() && !Mainform->Button1->isEnabled());
+        QCOMPARE(Mainform->windowTitle(), QString("すうゆうちょう"));
+        QCOMPARE(Mainform->Label2->text(), QString());
+    }
+
+    void presets_data()
+    {
+        QTest::addColumn<int>("preset");  // 0 Large, 1 Standard, 2 Small
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QSize>("key");
+        QTest::addColumn<int>("keyPixels");
+        QTest::addColumn<QRect>("start");
+        QTest::addColumn<QRect>("stop");
+        QTest::addColumn<int>("startPixels");
+        QTest::addColumn<QList<int>>("labels");  // Label1 to Label4: left, top, pixels each
+
+        QTest::newRow("large") << 0 << QSize(1004, 580) << QList<int> { 352, 562, 772 } << QList<int> { 8, 124, 240, 366 }
+                               << QSize(200, 100) << 32 << QRect(16, 366, 153, 100) << QRect(184, 366, 153, 100) << 43
+                               << QList<int> { 8, 8, 27, 16, 48, 64, 8, 160, 27, 16, 200, 64 };
+        QTest::newRow("standard") << 1 << QSize(640, 460) << QList<int> { 352, 448, 536 } << QList<int> { 8, 104, 200, 296 }
+                                  << QSize(80, 85) << 32 << QRect(16, 296, 153, 85) << QRect(184, 296, 153, 85) << 37
+                                  << QList<int> { 8, 8, 27, 16, 48, 64, 8, 160, 27, 16, 200, 64 };
+        QTest::newRow("small") << 2 << QSize(320, 260) << QList<int> { 176, 224, 268 } << QList<int> { 4, 52, 100, 140 }
+                               << QSize(40, 32) << 16 << QRect(8, 150, 76, 32) << QRect(92, 150, 76, 32) << 21
+                               << QList<int> { 4, 4, 13, 8, 24, 32, 4, 80, 13, 8, 100, 32 };
+    }
+
+    void presets()
+    {
+        QFETCH(int, preset);
+        QFETCH(QSize, window);
+        QFETCH(QList<int>, columns);
+        QFETCH(QList<int>, rows);
+        QFETCH(QSize, key);
+        QFETCH(int, keyPixels);
+        QFETCH(QRect, start);
+        QFETCH(QRect, stop);
+        QFETCH(int, startPixels);
+        QFETCH(QList<int>, labels);
+
+        WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
+        Open();
+        Click(Mainform->Button11);
+        AnswerAfter(100, 2);
+        const QString title = Mainform->windowTitle();
+        const QString judgement = Mainform->Label4->text();
+        // Start from another preset, so that nothing is left as designed by chance.
+        (preset == 2 ? Mainform->L1 : Mainform->S2)->trigger();
+        (preset == 0 ? Mainform->L1 : preset == 1 ? Mainform->M1 : Mainform->S2)->trigger();
+
+        QCOMPARE(OuterSize(Mainform), window);
+        QCOMPARE(Mainform->frameGeometry().topLeft(), QPoint(200, 129));
+        for (int k = 0; k <= 10; ++k) {
+            const int column = k == 0 ? 0 : k == 10 ? 1 : (k - 1) % 3;
+            const int row = k == 0 || k == 10 ? 3 : (k - 1) / 3;
+            QCOMPARE(Mainform->Key(k)->geometry(), QRect(QPoint(columns[column], rows[row]), key));
+            QCOMPARE(Mainform->Key(k)->font().pixelSize(), keyPixels);
+        }
+        QCOMPARE(Mainform->Button11->geometry(), start);
+        QCOMPARE(Mainform->Button12->geometry(), stop);
+        QCOMPARE(Mainform->Button12->font().pixelSize(), startPixels);
+        TLabel* texts[] = { Mainform->Label1, Mainform->Label2, Mainform->Label3, Mainform->Label4 };
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(texts[i]->pos(), QPoint(labels[i * 3], labels[i * 3 + 1]));
+            QCOMPARE(texts[i]->font().pixelSize(), labels[i * 3 + 2]);
+        }
+        // Nothing else changes: the run goes on.
+        QCOMPARE(Mainform->windowTitle(), title);
+        QCOMPARE(Mainform->Label4->text(), judgement);
+        QVERIFY(Mainform->Button12->isEnabled());
+        AnswerAfter(100, 4);
+        QVERIFY(KekkaForm->isVisible());
+    }
+
+    void choosingAProblemFileDuringARun()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
+        WriteFile("引き算.csv", "9,-,1\r\n");
+        Open();
+        Click(Mainform->Button11);
+        TestHooks::AnswerFileDialogs([this](QFileDialog& dialog) -> std::optional<QString> {
+            if (&dialog != Mainform->OpenDialog1)
+                return std::nullopt;
+            return Folder() + "引き算.csv";
+        });
+        Mainform->N3->trigger();
+        QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "引き算.csv");
+        QCOMPARE(Mainform->Label2->text(), QString("1+1="));
+        AnswerAfter(100, 2);
+        AnswerAfter(100, 4);
+        QCOMPARE(Rows().size(), 2);
+        Click(Mainform->Button11);
+        QCOMPARE(Mainform->Label2->text(), QString("9-1="));
+
+        TestHooks::AnswerFileDialogs([](QFileDialog&) { return std::nullopt; });
+        Mainform->N3->trigger();
+        QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "引き算.csv"); // cancel changes nothing
+    }
+
+    void optionsShowTheStateAndSaveIt()
+    {
+        WriteFile("pikuno.ini", "; mine\r\n[Setting]\r\nkanji=0\r\n");
+        WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
+        Open();
+        TestHooks::AnswerFileDialogs([this](QFileDialog&) { return std::optional<QString>(Folder() + "引き算.csv"); });
+        Mainform->N3->trigger();
+        Mainform->O1->trigger();
+        QVERIFY(OpForm->isVisible());
+        QCOMPARE(OpForm->Edit1->text(), Folder() + "引き算.csv");
+        QVERIFY(!OpForm->CheckBox1->isChecked() && OpForm->CheckBox2->isChecked());
+        QVERIFY(!OpForm->CheckBox3->isChecked() && !OpForm->CheckBox4->isChecked());
+
+        // A save during a run switches the notation at once.
+        user.problemFile = m_dir->File("足し算.csv");
+        Click(Mainform->Button11);
+        OpForm->CheckBox1->setChecked(true);
+        OpForm->CheckBox4->setChecked(true);
+        Click(OpForm->Button2);
+        QVERIFY(!OpForm->isVisible());
+        QCOMPARE(ReadBytes(m_dir->File("pikuno.ini")),
+            "; mine\r\n[Setting]\r\nkanji=1\r\noutput=1\r\nshuffle=0\r\ncolor=1\r\n[File]\r\nini=" + m_dir->Path()
+                + "\x88\xF8\x82\xAB\x8E\x5A.csv\r\n");
+        QVERIFY(user.kanji && user.color);
+        QCOMPARE(user.problemFile, m_dir->File("足し算.csv")); // the file in use stays
+        QCOMPARE(Mainform->windowTitle(), QString("数遊帳"));
+        QCOMPARE(Mainform->Label1->text(), QString("問題"));
+        QCOMPARE(AboutBox->ProductName->text(), QString("数遊帳"));
+        AnswerAfter(100, 2);
+        QCOMPARE(Mainform->windowTitle(), QString("数遊帳－　2問目"));
+        QCOMPARE(Mainform->Label4->text(), QString("当たり"));
+    }
+
+    void optionsCloseDiscardsAndReopenKeepsEdits()
+    {
+        Open();
+        Mainform->O1->trigger();
+        const QPoint first = OpForm->pos();
+        // Offscreen frames are 2 pixels wide: the dialog's outer size is 409 × 219, the main window's 640 × 460.
+        QCOMPARE(first, QPoint(200 + (640 - 409) / 2, 129 + (460 - 219) / 2));
+        QCOMPARE(OpForm->size(), QSize(405, 215));
+        OpForm->Edit1->setText("/elsewhere.csv");
+        Mainform->O1->trigger();
+        QCOMPARE(OpForm->Edit1->text(), QString("/elsewhere.csv")); // a second O1 only brings it to the front
+        OpForm->CheckBox1->setChecked(true);
+        Click(OpForm->Button1);
+        QVERIFY(!OpForm->isVisible());
+        QVERIFY(!std::filesystem::exists(m_dir->File("pikuno.ini")));
+        QVERIFY(!user.kanji);
+        OpForm->move(first + QPoint(30, 40));
+        Mainform->O1->trigger();
+        QCOMPARE(OpForm->Edit1->text(), Folder() + "足し算.csv");
+        QVERIFY(!OpForm->CheckBox1->isChecked());
+        QCOMPARE(OpForm->pos(), first + QPoint(30, 40));
+        for (QPushButton* b : { OpForm->Button1, OpForm->Button2, OpForm->Button3 })
+            QVERIFY(!b->isDefault() && !b->autoDefault());
+    }
+
+    void failedSaveReportsAndChangesNothing()
+    {
+        Open();
+        Mainform->O1->trigger();
+        m_platform->programFolder = m_dir->File("missing/");
+        OpForm->CheckBox1->setChecked(true);
+        Click(OpForm->Button2);
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].text, QString::fromStdString(m_dir->File("missing/pikuno.ini") + " に書き込めません."));
+        QCOMPARE(m_messages[0].caption, QString("数遊帳"));
+        QVERIFY(OpForm->isVisible());
+        QVERIFY(OpForm->CheckBox1->isChecked());
+        QVERIFY(!user.kanji);
+        QCOMPARE(Mainform->Label1->text(), QString("もんだい"));
+    }
+
+    void aboutBox()
+    {
+        WriteFile("pikuno.ini", "[Setting]\r\nkanji=1\r\n");
+        Open();
+        Mainform->About1->trigger();
+        QVERIFY(AboutBox->isVisible());
+        QCOMPARE(AboutBox->windowTitle(), QString("バージョン情報"));
+        QCOMPARE(AboutBox->ProductName->text(), QString("数遊帳"));
+        QCOMPARE(AboutBox->Version->text(), QString("Version 1.01"));
+        QVERIFY(AboutBox->Copyright->text().startsWith("Copyright"));
+        QVERIFY(AboutBox->OKButton->isDefault());
+        QCOMPARE(AboutBox->size(), QSize(314, 165));
+        QCOMPARE(AboutBox->pos(), QPoint(200 + (640 - 318) / 2, 129 + (460 - 169) / 2));
+        QTest::keyClick(AboutBox, Qt::Key_Return);
+        QVERIFY(!AboutBox->isVisible());
+    }
+
+    void helpCommand()
+    {
+        QStringList opened;
+        TestHooks::CatchOpenedDocuments([&opened](const QString& path) { opened << path; });
+        Open();
+        Mainform->Help2->trigger();
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].text, QString("ヘルプファイルが見つかりません！"));
+        QCOMPARE(m_messages[0].caption, QString("警告"));
+
+        std::filesystem::create_directory(m_dir->File("pikuno.chm"));
+        Mainform->Help2->trigger();
+        QCOMPARE(m_messages.size(), size_t(2)); // a folder is not the help file
+        std::filesystem::remove(m_dir->File("pikuno.chm"));
+        WriteFile("pikuno.chm", "ITSF");
+        Mainform->Help2->trigger();
+        QCOMPARE(opened, QStringList({ Folder() + "pikuno.chm" }));
+        QCOMPARE(m_messages.size(), size_t(2));
+    }
+};
+
+QTEST_MAIN(tst_windows)
+#include "tst_windows.moc"
