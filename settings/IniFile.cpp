@@ -75,6 +75,14 @@ std::string CutTo(const std::string& text, std::size_t limit)
 
 } // namespace
 
+// A line that a new line will follow must end in LF: a last line may have no line end, or a
+// lone CR, which does not end a line.
+void IniFile::EndLine(Line& line)
+{
+    if (line.end.empty() || line.end.back() != '\n')
+        line.end = "\r\n";
+}
+
 IniFile::IniFile(const std::string& bytes)
 {
     std::size_t pos = 0;
@@ -130,8 +138,8 @@ void IniFile::Write(const std::string& section, const std::string& key, const st
     const Line keyLine { key + "=" + value, "\r\n" };
     const std::size_t header = FindSection(section);
     if (header == npos) {
-        if (!m_lines.empty() && m_lines.back().end.empty())
-            m_lines.back().end = "\r\n";
+        if (!m_lines.empty())
+            EndLine(m_lines.back());
         m_lines.push_back({ "[" + section + "]", "\r\n" });
         m_lines.push_back(keyLine);
         return;
@@ -147,8 +155,7 @@ void IniFile::Write(const std::string& section, const std::string& key, const st
         if (!Trim(m_lines[i].text).empty())
             lastFilled = i;
     }
-    if (m_lines[lastFilled].end.empty())
-        m_lines[lastFilled].end = "\r\n";
+    EndLine(m_lines[lastFilled]);
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(lastFilled + 1), keyLine);
 }
 

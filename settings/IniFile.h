@@ -31,6 +31,7 @@ private:
         std::string end;  // "\r\n", "\n" or "" for a last line without one
     };
 
+    static void EndLine(Line& line);
     // Index of the section's header line, or npos.
     std::size_t FindSection(const std::string& section) const;
 

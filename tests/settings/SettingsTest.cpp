@@ -147,6 +147,8 @@ TEST_F(SettingsTest, SaveKeepsEveryOtherLine)
             "color=0\r\n\r\n[File]\nini=/new.csv\n" },
         { "section added at the end after a last line without line end", "[Other]\r\nk=v",
             "[Other]\r\nk=v\r\n[File]\r\nini=/new.csv\r\n[Setting]\r\nkanji=0\r\noutput=1\r\nshuffle=1\r\ncolor=0\r\n" },
+        { "last line ending in a lone CR", "[Other]\r\nk=v\r",
+            "[Other]\r\nk=v\r\n[File]\r\nini=/new.csv\r\n[Setting]\r\nkanji=0\r\noutput=1\r\nshuffle=1\r\ncolor=0\r\n" },
         { "duplicate keys: the first is replaced", "[File]\r\nini=/a\r\nini=/b\r\n",
             "[File]\r\nini=/new.csv\r\nini=/b\r\n[Setting]\r\nkanji=0\r\noutput=1\r\nshuffle=1\r\ncolor=0\r\n" },
     };
