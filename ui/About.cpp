@@ -59,16 +59,8 @@ void TAboutBox::FormCreate()
 
 void TAboutBox::ShowBox()
 {
-    if (!isVisible()) {
-        if (!m_placed) {
-            move(CentredOn(Mainform, this));
-            m_placed = true;
-        }
-        show();
-        OKButton->setFocus();
-    }
-    raise();
-    activateWindow();
+    ShowModeless(this, m_placed, [this] { return CentredOn(Mainform, this); });
+    OKButton->setFocus();
 }
 
 void TAboutBox::OKButtonClick()

@@ -84,15 +84,7 @@ void TOpForm::showEvent(QShowEvent* event)
 
 void TOpForm::ShowDialog()
 {
-    if (!isVisible()) {
-        if (!m_placed) {
-            move(CentredOn(Mainform, this));
-            m_placed = true;
-        }
-        show();
-    }
-    raise();
-    activateWindow();
+    ShowModeless(this, m_placed, [this] { return CentredOn(Mainform, this); });
 }
 
 void TOpForm::FormShow()

@@ -56,17 +56,11 @@ void TKekkaForm::FormShow()
 
 void TKekkaForm::ShowResults()
 {
-    if (isVisible()) {
+    // Showing an open window runs no show event, so a run that ends while the window is still
+    // open rebuilds the list (and writes its results file) here.
+    if (isVisible())
         FormShow();
-    } else {
-        if (!m_placed) {
-            move(356, 106);
-            m_placed = true;
-        }
-        show();
-    }
-    raise();
-    activateWindow();
+    ShowModeless(this, m_placed, [] { return QPoint(356, 106); });
 }
 
 void TKekkaForm::Button1Click()

@@ -95,6 +95,19 @@ QPoint CentredOn(const QWidget* mainWindow, const QWidget* dialog)
     return { std::max(left, 0), std::max(top, 0) };
 }
 
+void ShowModeless(QWidget* window, bool& placed, const std::function<QPoint()>& firstPlace)
+{
+    if (!window->isVisible()) {
+        if (!placed) {
+            window->move(firstPlace());
+            placed = true;
+        }
+        window->show();
+    }
+    window->raise();
+    window->activateWindow();
+}
+
 void UseButtonFace(QWidget* window)
 {
     QPalette palette = window->palette();

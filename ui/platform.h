@@ -43,6 +43,10 @@ void MakeDialogFrame(QWidget* window, int clientWidth, int clientHeight);
 // sizes, fractions toward zero, no coordinate below 0.
 QPoint CentredOn(const QWidget* mainWindow, const QWidget* dialog);
 
+// Shows a window that is not modal, at `firstPlace` the first time it is ever shown and where it
+// was left after that, and brings it to the front. A window already open is only brought forward.
+void ShowModeless(QWidget* window, bool& placed, const std::function<QPoint()>& firstPlace);
+
 // The system's button-face colour as a window's background.
 void UseButtonFace(QWidget* window);
 

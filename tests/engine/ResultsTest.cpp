@@ -1,4 +1,5 @@
 #include "FileIo.h"
+#include "FileSizeLimit.h"
 #include "QuizState.h"
 #include "RecordingViews.h"
 #include "Results.h"
@@ -7,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -180,19 +179,13 @@ TEST_F(ResultsTest, FailedWriteKeepsTheRowsUpToTheFailingOne)
     for (int n = 1; n <= 500; ++n)
         Answered(n, 1, "+", 1, 1000, true);
     user.current = 501;
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limited = old;
-    limited.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &limited);
     std::string error;
     try {
+        const FileSizeLimit limit(1000);
         BuildResults(view);
     } catch (const IoError& e) {
         error = e.what();
     }
-    setrlimit(RLIMIT_FSIZE, &old);
 
     EXPECT_EQ(error, "I/O error 27");
     EXPECT_GT(view.rows.size(), 0u);

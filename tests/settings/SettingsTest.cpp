@@ -1,4 +1,5 @@
 #include "Cp932.h"
+#include "FileSizeLimit.h"
 #include "IniFile.h"
 #include "QuizState.h"
 #include "Settings.h"
@@ -7,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 namespace {
 
@@ -203,19 +202,13 @@ TEST_F(SettingsTest, FailedWriteLeavesTheOldFileAndNoTemporary)
     // The disk "fills" after 40 bytes: the new file cannot be written whole.
     const std::string old = "[Setting]\r\nkanji=0\r\n; " + std::string(100, '-') + "\r\n";
     WriteBytes(Ini(), old);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limited = saved;
-    limited.rlim_cur = 40;
-    setrlimit(RLIMIT_FSIZE, &limited);
     std::string error;
     try {
+        const FileSizeLimit limit(40);
         SaveSettings("/x.csv", true, true, true, true);
     } catch (const SettingsError& e) {
         error = e.what();
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
 
     EXPECT_EQ(error, Ini() + " に書き込めません");
     EXPECT_EQ(ReadBytes(Ini()), old);
