@@ -1,6 +1,7 @@
 #include "ProblemFile.h"
 #include "QuizState.h"
 #include "TempDir.h"
+#include "WindowMasks.h"
 
 #include <gtest/gtest.h>
 
@@ -80,16 +81,54 @@ const FileCase kFiles[] = {
     { "kanji line skipped", "\x82\xA0,+,1\n1,+,2\n", "1+2" },
 };
 
+// Each case alone, and all of them one after the other in one file (so that lines meet every
+// place of the reader's 64-byte windows), with each window classifier the processor can run.
 TEST_F(ProblemFileTest, StoresExactlyTheValidLines)
 {
-    for (const FileCase& c : kFiles) {
-        SCOPED_TRACE(c.name);
-        ResetQuizState();
-        user.problemFile = dir.File("problems.csv");
-        Load(c.bytes);
-        EXPECT_EQ(Stored(), c.stored);
-        for (int n = 1; n <= user.count; ++n)
-            EXPECT_TRUE(user.problems[n].firstTry);
+    std::vector<ClassifyFunction> classifiers { ClassifyWindowSse2 };
+    if (__builtin_cpu_supports("avx2"))
+        classifiers.push_back(ClassifyWindowAvx2);
+    for (const ClassifyFunction classify : classifiers) {
+        UseWindowClassifier(classify);
+        std::string all;
+        std::string allStored;
+        for (const FileCase& c : kFiles) {
+            SCOPED_TRACE(c.name);
+            ResetQuizState();
+            user.problemFile = dir.File("problems.csv");
+            Load(c.bytes);
+            EXPECT_EQ(Stored(), c.stored);
+            for (int n = 1; n <= user.count; ++n)
+                EXPECT_TRUE(user.problems[n].firstTry);
+            if (std::string(c.bytes).find('\x1A') == std::string::npos) {
+                all += c.bytes + (c.bytes.empty() || c.bytes.back() == '\n' ? "" : "\n");
+                allStored += std::string(allStored.empty() || *c.stored == '\0' ? "" : " ") + c.stored;
+            }
+        }
+        Load(all);
+        EXPECT_EQ(Stored(), allStored);
+    }
+    UseWindowClassifier(nullptr);
+}
+
+TEST(WindowMasksTest, ClassifiersAgree)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 here";
+    std::string bytes(4096 + 64, '\0');
+    unsigned state = 12345;
+    const char alphabet[] = "0123456789,+-\r\n\x1A x";
+    for (char& c : bytes) {
+        state = state * 1103515245 + 12345;
+        c = alphabet[(state >> 16) % (sizeof alphabet - 1)];
+    }
+    for (std::size_t at = 0; at < 4096; ++at) {
+        const char* p = bytes.data() + at;
+        for (const std::size_t length : { std::size_t { 64 }, std::size_t { 1 + at % 63 } }) {
+            const WindowMasks a = ClassifyWindowSse2(p, p + length);
+            const WindowMasks b = ClassifyWindowAvx2(p, p + length);
+            ASSERT_TRUE(a.lf == b.lf && a.cr == b.cr && a.bad == b.bad && a.stop == b.stop && a.triple == b.triple) << at;
+        }
     }
 }
 

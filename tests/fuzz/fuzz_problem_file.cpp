@@ -3,6 +3,7 @@
 // the same bytes by the file rules (the fast scanner must agree with the obvious one).
 #include "ProblemFile.h"
 #include "QuizState.h"
+#include "WindowMasks.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,21 @@ std::vector<Stored> Reference(const std::string& bytes)
     return stored;
 }
 
+void Check(const std::vector<Stored>& expected)
+{
+    if (user.count < 0 || user.count > 500 || static_cast<std::size_t>(user.count) != expected.size())
+        std::abort();
+    for (int n = 1; n <= user.count; ++n) {
+        const Problem& p = user.problems[n];
+        const Stored& e = expected[static_cast<std::size_t>(n - 1)];
+        if (!IsOperator(p.op) || !p.firstTry || p.left != e.left || p.right != e.right || p.op[0] != e.op)
+            std::abort();
+        const std::int64_t result = p.op == "+" ? std::int64_t { p.left } + p.right : std::int64_t { p.left } - p.right;
+        if (result < 0 || result > 10)
+            std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -78,21 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    ResetQuizState();
-    user.problemFile = path;
-    if (!LoadProblems())
-        std::abort();
     const std::vector<Stored> expected = Reference(std::string(reinterpret_cast<const char*>(data), size));
-    if (user.count < 0 || user.count > 500 || static_cast<std::size_t>(user.count) != expected.size())
-        std::abort();
-    for (int n = 1; n <= user.count; ++n) {
-        const Problem& p = user.problems[n];
-        const Stored& e = expected[static_cast<std::size_t>(n - 1)];
-        if (!IsOperator(p.op) || !p.firstTry || p.left != e.left || p.right != e.right || p.op[0] != e.op)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    for (const ClassifyFunction classify : { ClassifyWindowSse2, avx2 ? ClassifyWindowAvx2 : ClassifyWindowSse2 }) {
+        UseWindowClassifier(classify);
+        ResetQuizState();
+        user.problemFile = path;
+        if (!LoadProblems())
             std::abort();
-        const std::int64_t result = p.op == "+" ? std::int64_t { p.left } + p.right : std::int64_t { p.left } - p.right;
-        if (result < 0 || result > 10)
-            std::abort();
+        Check(expected);
     }
     return 0;
 }
