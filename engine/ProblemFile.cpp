@@ -141,8 +141,8 @@ inline std::int64_t DecimalValue(const char* p, const char* end)
     return static_cast<std::int64_t>(EightDigits(end - 8, count - 8) * 100000000 + EightDigits(end, 8));
 }
 
-// Scans the bytes of the file line by line, across reads. Short lines that lie whole in the
-// buffer take the short-line path; every other line goes through the automaton.
+// Scans the bytes of the file line by line, across reads. Lines that lie whole in a 64-byte window
+// are judged a window at a time; every other line goes through the automaton, a byte at a time.
 class LineScanner {
 public:
     enum class Outcome { More, Full, EndOfFile };
