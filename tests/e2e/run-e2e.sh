@@ -67,6 +67,7 @@ window 'すうゆうちょう－　3もんめ' >/dev/null || fail "problem 3 not
 key 1 3                                            # 10
 results=$(window 'けっかひょうじ') || fail "no results window"
 [ -n "$results" ] || fail "no results window"
+[ "$(xdotool getwindowname "$main")" = 'すうゆうちょう－　3もんめ' ] || fail "main title $(xdotool getwindowname "$main")"
 
 files=("$work"/app/kekka*.csv)
 [ ${#files[@]} -eq 1 ] && [ -f "${files[0]}" ] || fail "results files: ${files[*]}"
