@@ -41,5 +41,11 @@ struct userj {
 
 extern userj user;
 
+// The problem as written, such as "3+4" or "12-5".
+std::string ProblemText(const Problem& problem);
+
+// Its result: left + right for "+", left - right for "-", 0 for a slot that holds no operator.
+std::int32_t ResultOf(const Problem& problem);
+
 // Returns the quiz state to its values at program start (for tests).
 void ResetQuizState();

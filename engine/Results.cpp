@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -63,8 +62,8 @@ void BuildResults(ResultsView& view)
     for (int n = 1; n <= user.current - 1; ++n) {
         const Problem& p = user.problems[n];
         const std::string number = std::to_string(n);
-        const std::string problem = std::to_string(p.left) + p.op + std::to_string(p.right);
-        const std::string answer = std::to_string(p.op == "+" ? p.left + p.right : p.left - p.right);
+        const std::string problem = ProblemText(p);
+        const std::string answer = std::to_string(ResultOf(p));
         const std::string mark = p.firstTry ? "○" : "×";
         view.AddRow(number, problem, answer, mark, FormatSeconds(p.seconds, separator));
         // The file keeps "." whatever the locale: its fields are separated by commas.

@@ -12,15 +12,6 @@ namespace {
 
 constexpr std::int32_t kDayMs = 86'400'000;
 
-std::int32_t ResultOf(const Problem& p)
-{
-    if (p.op == "+")
-        return p.left + p.right;
-    if (p.op == "-")
-        return p.left - p.right;
-    return 0;
-}
-
 void SwitchColour(QuizView& view)
 {
     view.SetJudgementColour(view.GetJudgementColour() == clBlack ? clRed : clBlack);
@@ -72,7 +63,7 @@ void ShowProblem(QuizView& view)
     const std::string n = std::to_string(user.current);
     view.SetWindowTitle(user.kanji ? "数遊帳－　" + n + "問目" : "すうゆうちょう－　" + n + "もんめ");
     const Problem& p = user.problems[user.current];
-    view.SetProblemText(std::to_string(p.left) + p.op + std::to_string(p.right) + "=");
+    view.SetProblemText(ProblemText(p) + "=");
     user.answer = ResultOf(p);
 }
 
