@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -52,9 +53,14 @@ std::string ResultsStamp(const LocalDateTime& when)
 void BuildResults(ResultsView& view)
 {
     std::unique_ptr<OutputFile> file;
+    std::optional<IoError> notCreated;
     if (user.output) {
-        file = CreateResultsFile();
-        file->Write(Cp932Line(kHeader));
+        try {
+            file = CreateResultsFile();
+            file->Write(Cp932Line(kHeader));
+        } catch (const IoError& e) {
+            notCreated = e; // reported once the run is listed: a run must not vanish with its file
+        }
     }
     view.ClearRows();
 
@@ -68,8 +74,11 @@ void BuildResults(ResultsView& view)
         view.AddRow(number, problem, answer, mark, FormatSeconds(p.seconds, separator));
         // The file keeps "." whatever the locale: its fields are separated by commas.
         if (file)
-            file->Write(Cp932Line(number + "," + problem + "," + answer + "," + mark + "," + FormatSeconds(p.seconds, ".")));
+            file->Write(
+                Cp932Line(number + "," + problem + "," + answer + "," + mark + "," + FormatSeconds(p.seconds, ".")));
     }
     if (file)
         file->Close();
+    if (notCreated)
+        throw *notCreated;
 }

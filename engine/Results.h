@@ -14,8 +14,9 @@ public:
 
 // Lists problems 1 to user.current - 1 on the view and, when user.output is on, writes them to a
 // new results file in the program folder: kekka<stamp>.csv, or kekka<stamp>_2.csv and so on when
-// that name is taken. Raises IoError when the file cannot be created, written or closed; the list
-// is cleared only once the file exists.
+// that name is taken. Raises IoError when the file cannot be created, written or closed. A file that
+// cannot be created is reported after the run's rows are listed; one that fails part-way stops the
+// list at the row whose line failed.
 void BuildResults(ResultsView& view);
 
 // "20240309140507" for 9 March 2024, 14:05:07.

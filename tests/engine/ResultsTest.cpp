@@ -1,8 +1,8 @@
+#include "Results.h"
 #include "FileIo.h"
 #include "FileSizeLimit.h"
 #include "QuizState.h"
 #include "RecordingViews.h"
-#include "Results.h"
 #include "TempDir.h"
 #include "TestPlatform.h"
 
@@ -43,14 +43,15 @@ protected:
     RecordingResultsView view;
 };
 
-const std::string kHeaderBytes = "\x89\xF1\x90\x94,\x96\xE2\x91\xE8,\x93\x9A\x82\xA6,\x8C\x8B\x89\xCA,\x8E\x9E\x8A\xD4\r\n";
+const std::string kHeaderBytes
+    = "\x89\xF1\x90\x94,\x96\xE2\x91\xE8,\x93\x9A\x82\xA6,\x8C\x8B\x89\xCA,\x8E\x9E\x8A\xD4\r\n";
 
 TEST_F(ResultsTest, RowsAndFileBytes)
 {
     Answered(1, 3, "+", 4, 2500, true);
     Answered(2, 12, "-", 5, 350, false);
     Answered(3, 0, "+", 0, 2050, true);
-    Answered(4, 1, "+", 1, 999, true);  // on screen when Stop was pressed: not listed
+    Answered(4, 1, "+", 1, 999, true); // on screen when Stop was pressed: not listed
     user.current = 4;
     platform.separator = ",";
 
@@ -109,7 +110,7 @@ TEST_F(ResultsTest, NeverReplacesAnExistingFile)
     EXPECT_EQ(ReadBytes(ResultsFile("_4")), kHeaderBytes);
 }
 
-TEST_F(ResultsTest, FailedCreateLeavesTheListAlone)
+TEST_F(ResultsTest, FailedCreateStillListsTheRun)
 {
     struct CreateCase {
         const char* name;
@@ -120,7 +121,7 @@ TEST_F(ResultsTest, FailedCreateLeavesTheListAlone)
     const CreateCase cases[] = {
         { "missing folder", dir.File("missing/"), "Invalid filename" },
         { "path through a file", dir.File("plain/"), "Invalid filename" },
-        { "read-only file system", "/proc/", "" },  // the text depends on the kernel: checked below
+        { "read-only file system", "/proc/", "" }, // the text depends on the kernel: checked below
     };
     Answered(1, 1, "+", 1, 1000, true);
     user.current = 2;
@@ -134,20 +135,19 @@ TEST_F(ResultsTest, FailedCreateLeavesTheListAlone)
         } catch (const IoError& e) {
             if (*c.text != '\0')
                 EXPECT_STREQ(e.what(), c.text);
-            else
-                EXPECT_NE(std::string(e.what()), "");
+            else // /proc takes no new file: EACCES or ENOENT, by kernel
+                EXPECT_TRUE(e.Errno() == EACCES || e.Errno() == ENOENT) << e.what();
         }
-        EXPECT_EQ(view.rows, (Rows { "previous" }));
-        EXPECT_EQ(view.clears, 0);
+        EXPECT_EQ(view.rows, (Rows { "1|1+1|2|○|1.0" })) << "this run's rows, never the previous report's";
     }
 }
 
 TEST(IoErrorTest, TextsFromErrno)
 {
-    const std::pair<int, const char*> cases[] = { { ENOENT, "Invalid filename" }, { ENOTDIR, "Invalid filename" },
-        { EACCES, "File access denied" }, { EPERM, "File access denied" }, { EROFS, "File access denied" },
-        { EMFILE, "Too many open files" }, { ENFILE, "Too many open files" }, { ENOSPC, "I/O error 28" },
-        { EIO, "I/O error 5" } };
+    const std::pair<int, const char*> cases[]
+        = { { ENOENT, "Invalid filename" }, { ENOTDIR, "Invalid filename" }, { EACCES, "File access denied" },
+              { EPERM, "File access denied" }, { EROFS, "File access denied" }, { EMFILE, "Too many open files" },
+              { ENFILE, "Too many open files" }, { ENOSPC, "I/O error 28" }, { EIO, "I/O error 5" } };
     for (const auto& [error, text] : cases)
         EXPECT_STREQ(IoError(error).what(), text);
 }
