@@ -1,6 +1,5 @@
 #include "About.h"
 
-#include "main.h"
 #include "platform.h"
 
 #include <QFrame>
@@ -30,7 +29,6 @@ TAboutBox::TAboutBox()
     ProgramIcon->setObjectName("ProgramIcon");
     SetBounds(ProgramIcon, 16, 16, 32, 32);
     ProgramIcon->setScaledContents(true);
-    ProgramIcon->setPixmap(QIcon(QStringLiteral(":/pikuno/icon.xpm")).pixmap(32, 32));
 
     ProductName = new TLabel("ProductName", Panel1);
     SetBounds(ProductName, 64, 16, 128, 18);
@@ -42,7 +40,7 @@ TAboutBox::TAboutBox()
     SetBounds(Copyright, 8, 72, 7, 18);
     Copyright->SetText(QStringLiteral("X"));
 
-    OKButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName("OKButton");
     SetBounds(OKButton, 111, 122, 90, 31);
     OKButton->setDefault(true);
@@ -52,18 +50,17 @@ TAboutBox::TAboutBox()
     FormCreate();
 }
 
-void TAboutBox::FormCreate()
-{
-    Copyright->SetText(QStringLiteral("Copyright (C) 2026 数遊帳をつくるなかま"));
-}
+void TAboutBox::FormCreate() { Copyright->SetText(QStringLiteral("Copyright (C) 2026 数遊帳をつくるなかま")); }
 
-void TAboutBox::ShowBox()
+void TAboutBox::ShowBox(const QWidget* centreOn)
 {
-    ShowModeless(this, m_placed, [this] { return CentredOn(Mainform, this); });
+    if (OKButton->icon().isNull()) {
+        // The pictures wait for the first showing: most runs of the program never open the box.
+        ProgramIcon->setPixmap(::ProgramIcon().pixmap(32, 32));
+        OKButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    }
+    ShowModeless(this, m_placed, [this, centreOn] { return CentredOn(centreOn, this); });
     OKButton->setFocus();
 }
 
-void TAboutBox::OKButtonClick()
-{
-    close();
-}
+void TAboutBox::OKButtonClick() { close(); }

@@ -25,8 +25,8 @@ public:
     void OKButtonClick();
     void FormCreate();
 
-    // Shows the box (centred on the main window the first time) and brings it to the front.
-    void ShowBox();
+    // Shows the box (centred on the given window the first time) and brings it to the front.
+    void ShowBox(const QWidget* centreOn);
 
 private:
     bool m_placed = false;

@@ -6,7 +6,7 @@
 #include "platform.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,8 +46,6 @@ TOpForm::TOpForm()
     SetBounds(Button1, 232, 176, 139, 25);
     Button2 = PlainButton("Button2", "保存", this);
     SetBounds(Button2, 32, 176, 137, 25);
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName("OpenDialog1");
     Label1 = new QLabel(QStringLiteral("起動時に読み込む問題ファイル"), this);
     Label1->setObjectName("Label1");
     SetBounds(Label1, 8, 16, 160, 12);
@@ -82,9 +80,19 @@ void TOpForm::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TOpForm::ShowDialog()
+void TOpForm::ShowDialog(const QWidget* centreOn)
 {
-    ShowModeless(this, m_placed, [this] { return CentredOn(Mainform, this); });
+    ShowModeless(this, m_placed, [this, centreOn] { return CentredOn(centreOn, this); });
+}
+
+void TOpForm::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog has no cancel button: Esc does not close it.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TOpForm::FormShow()
@@ -96,10 +104,7 @@ void TOpForm::FormShow()
     CheckBox4->setChecked(user.color);
 }
 
-void TOpForm::Button1Click()
-{
-    close();
-}
+void TOpForm::Button1Click() { close(); }
 
 void TOpForm::Button2Click()
 {
@@ -118,6 +123,6 @@ void TOpForm::Button2Click()
 
 void TOpForm::Button3Click()
 {
-    if (const auto path = RunOpenDialog(*OpenDialog1))
+    if (const auto path = RunOpenDialog(this, OpenDialog1))
         Edit1->setText(*path);
 }

@@ -2,8 +2,9 @@
 
 #include <QDialog>
 
+#include "platform.h"
+
 class QCheckBox;
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,12 +16,12 @@ class TOpForm : public QDialog {
 public:
     TOpForm();
 
-    QPushButton* Button1;  // "閉じる"
-    QPushButton* Button2;  // "保存"
-    QFileDialog* OpenDialog1;
+    QPushButton* Button1; // "閉じる"
+    QPushButton* Button2; // "保存"
+    OpenDialogSetup OpenDialog1; // no folder and no filter, ever
     QLabel* Label1;
     QLineEdit* Edit1;
-    QPushButton* Button3;  // "参照"
+    QPushButton* Button3; // "参照"
     QCheckBox* CheckBox1;
     QCheckBox* CheckBox2;
     QCheckBox* CheckBox3;
@@ -31,12 +32,13 @@ public:
     void Button3Click();
     void FormShow();
 
-    // Shows the dialog (centred on the main window the first time), or brings it to the front with
+    // Shows the dialog (centred on the given window the first time), or brings it to the front with
     // its edits kept when it is already open.
-    void ShowDialog();
+    void ShowDialog(const QWidget* centreOn);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool m_placed = false;

@@ -1,9 +1,9 @@
 #include "kekkaF.h"
 
-#include "main.h"
 #include "platform.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTreeWidget>
@@ -61,22 +61,20 @@ void TKekkaForm::ShowResults()
     if (isVisible())
         FormShow();
     ShowModeless(this, m_placed, [] { return QPoint(356, 106); });
+    Button1->setFocus(); // とじる comes first in the tab order
 }
 
-void TKekkaForm::Button1Click()
+void TKekkaForm::keyPressEvent(QKeyEvent* event)
 {
-    close();
+    if (!PressFocusedButton(this, event))
+        QDialog::keyPressEvent(event);
 }
 
-void TKekkaForm::SetColumnHeader(int column, const QString& text)
-{
-    ListView1->headerItem()->setText(column, text);
-}
+void TKekkaForm::Button1Click() { close(); }
 
-void TKekkaForm::ClearRows()
-{
-    ListView1->clear();
-}
+void TKekkaForm::SetColumnHeader(int column, const QString& text) { ListView1->headerItem()->setText(column, text); }
+
+void TKekkaForm::ClearRows() { ListView1->clear(); }
 
 void TKekkaForm::AddRow(const std::string& number, const std::string& problem, const std::string& answer,
     const std::string& mark, const std::string& time)

@@ -15,7 +15,7 @@ class TKekkaForm : public QDialog, public ResultsView {
 public:
     TKekkaForm();
 
-    QPushButton* Button1;  // "とじる"
+    QPushButton* Button1; // "とじる"
     QTreeWidget* ListView1;
 
     void FormShow();
@@ -33,6 +33,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool m_placed = false;

@@ -10,7 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -31,8 +31,8 @@ struct KeyPlace {
     int column;
     int row;
 };
-constexpr KeyPlace kKeyPlaces[11] = { { 0, 3 }, { 0, 0 }, { 1, 0 }, { 2, 0 }, { 0, 1 }, { 1, 1 }, { 2, 1 }, { 0, 2 },
-    { 1, 2 }, { 2, 2 }, { 1, 3 } };
+constexpr KeyPlace kKeyPlaces[11]
+    = { { 0, 3 }, { 0, 0 }, { 1, 0 }, { 2, 0 }, { 0, 1 }, { 1, 1 }, { 2, 1 }, { 0, 2 }, { 1, 2 }, { 2, 2 }, { 1, 3 } };
 
 void SetFontPixels(QWidget* widget, int pixels)
 {
@@ -52,7 +52,7 @@ void SetHeight(QWidget* w, int height) { w->resize(w->width(), height); }
 struct SizePreset {
     int windowWidth, windowHeight;
     int keyWidth, keyHeight;
-    int column1, column2, column3;  // 0: 10 pixels right of the previous column's right edge
+    int column1, column2, column3; // 0: 10 pixels right of the previous column's right edge
     int rowTops[4];
     int keyPoints;
     int startStopWidth, startLeft, stopLeft, startStopTop, startStopPoints;
@@ -77,13 +77,14 @@ TMainform::TMainform()
     // A sizeable frame with a close box, but no minimise or maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/pikuno/icon.xpm")));
+    setWindowIcon(ProgramIcon());
     setFont(ProgramFont(12));
     UseButtonFace(this);
     CreateControls();
     CreateMenu();
     move(200, 129);
-    SetOuterSize(this, m_outerSize.width(), m_outerSize.height());
+    // Asked before the window is mapped, the frame's size lets it map at its outer size at once.
+    m_outerSizePending = !SetOuterSize(this, m_outerSize.width(), m_outerSize.height());
 }
 
 void TMainform::CreateControls()
@@ -111,8 +112,8 @@ void TMainform::CreateControls()
         (*d.label)->SetText(QString::fromUtf8(d.text));
     }
 
-    QPushButton** keys[11] = { &Button0, &Button1, &Button2, &Button3, &Button4, &Button5, &Button6, &Button7,
-        &Button8, &Button9, &Button10 };
+    QPushButton** keys[11] = { &Button0, &Button1, &Button2, &Button3, &Button4, &Button5, &Button6, &Button7, &Button8,
+        &Button9, &Button10 };
     for (int k = 0; k <= 10; ++k) {
         auto* key = new QPushButton(QString::number(k), client);
         key->setObjectName(QStringLiteral("Button%1").arg(k));
@@ -136,10 +137,11 @@ void TMainform::CreateControls()
 
     // Tab order: keys 1 to 10, key 0, Start, Stop.
     QWidget* previous = Button1;
-    for (QWidget* next : { static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4),
-             static_cast<QWidget*>(Button5), static_cast<QWidget*>(Button6), static_cast<QWidget*>(Button7),
-             static_cast<QWidget*>(Button8), static_cast<QWidget*>(Button9), static_cast<QWidget*>(Button10),
-             static_cast<QWidget*>(Button0), static_cast<QWidget*>(Button11), static_cast<QWidget*>(Button12) }) {
+    for (QWidget* next :
+        { static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4),
+            static_cast<QWidget*>(Button5), static_cast<QWidget*>(Button6), static_cast<QWidget*>(Button7),
+            static_cast<QWidget*>(Button8), static_cast<QWidget*>(Button9), static_cast<QWidget*>(Button10),
+            static_cast<QWidget*>(Button0), static_cast<QWidget*>(Button11), static_cast<QWidget*>(Button12) }) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -147,6 +149,7 @@ void TMainform::CreateControls()
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setFixedHeight(19);
     StatusPanel0 = new QLabel(StatusBar1);
     StatusPanel0->setObjectName("StatusPanel0");
     StatusPanel0->setFixedWidth(100);
@@ -157,18 +160,16 @@ void TMainform::CreateControls()
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
     setStatusBar(StatusBar1);
-
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName("OpenDialog1");
 }
 
 void TMainform::CreateMenu()
 {
-    auto item = [this](QMenu* menu, QAction*& action, const char* name, const char* caption, void (TMainform::*handler)()) {
-        action = menu->addAction(QString::fromUtf8(caption));
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, handler);
-    };
+    auto item
+        = [this](QMenu* menu, QAction*& action, const char* name, const char* caption, void (TMainform::*handler)()) {
+              action = menu->addAction(QString::fromUtf8(caption));
+              action->setObjectName(name);
+              connect(action, &QAction::triggered, this, handler);
+          };
     auto separator = [](QMenu* menu, QAction*& action, const char* name) {
         action = menu->addSeparator();
         action->setObjectName(name);
@@ -198,22 +199,22 @@ void TMainform::CreateMenu()
 void TMainform::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (event->spontaneous())  // restoring from an icon is not a show
+    if (event->spontaneous()) // restoring from an icon is not a show
         return;
-    // Where the frame is known already, the outer size can be made right at once; under a window
-    // manager it is known only once the window has been framed (see event()).
-    if (frameGeometry().size() != geometry().size())
-        SetOuterSize(this, m_outerSize.width(), m_outerSize.height());
-    else
-        m_outerSizePending = true;
     FormShow();
+}
+
+void TMainform::keyPressEvent(QKeyEvent* event)
+{
+    if (!PressFocusedButton(this, event))
+        QMainWindow::keyPressEvent(event);
 }
 
 bool TMainform::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
-    // The frame is known only once the window manager has framed the window: then the outer
-    // size can be made what it should be.
+    // A window manager that did not tell the frame before mapping has framed the window by now:
+    // the outer size can be made what it should be.
     if (m_outerSizePending && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
         && frameGeometry().size() != geometry().size()) {
         m_outerSizePending = false;
@@ -238,8 +239,8 @@ void TMainform::FormShow()
         Label4->SetText({});
         SetNumberButtons(false);
         ApplyNotation(user.kanji);
-        OpenDialog1->setDirectory(FromStd(System().ProgramFolder()));
-        OpenDialog1->setNameFilters({ QStringLiteral("csv ﾌｧｲﾙ(*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") });
+        OpenDialog1.directory = FromStd(System().ProgramFolder());
+        OpenDialog1.nameFilters = { QStringLiteral("csv ﾌｧｲﾙ(*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") };
         StatusPanel1->setText(FromStd(user.problemFile));
     });
 }
@@ -285,50 +286,48 @@ void TMainform::NumberKeyClick(QPushButton* key)
 
 void TMainform::N3Click()
 {
-    if (const auto path = RunOpenDialog(*OpenDialog1)) {
+    if (const auto path = RunOpenDialog(this, OpenDialog1)) {
         user.problemFile = ToStd(*path);
         StatusPanel1->setText(*path);
     }
 }
 
-void TMainform::Exit1Click()
-{
-    close();
-}
+void TMainform::Exit1Click() { close(); }
 
-void TMainform::O1Click()
-{
-    OpForm->ShowDialog();
-}
+void TMainform::O1Click() { OpForm->ShowDialog(this); }
 
-void TMainform::L1Click()
-{
-    ApplyPreset(kLarge);
-}
+void TMainform::L1Click() { ApplyPreset(kLarge); }
 
-void TMainform::M1Click()
-{
-    ApplyPreset(kStandard);
-}
+void TMainform::M1Click() { ApplyPreset(kStandard); }
 
-void TMainform::S2Click()
-{
-    ApplyPreset(kSmall);
-}
+void TMainform::S2Click() { ApplyPreset(kSmall); }
 
 void TMainform::Help2Click()
 {
     const std::string path = System().ProgramFolder() + "pikuno.chm";
-    if (System().FileExists(path))
-        OpenDocument(FromStd(path));
-    else
+    if (!System().FileExists(path)) {
         ShowWarningBox(this, QStringLiteral("ヘルプファイルが見つかりません！"), QStringLiteral("警告"));
+        return;
+    }
+    if (OpenDocument(FromStd(path)))
+        return;
+    // No application on this desktop opens compiled help: say so, and show the same pages in the
+    // browser.
+    const std::string pages = System().ProgramFolder() + "help/index.html";
+    const bool pagesThere = System().FileExists(pages);
+    ShowWarningBox(this,
+        QStringLiteral("ヘルプファイル（pikuno.chm）を開くアプリがありません。\n"
+                       "xchm などのビューアーを入れると開けます（Debian では sudo apt install xchm）。\n\n")
+            + (pagesThere ? QStringLiteral("かわりに、同じ内容をブラウザーで開きます。")
+                          : QStringLiteral("同じ内容のページ（help フォルダー）も見つかりません。")),
+        QStringLiteral("警告"));
+    if (pagesThere && !OpenDocument(FromStd(pages)))
+        ShowWarningBox(this,
+            QStringLiteral("ブラウザーも見つかりません。ヘルプのページは次の場所にあります：\n") + FromStd(pages),
+            QStringLiteral("警告"));
 }
 
-void TMainform::About1Click()
-{
-    AboutBox->ShowBox();
-}
+void TMainform::About1Click() { AboutBox->ShowBox(this); }
 
 void TMainform::ApplyPreset(const SizePreset& p)
 {
@@ -400,25 +399,13 @@ void TMainform::ApplyPreset(const SizePreset& p)
     Label4->SetFontPixels(Label2->font().pixelSize());
 }
 
-void TMainform::SetWindowTitle(const std::string& text)
-{
-    setWindowTitle(FromStd(text));
-}
+void TMainform::SetWindowTitle(const std::string& text) { setWindowTitle(FromStd(text)); }
 
-void TMainform::SetProblemText(const std::string& text)
-{
-    Label2->SetText(FromStd(text));
-}
+void TMainform::SetProblemText(const std::string& text) { Label2->SetText(FromStd(text)); }
 
-void TMainform::SetJudgementText(const std::string& text)
-{
-    Label4->SetText(FromStd(text));
-}
+void TMainform::SetJudgementText(const std::string& text) { Label4->SetText(FromStd(text)); }
 
-TColor TMainform::GetJudgementColour() const
-{
-    return m_judgementColour;
-}
+TColor TMainform::GetJudgementColour() const { return m_judgementColour; }
 
 void TMainform::SetJudgementColour(TColor colour)
 {
@@ -428,25 +415,13 @@ void TMainform::SetJudgementColour(TColor colour)
     Label4->setPalette(palette);
 }
 
-void TMainform::SetTimeText(const std::string& text)
-{
-    StatusPanel0->setText(FromStd(text));
-}
+void TMainform::SetTimeText(const std::string& text) { StatusPanel0->setText(FromStd(text)); }
 
-void TMainform::SetStartEnabled(bool enabled)
-{
-    Button11->setEnabled(enabled);
-}
+void TMainform::SetStartEnabled(bool enabled) { Button11->setEnabled(enabled); }
 
-void TMainform::SetStopEnabled(bool enabled)
-{
-    Button12->setEnabled(enabled);
-}
+void TMainform::SetStopEnabled(bool enabled) { Button12->setEnabled(enabled); }
 
-bool TMainform::IsStopEnabled() const
-{
-    return Button12->isEnabled();
-}
+bool TMainform::IsStopEnabled() const { return Button12->isEnabled(); }
 
 void TMainform::SetNumberButtons(bool enabled)
 {
@@ -454,10 +429,7 @@ void TMainform::SetNumberButtons(bool enabled)
         key->setEnabled(enabled);
 }
 
-void TMainform::ShowResults()
-{
-    KekkaForm->ShowResults();
-}
+void TMainform::ShowResults() { KekkaForm->ShowResults(); }
 
 void TMainform::ShowWarning(const std::string& text, const std::string& caption)
 {
@@ -501,7 +473,8 @@ int RunPikuno(int argc, char** argv)
     QApplication app(argc, argv);
     // The program's own name; applicationDisplayName would be appended to every window title.
     QApplication::setApplicationName(QStringLiteral("数遊帳"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pikuno/icon.xpm")));
+    UseJapaneseTexts(app);
+    QApplication::setWindowIcon(ProgramIcon());
     CreateWindows();
     Mainform->show();
     const int code = QApplication::exec();

@@ -8,7 +8,6 @@
 #include <array>
 
 class QAction;
-class QFileDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -28,7 +27,7 @@ public:
     TLabel* Label2;
     TLabel* Label3;
     TLabel* Label4;
-    QPushButton* Button0;  // answers 0, beside key 10
+    QPushButton* Button0; // answers 0, beside key 10
     QPushButton* Button1;
     QPushButton* Button2;
     QPushButton* Button3;
@@ -39,11 +38,11 @@ public:
     QPushButton* Button8;
     QPushButton* Button9;
     QPushButton* Button10;
-    QPushButton* Button11;  // Start
-    QPushButton* Button12;  // Stop
+    QPushButton* Button11; // Start
+    QPushButton* Button12; // Stop
     QStatusBar* StatusBar1;
-    QLabel* StatusPanel0;  // the time of the last correct answer
-    QLabel* StatusPanel1;  // the problem file
+    QLabel* StatusPanel0; // the time of the last correct answer
+    QLabel* StatusPanel1; // the problem file
     QMenu* File1;
     QAction* N3;
     QAction* N1;
@@ -58,7 +57,7 @@ public:
     QAction* Help2;
     QAction* N2;
     QAction* About1;
-    QFileDialog* OpenDialog1;
+    OpenDialogSetup OpenDialog1; // the folder and filters FormShow sets; the dialog is made when it runs
 
     // The number keys 0 to 10, by the number they answer.
     QPushButton* Key(int number) const { return m_keys[static_cast<std::size_t>(number)]; }
@@ -95,6 +94,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -106,7 +106,7 @@ private:
     std::array<QPushButton*, 11> m_keys {};
     TColor m_judgementColour = clWindowText;
     QSize m_outerSize { 640, 460 };
-    bool m_outerSizePending = false;  // set until the window manager has told the frame's size
+    bool m_outerSizePending = false; // set until the window manager has told the frame's size
 };
 
 extern TMainform* Mainform;

@@ -7,15 +7,19 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
+#include <QMargins>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-class QFileDialog;
+class QApplication;
+class QKeyEvent;
 class QWidget;
 
 // Pixels from points at 96 pixels per inch, to the nearest pixel: 20 pt is 27 px, 48 pt is 64 px.
@@ -25,14 +29,23 @@ int PointsToPixels(int points);
 // fontconfig maps it to a font without kana, so IPA P Gothic follows.
 QFont ProgramFont(int pixels);
 
+// The program's icon, a 32 x 32 picture compiled into the program (nothing to load or parse).
+QIcon ProgramIcon();
+
 // The colour a logical colour paints in. clWindowText is the palette's text colour.
 QColor PaintColour(TColor colour);
 
 // Left, top, width and height relative to the parent's client area.
 void SetBounds(QWidget* widget, int left, int top, int width, int height);
 
-// A window's outer size, frame and title bar included where a window manager draws them.
-void SetOuterSize(QWidget* window, int width, int height);
+// The frame that the window manager draws around a window, asked for before the window is mapped so
+// that it maps at its outer size at once. Nothing when no window manager answers; then the frame is
+// known only once the window is framed.
+std::optional<QMargins> FrameMargins(QWidget* window);
+
+// A window's outer size, frame and title bar included where a window manager draws them. True when
+// the frame was known, so the outer size is right already.
+bool SetOuterSize(QWidget* window, int width, int height);
 QSize OuterSize(const QWidget* window);
 
 // A fixed-size dialog frame with a close box only, above every ordinary window, with the client
@@ -40,8 +53,8 @@ QSize OuterSize(const QWidget* window);
 void MakeDialogFrame(QWidget* window, int clientWidth, int clientHeight);
 
 // The first-showing place of a dialog centred on the main window: half the difference of the outer
-// sizes, fractions toward zero, no coordinate below 0.
-QPoint CentredOn(const QWidget* mainWindow, const QWidget* dialog);
+// sizes (the dialog's own frame included), fractions toward zero, no coordinate below 0.
+QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog);
 
 // Shows a window that is not modal, at `firstPlace` the first time it is ever shown and where it
 // was left after that, and brings it to the front. A window already open is only brought forward.
@@ -69,12 +82,32 @@ void ShowErrorReport(QWidget* parent, const QString& text);
 // must not cross Qt's event loop.
 void Guarded(QWidget* parent, const std::function<void()>& handler);
 
-// Runs an open-file dialog modally; the chosen file's full path, or nothing when cancelled.
-std::optional<QString> RunOpenDialog(QFileDialog& dialog);
+// What an open-file dialog starts from. The dialog itself is built each time it runs and let go
+// when it closes: one kept from start-up costs start-up time, and its completion popup outlives it.
+struct OpenDialogSetup {
+    QString directory; // empty: where the file dialog chooses
+    QStringList nameFilters; // empty: every file
+};
 
-// Has the desktop open a document with its default viewer. No shell is involved and the result
-// is not examined.
-void OpenDocument(const QString& path);
+// Runs an open-file dialog modally, above every window of the program; the chosen file's full path,
+// or nothing when cancelled. The keyboard is back in the parent's window afterwards.
+std::optional<QString> RunOpenDialog(QWidget* parent, const OpenDialogSetup& setup);
+
+// True when the desktop has an application that opens files of this one's type, or of one of these
+// MIME types (freedesktop associations: mimeapps.list and the types that desktop entries claim).
+bool DesktopCanOpen(const QString& path);
+bool DesktopHasApplicationFor(const QStringList& mimeTypes);
+
+// Has the desktop open a document with its default viewer. No shell is involved. False when no
+// application on the desktop opens documents of that type.
+bool OpenDocument(const QString& path);
+
+// Loads Qt's own Japanese texts (file dialog, standard buttons), where Qt's translations are
+// installed, and gives the application the program's font family.
+void UseJapaneseTexts(QApplication& app);
+
+// Sends an unhandled Return or Enter to the focused push button, as Space does.
+bool PressFocusedButton(QWidget* window, QKeyEvent* event);
 
 QString FromStd(const std::string& text);
 std::string ToStd(const QString& text);
@@ -83,11 +116,12 @@ std::string ToStd(const QString& text);
 // answered by the test.
 namespace TestHooks {
 struct Message {
-    QString kind;  // "warning" or "error"
+    QString kind; // "warning" or "error"
     QString text;
     QString caption;
 };
-void RecordMessages(std::vector<Message>* messages);  // nullptr shows real boxes again
-void AnswerFileDialogs(std::function<std::optional<QString>(QFileDialog&)> answer);
-void CatchOpenedDocuments(std::function<void(const QString&)> opener);
+void RecordMessages(std::vector<Message>* messages); // nullptr shows real boxes again
+void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetup&)> answer);
+// The opener answers whether an application opened the document.
+void CatchOpenedDocuments(std::function<bool(const QString&)> opener);
 }

@@ -9,12 +9,16 @@
 #include "platform.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -79,11 +83,30 @@ private:
     QStringList NotationTexts() const
     {
         return QStringList { Mainform->Label1->text(), Mainform->Label3->text(), Mainform->Button11->text(),
-                   Mainform->Button12->text(), Mainform->windowTitle() }
-            + Headers() + QStringList { AboutBox->ProductName->text() };
+            Mainform->Button12->text(), Mainform->windowTitle() }
+        + Headers() + QStringList { AboutBox->ProductName->text() };
+    }
+
+    // Answers the next modal box or dialog with `check`, which gets the widget, then closes it.
+    template <typename Check> void AtNextModal(Check check)
+    {
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [poll, check] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible())
+                return; // not open yet
+            poll->deleteLater();
+            poll->stop();
+            check(modal);
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        });
+        poll->start(5);
     }
 
 private slots:
+    void initTestCase() { UseJapaneseTexts(*qApp); }
+
     void init()
     {
         m_dir = std::make_unique<TempDir>();
@@ -114,8 +137,8 @@ private slots:
         QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "足し算.csv");
         QCOMPARE(Mainform->StatusPanel0->text(), QString());
         QCOMPARE(NotationTexts(),
-            QStringList({ "もんだい", "けっか", "すたーと", "すとっぷ", "すうゆうちょう", "かいすう", "もんだい", "こたえ",
-                "けっか", "じかん", "すうゆうちょう" }));
+            QStringList({ "もんだい", "けっか", "すたーと", "すとっぷ", "すうゆうちょう", "かいすう", "もんだい",
+                "こたえ", "けっか", "じかん", "すうゆうちょう" }));
         QVERIFY(Mainform->Button11->isEnabled());
         QVERIFY(!Mainform->Button12->isEnabled());
         for (int k = 0; k <= 10; ++k)
@@ -138,11 +161,16 @@ private slots:
             int pixels;
         };
         const Place places[] = {
-            { Mainform->Button1, { 352, 8, 80, 85 }, 43 }, { Mainform->Button2, { 448, 8, 80, 85 }, 43 },
-            { Mainform->Button3, { 536, 8, 80, 85 }, 43 }, { Mainform->Button4, { 352, 104, 80, 85 }, 43 },
-            { Mainform->Button6, { 536, 104, 80, 85 }, 43 }, { Mainform->Button8, { 448, 200, 80, 85 }, 43 },
-            { Mainform->Button10, { 448, 296, 80, 85 }, 43 }, { Mainform->Button0, { 352, 296, 80, 85 }, 43 },
-            { Mainform->Button11, { 16, 312, 153, 65 }, 32 }, { Mainform->Button12, { 184, 312, 153, 65 }, 32 },
+            { Mainform->Button1, { 352, 8, 80, 85 }, 43 },
+            { Mainform->Button2, { 448, 8, 80, 85 }, 43 },
+            { Mainform->Button3, { 536, 8, 80, 85 }, 43 },
+            { Mainform->Button4, { 352, 104, 80, 85 }, 43 },
+            { Mainform->Button6, { 536, 104, 80, 85 }, 43 },
+            { Mainform->Button8, { 448, 200, 80, 85 }, 43 },
+            { Mainform->Button10, { 448, 296, 80, 85 }, 43 },
+            { Mainform->Button0, { 352, 296, 80, 85 }, 43 },
+            { Mainform->Button11, { 16, 312, 153, 65 }, 32 },
+            { Mainform->Button12, { 184, 312, 153, 65 }, 32 },
         };
         for (const Place& p : places) {
             QCOMPARE(p.w->geometry(), p.rect);
@@ -167,8 +195,8 @@ private slots:
         QCOMPARE(menus, QStringList({ "ファイル(&F)", "設定(&S)", "ヘルプ(&H)" }));
         QCOMPARE(Mainform->N3->text(), QString("問題の読み込み(&R)..."));
         QVERIFY(Mainform->N1->isSeparator() && Mainform->N2->isSeparator());
-        QCOMPARE(Mainform->OpenDialog1->directory().absolutePath() + "/", Folder());
-        QCOMPARE(Mainform->OpenDialog1->nameFilters(), QStringList({ "csv ﾌｧｲﾙ(*.csv)", "すべてのﾌｧｲﾙ(*)" }));
+        QCOMPARE(QDir(Mainform->OpenDialog1.directory).absolutePath() + "/", Folder());
+        QCOMPARE(Mainform->OpenDialog1.nameFilters, QStringList({ "csv ﾌｧｲﾙ(*.csv)", "すべてのﾌｧｲﾙ(*)" }));
     }
 
     void wholeRunByClickingWithAWrongPress()
@@ -254,7 +282,7 @@ private slots:
         QCOMPARE(m_messages[0].text, QString("Invalid filename."));
         QCOMPARE(m_messages[0].caption, QString("数遊帳"));
         QVERIFY(KekkaForm->isVisible());
-        QCOMPARE(Rows(), QStringList());
+        QCOMPARE(Rows(), QStringList({ "1|1+1|2|○|1.0" })); // the run is shown, though not saved
         QVERIFY2(Mainform->Button11->isEnabled() && !Mainform->Button12->isEnabled(), "the run ends as usual");
     }
 
@@ -279,7 +307,8 @@ private slots:
         WriteFile("足し算.csv", "1,+,1\r\n1,+,2\r\n");
         Open();
         QCOMPARE(NotationTexts(),
-            QStringList({ "問題", "結果", "スタート", "ストップ", "数遊帳", "回数", "問題", "答え", "結果", "時間", "数遊帳" }));
+            QStringList({ "問題", "結果", "スタート", "ストップ", "数遊帳", "回数", "問題", "答え", "結果", "時間",
+                "数遊帳" }));
         QCOMPARE(KekkaForm->Button1->text(), QString("とじる"));
         Click(Mainform->Button11);
         QCOMPARE(Mainform->windowTitle(), QString("数遊帳－　1問目"));
@@ -303,7 +332,7 @@ private slots:
 
     void presets_data()
     {
-        QTest::addColumn<int>("preset");  // 0 Large, 1 Standard, 2 Small
+        QTest::addColumn<int>("preset"); // 0 Large, 1 Standard, 2 Small
         QTest::addColumn<QSize>("window");
         QTest::addColumn<QList<int>>("columns");
         QTest::addColumn<QList<int>>("rows");
@@ -312,13 +341,15 @@ private slots:
         QTest::addColumn<QRect>("start");
         QTest::addColumn<QRect>("stop");
         QTest::addColumn<int>("startPixels");
-        QTest::addColumn<QList<int>>("labels");  // Label1 to Label4: left, top, pixels each
+        QTest::addColumn<QList<int>>("labels"); // Label1 to Label4: left, top, pixels each
 
-        QTest::newRow("large") << 0 << QSize(1004, 580) << QList<int> { 352, 562, 772 } << QList<int> { 8, 124, 240, 366 }
-                               << QSize(200, 100) << 32 << QRect(16, 366, 153, 100) << QRect(184, 366, 153, 100) << 43
+        QTest::newRow("large") << 0 << QSize(1004, 580) << QList<int> { 352, 562, 772 }
+                               << QList<int> { 8, 124, 240, 366 } << QSize(200, 100) << 32 << QRect(16, 366, 153, 100)
+                               << QRect(184, 366, 153, 100) << 43
                                << QList<int> { 8, 8, 27, 16, 48, 64, 8, 160, 27, 16, 200, 64 };
-        QTest::newRow("standard") << 1 << QSize(640, 460) << QList<int> { 352, 448, 536 } << QList<int> { 8, 104, 200, 296 }
-                                  << QSize(80, 85) << 32 << QRect(16, 296, 153, 85) << QRect(184, 296, 153, 85) << 37
+        QTest::newRow("standard") << 1 << QSize(640, 460) << QList<int> { 352, 448, 536 }
+                                  << QList<int> { 8, 104, 200, 296 } << QSize(80, 85) << 32 << QRect(16, 296, 153, 85)
+                                  << QRect(184, 296, 153, 85) << 37
                                   << QList<int> { 8, 8, 27, 16, 48, 64, 8, 160, 27, 16, 200, 64 };
         QTest::newRow("small") << 2 << QSize(320, 260) << QList<int> { 176, 224, 268 } << QList<int> { 4, 52, 100, 140 }
                                << QSize(40, 32) << 16 << QRect(8, 150, 76, 32) << QRect(92, 150, 76, 32) << 21
@@ -378,8 +409,8 @@ private slots:
         WriteFile("引き算.csv", "9,-,1\r\n");
         Open();
         Click(Mainform->Button11);
-        TestHooks::AnswerFileDialogs([this](QFileDialog& dialog) -> std::optional<QString> {
-            if (&dialog != Mainform->OpenDialog1)
+        TestHooks::AnswerFileDialogs([this](const OpenDialogSetup& dialog) -> std::optional<QString> {
+            if (&dialog != &Mainform->OpenDialog1)
                 return std::nullopt;
             return Folder() + "引き算.csv";
         });
@@ -392,7 +423,7 @@ private slots:
         Click(Mainform->Button11);
         QCOMPARE(Mainform->Label2->text(), QString("9-1="));
 
-        TestHooks::AnswerFileDialogs([](QFileDialog&) { return std::nullopt; });
+        TestHooks::AnswerFileDialogs([](const OpenDialogSetup&) { return std::nullopt; });
         Mainform->N3->trigger();
         QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "引き算.csv"); // cancel changes nothing
     }
@@ -402,7 +433,8 @@ private slots:
         WriteFile("pikuno.ini", "; mine\r\n[Setting]\r\nkanji=0\r\n");
         WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
         Open();
-        TestHooks::AnswerFileDialogs([this](QFileDialog&) { return std::optional<QString>(Folder() + "引き算.csv"); });
+        TestHooks::AnswerFileDialogs(
+            [this](const OpenDialogSetup&) { return std::optional<QString>(Folder() + "引き算.csv"); });
         Mainform->N3->trigger();
         Mainform->O1->trigger();
         QVERIFY(OpForm->isVisible());
@@ -488,10 +520,151 @@ private slots:
         QVERIFY(!AboutBox->isVisible());
     }
 
+    void fileDialogIsMadeWhenItRunsAndSpeaksJapanese()
+    {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ja.qm"))
+            QSKIP("Qt's Japanese translation is not installed");
+        Open();
+        QVERIFY(Mainform->findChildren<QFileDialog*>().isEmpty()); // nothing kept from start-up
+        QString title;
+        QStringList buttons;
+        bool onTop = false;
+        AtNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            title = dialog->windowTitle();
+            onTop = dialog->windowFlags() & Qt::WindowStaysOnTopHint;
+            for (QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons())
+                buttons << b->text();
+        });
+        Mainform->N3->trigger();
+        QCOMPARE(title, QString("開く"));
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({ "キャンセル", "開く(&O)" }));
+        QVERIFY(onTop);
+        QVERIFY(Mainform->findChildren<QFileDialog*>().isEmpty()); // let go when it closed
+        QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "足し算.csv");
+    }
+
+    void messageBoxesOpenAboveEveryWindow()
+    {
+        TestHooks::RecordMessages(nullptr);
+        Open();
+        bool onTop = false;
+        bool modal = false;
+        AtNextModal([&](QWidget* box) {
+            onTop = box->windowFlags() & Qt::WindowStaysOnTopHint;
+            modal = box->windowModality() == Qt::ApplicationModal;
+        });
+        Click(Mainform->Button11); // no problem file: the warning box
+        QVERIFY(onTop && modal);
+    }
+
+    void helpWithoutAViewerOpensThePagesInTheBrowser()
+    {
+        QStringList asked;
+        TestHooks::CatchOpenedDocuments([&asked](const QString& path) {
+            asked << path;
+            return path.endsWith(".html"); // a browser, but nothing for compiled help
+        });
+        WriteFile("pikuno.chm", "ITSF");
+        Open();
+        Mainform->Help2->trigger();
+        QCOMPARE(m_messages.size(), size_t(1));
+        QVERIFY(m_messages[0].text.contains("xchm"));
+        QVERIFY(m_messages[0].text.contains("help"));
+        QCOMPARE(asked, QStringList({ Folder() + "pikuno.chm" })); // no pages beside it: nothing more
+
+        std::filesystem::create_directory(m_dir->File("help"));
+        WriteFile("help/index.html", "<html></html>");
+        asked.clear();
+        Mainform->Help2->trigger();
+        QCOMPARE(m_messages.size(), size_t(2));
+        QVERIFY(m_messages[1].text.contains("ブラウザー"));
+        QCOMPARE(asked, QStringList({ Folder() + "pikuno.chm", Folder() + "help/index.html" }));
+    }
+
+    void desktopAssociations_data()
+    {
+        QTest::addColumn<QString>("where"); // the file to write, under the fake XDG folders
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("nothing") << QString() << QString() << false;
+        QTest::newRow("default that is not installed") << "config/mimeapps.list"
+                                                       << "[Default Applications]\napplication/x-chm=gone.desktop;\n"
+                                                       << false;
+        QTest::newRow("default that is installed")
+            << "config/mimeapps.list"
+            << "[Default Applications]\napplication/x-chm=gone.desktop;plain.desktop\n"
+            << true;
+        QTest::newRow("added association") << "etc/mimeapps.list"
+                                           << "[Added Associations]\napplication/vnd.ms-htmlhelp=plain.desktop;\n"
+                                           << true;
+        QTest::newRow("desktop entry")
+            << "data/applications/viewer.desktop"
+            << "[Desktop Entry]\nName=V\nExec=v %f\nMimeType=text/plain;application/vnd.ms-htmlhelp;\n"
+            << true;
+        QTest::newRow("entry for other types") << "data/applications/viewer.desktop"
+                                               << "[Desktop Entry]\nName=V\nExec=v %f\nMimeType=text/plain;\n"
+                                               << false;
+        QTest::newRow("alias in a subfolder") << "home/applications/kde/chm.desktop"
+                                              << "[Desktop Entry]\nName=V\nExec=v\nMimeType=application/x-chm\n"
+                                              << true;
+    }
+
+    void desktopAssociations()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, text);
+        QFETCH(bool, opens);
+        const QByteArray vars[] = { "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS" };
+        const QString folders[] = { "home", "data", "config", "etc" };
+        QByteArray saved[4];
+        for (int i = 0; i < 4; ++i) {
+            saved[i] = qgetenv(vars[i]);
+            qputenv(vars[i], (Folder() + folders[i]).toUtf8());
+        }
+        // An application that claims no type, for the associations to name.
+        std::filesystem::create_directories(m_dir->File("data/applications"));
+        WriteFile("data/applications/plain.desktop", "[Desktop Entry]\nName=P\nExec=p\n");
+        if (!where.isEmpty()) {
+            std::filesystem::create_directories(std::filesystem::path(m_dir->File(where.toStdString())).parent_path());
+            WriteFile(where.toStdString(), text.toStdString());
+        }
+        // The types the MIME database gives a .chm file: its name and its alias.
+        const bool result = DesktopHasApplicationFor({ "application/vnd.ms-htmlhelp", "application/x-chm" });
+        for (int i = 0; i < 4; ++i)
+            qputenv(vars[i], saved[i]);
+        QCOMPARE(result, opens);
+    }
+
+    void keyboardDetails()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n");
+        Open();
+        QCOMPARE(Mainform->StatusBar1->height(), 19);
+        // Enter presses the focused button, as Space does.
+        Mainform->Button11->setFocus();
+        QTest::keyClick(Mainform, Qt::Key_Return);
+        QTRY_VERIFY(Mainform->Button12->isEnabled());
+        Click(Mainform->Button12);
+        QVERIFY(KekkaForm->isVisible());
+        QCOMPARE(KekkaForm->focusWidget(), static_cast<QWidget*>(KekkaForm->Button1)); // とじる, not the list
+        QTest::keyClick(KekkaForm->Button1, Qt::Key_Return);
+        QTRY_VERIFY(!KekkaForm->isVisible());
+        // The options dialog has no cancel button: Esc leaves it open.
+        Mainform->O1->trigger();
+        QTest::keyClick(OpForm->Edit1, Qt::Key_Escape);
+        QVERIFY(OpForm->isVisible());
+    }
+
     void helpCommand()
     {
         QStringList opened;
-        TestHooks::CatchOpenedDocuments([&opened](const QString& path) { opened << path; });
+        TestHooks::CatchOpenedDocuments([&opened](const QString& path) {
+            opened << path;
+            return true;
+        });
         Open();
         Mainform->Help2->trigger();
         QCOMPARE(opened, QStringList());

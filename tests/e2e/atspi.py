@@ -1,0 +1,71 @@
+#!/usr/bin/python3
+"""Reads the texts inside the program's windows over AT-SPI, for the end-to-end tests.
+
+  atspi.py texts TITLE       every label, button and cell text of the window TITLE, one a line
+  atspi.py rows TITLE        the rows of the list in window TITLE, cells joined by "|"
+  atspi.py wait-rows TITLE N waits (up to 10 s) until that list has N rows, then prints them
+
+The program runs with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on the session bus of this process.
+"""
+import sys
+import time
+
+import pyatspi
+
+
+def windows(title):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is None:
+            continue
+        for i in range(app.childCount):
+            window = app.getChildAtIndex(i)
+            if window is not None and window.name == title:
+                yield window
+
+
+def walk(accessible):
+    yield accessible
+    for i in range(accessible.childCount):
+        child = accessible.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def rows(window):
+    """The rows of the first list in the window: its cells, as many a row as it has column headers."""
+    for node in walk(window):
+        if node.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE):
+            children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+            columns = sum(1 for c in children if c.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER)
+            cells = [c.name for c in children if c.getRole() == pyatspi.ROLE_TABLE_CELL]
+            return ["|".join(cells[i:i + columns]) for i in range(0, len(cells), columns)] if columns else []
+    return []
+
+
+def main():
+    command, title = sys.argv[1], sys.argv[2]
+    if command == "texts":
+        for window in windows(title):
+            for node in walk(window):
+                if node.name and node.getRole() != pyatspi.ROLE_TABLE_CELL:
+                    print(node.name)
+    elif command == "rows":
+        for window in windows(title):
+            print("\n".join(rows(window)))
+    elif command == "wait-rows":
+        wanted = int(sys.argv[3])
+        deadline = time.monotonic() + 10
+        found = []
+        while time.monotonic() < deadline:
+            found = [r for w in windows(title) for r in rows(w)]
+            if len(found) == wanted:
+                break
+            time.sleep(0.1)
+        print("\n".join(found))
+    else:
+        sys.exit("unknown command " + command)
+
+
+if __name__ == "__main__":
+    main()

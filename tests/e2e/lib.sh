@@ -1,0 +1,116 @@
+# Sourced by the end-to-end scenarios: a display of their own with a window manager, a session bus
+# with AT-SPI to read the texts inside the windows, and the real pikuno driven by xdotool.
+#
+#   e2e_setup           makes $work (removed at exit) and starts the display, openbox and the bus
+#   e2e_start FOLDER    starts FOLDER/pikuno (working folder $work); sets $app and $main
+#   window TITLE        the visible window of $app with exactly that title (waits up to 20 s)
+#   wait_for WHAT CMD   runs CMD until it succeeds, up to 10 s; fails with WHAT otherwise
+set -euo pipefail
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+pids=()
+
+e2e_cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    # E2E_SHOT=file.png keeps a picture of the screen at the failure.
+    [ -n "${E2E_SHOT:-}" ] && /usr/bin/import -window root "$E2E_SHOT" 2>/dev/null
+    [ -s "$work/pikuno.log" ] && sed 's/^/pikuno: /' "$work/pikuno.log" >&2
+    exit 1
+}
+
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "$what"
+}
+
+e2e_setup() {
+    work=$(mktemp -d /tmp/pikuno-e2e-XXXXXX)
+    chmod 755 "$work"
+    trap e2e_cleanup EXIT
+    mkdir -p "$work/xdg" "$work/home"
+    chmod 700 "$work/xdg"
+    # A display of our own; -noreset keeps the server up while clients come and go.
+    exec 3> "$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(cat "$work/display")" HOME="$work/home" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/xdg"
+    export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    # A session bus and the accessibility bus, so that atspi.py can read the windows.
+    dbus-daemon --session --fork --print-address=4 --print-pid=5 4>"$work/bus" 5>"$work/bus.pid" 2>/dev/null
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    pids+=("$(cat "$work/bus.pid")")
+    /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
+    pids+=($!)
+    wait_for "no window manager" xprop -root _NET_SUPPORTING_WM_CHECK
+}
+
+e2e_start() {
+    (cd "$work" && exec "$1/pikuno") >"$work/pikuno.log" 2>&1 &
+    app=$!
+    pids+=($app)
+    main=$(window 'すうゆうちょう') || fail "no main window"
+    [ -n "$main" ] || fail "no main window"
+}
+
+window() {
+    # Polled rather than "search --sync": a window that closes while xdotool looks at it makes that
+    # search fail with BadWindow.
+    local found
+    for _ in $(seq 200); do
+        found=$(xdotool search --all --onlyvisible --pid "$app" --name "^$1\$" 2>/dev/null | head -n 1) || true
+        [ -n "$found" ] && echo "$found" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+outer_size() {  # a window's size with the window manager's frame
+    local WIDTH HEIGHT l r t b
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT)=')"
+    read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
+    echo "$((WIDTH + l + r))x$((HEIGHT + t + b))"
+}
+
+click() {  # window, x, y in the client area below the menu bar
+    xdotool mousemove --window "$1" "$2" $(($3 + 19)) click 1
+    sleep 0.2
+}
+
+key() {  # the centre of a key of the designed layout: column, row
+    local lefts=(352 448 536) tops=(8 104 200 296)
+    click "$main" $((lefts[$1] + 40)) $((tops[$2] + 42))
+}
+
+start_button() { click "$main" $((16 + 76)) $((312 + 32)); }
+stop_button() { click "$main" $((184 + 76)) $((312 + 32)); }
+
+texts() { "$e2e_dir/atspi.py" texts "$1"; }
+has_text() { texts "$1" | grep -xF -- "$2" >/dev/null; }  # window title, a whole text in it
+rows() { "$e2e_dir/atspi.py" rows "$1"; }
+
+active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //' | xargs printf '%d\n'; }
+gone() { test -z "$(xdotool search --all --onlyvisible --pid "$app" --name "^$1\$" 2>/dev/null)"; }
+
+# The program's visible windows, one id a line.
+visible_windows() { xdotool search --all --onlyvisible --pid "$app" --name '' 2>/dev/null || true; }
+
+# A problem file in code page 932 with CR LF line ends, from UTF-8 lines.
+problem_file() {  # path, lines...
+    local path=$1
+    shift
+    printf '%s\r\n' "$@" | iconv -f UTF-8 -t CP932 >"$path"
+}
