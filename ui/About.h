@@ -24,6 +24,7 @@ public:
 
     void OKButtonClick();
     void FormCreate();
+    void ApplyNotation(bool kanji);
 
     // Shows the box (centred on the given window the first time) and brings it to the front.
     void ShowBox(const QWidget* centreOn);

@@ -2,7 +2,6 @@
 
 #include "QuizState.h"
 #include "Settings.h"
-#include "main.h"
 #include "platform.h"
 
 #include <QCheckBox>
@@ -116,7 +115,7 @@ void TOpForm::Button2Click()
         user.output = CheckBox2->isChecked();
         user.shuffle = CheckBox3->isChecked();
         user.color = CheckBox4->isChecked();
-        Mainform->ApplyNotation(user.kanji);
+        emit saved(user.kanji);
         close();
     });
 }

@@ -36,6 +36,10 @@ public:
     // its edits kept when it is already open.
     void ShowDialog(const QWidget* centreOn);
 
+signals:
+    // The options were saved and put into the quiz state: the notation is applied on every save.
+    void saved(bool kanji);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -23,8 +23,7 @@ TKekkaForm::TKekkaForm()
     ListView1->setRootIsDecorated(false);
     ListView1->setSortingEnabled(false);
     ListView1->setColumnCount(5);
-    ListView1->setHeaderLabels({ QStringLiteral("かいすう"), QStringLiteral("もんだい"), QStringLiteral("こたえ"),
-        QStringLiteral("けっか"), QStringLiteral("じかん") });
+    ApplyNotation(false); // the designed headers are the kana ones
     ListView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ListView1->header()->setStretchLastSection(false);
     ListView1->header()->setSectionsClickable(false);
@@ -73,6 +72,14 @@ void TKekkaForm::keyPressEvent(QKeyEvent* event)
 void TKekkaForm::Button1Click() { close(); }
 
 void TKekkaForm::SetColumnHeader(int column, const QString& text) { ListView1->headerItem()->setText(column, text); }
+
+void TKekkaForm::ApplyNotation(bool kanji)
+{
+    static constexpr Caption kHeaders[] = { { "かいすう", "回数" }, { "もんだい", "問題" }, { "こたえ", "答え" },
+        { "けっか", "結果" }, { "じかん", "時間" } };
+    for (int column = 0; column < 5; ++column)
+        SetColumnHeader(column, kHeaders[column].In(kanji));
+}
 
 void TKekkaForm::ClearRows() { ListView1->clear(); }
 

@@ -21,6 +21,7 @@ public:
     void FormShow();
     void Button1Click();
     void SetColumnHeader(int column, const QString& text);
+    void ApplyNotation(bool kanji);
 
     // Shows the window, or, when it is still open from an earlier run, rebuilds it; then brings
     // it to the front.

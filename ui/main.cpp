@@ -5,6 +5,7 @@
 #include "Platform.h"
 #include "QuizState.h"
 #include "Settings.h"
+#include "SizePresets.h"
 #include "kekkaF.h"
 
 #include <QAction>
@@ -23,17 +24,6 @@ TMainform* Mainform = nullptr;
 
 namespace {
 
-// The designed keypad: three columns and four rows; key 10 stands in the middle of row 4 and
-// key 0 to its left.
-constexpr int kColumnLefts[3] = { 352, 448, 536 };
-constexpr int kRowTops[4] = { 8, 104, 200, 296 };
-struct KeyPlace {
-    int column;
-    int row;
-};
-constexpr KeyPlace kKeyPlaces[11]
-    = { { 0, 3 }, { 0, 0 }, { 1, 0 }, { 2, 0 }, { 0, 1 }, { 1, 1 }, { 2, 1 }, { 0, 2 }, { 1, 2 }, { 2, 2 }, { 1, 3 } };
-
 void SetFontPixels(QWidget* widget, int pixels)
 {
     QFont font = widget->font();
@@ -41,34 +31,7 @@ void SetFontPixels(QWidget* widget, int pixels)
     widget->setFont(font);
 }
 
-void SetLeft(QWidget* w, int left) { w->move(left, w->y()); }
-void SetTop(QWidget* w, int top) { w->move(w->x(), top); }
-void SetWidth(QWidget* w, int width) { w->resize(width, w->height()); }
-void SetHeight(QWidget* w, int height) { w->resize(w->width(), height); }
-
 } // namespace
-
-// One size preset: the numbers of the window, the keys, Start and Stop, and the four labels.
-struct SizePreset {
-    int windowWidth, windowHeight;
-    int keyWidth, keyHeight;
-    int column1, column2, column3; // 0: 10 pixels right of the previous column's right edge
-    int rowTops[4];
-    int keyPoints;
-    int startStopWidth, startLeft, stopLeft, startStopTop, startStopPoints;
-    int headingWidth, headingHeight, headingLeft, label1Top, label3Top, headingPoints;
-    int textWidth, textHeight, textLeft, label2Top, label4Top, textPoints;
-};
-
-namespace {
-constexpr int kComputed = 0;
-// clang-format off
-//                                     window     keys      columns                        rows               pt  start/stop               headings                    texts
-constexpr SizePreset kLarge    { 1004, 580, 200, 100, 352, kComputed, kComputed, { 8, 124, 240, 366 }, 24, 153, 16, 184, 366, 32, 100, 27, 8, 8, 160, 20, 176, 64, 16, 48, 200, 48 };
-constexpr SizePreset kStandard {  640, 460,  80,  85, 352, 448,       536,       { 8, 104, 200, 296 }, 24, 153, 16, 184, 296, 28, 100, 27, 8, 8, 160, 20, 176, 64, 16, 48, 200, 48 };
-constexpr SizePreset kSmall    {  320, 260,  40,  32, 176, 224,       268,       { 4,  52, 100, 140 }, 12,  76,  8,  92, 150, 16,  50, 13, 4, 4,  80, 10,  88, 32,  8, 24, 100, 24 };
-// clang-format on
-}
 
 TMainform::TMainform()
 {
@@ -118,8 +81,7 @@ void TMainform::CreateControls()
         auto* key = new QPushButton(QString::number(k), client);
         key->setObjectName(QStringLiteral("Button%1").arg(k));
         key->setFont(ProgramFont(43));
-        const KeyPlace place = kKeyPlaces[k];
-        SetBounds(key, kColumnLefts[place.column], kRowTops[place.row], 80, 85);
+        key->setGeometry(KeyRect(kStandard, CellOfKey(k)));
         connect(key, &QPushButton::clicked, this, [this, key] { NumberKeyClick(key); });
         *keys[k] = key;
         m_keys[static_cast<std::size_t>(k)] = key;
@@ -231,14 +193,15 @@ void TMainform::closeEvent(QCloseEvent* event)
 
 void TMainform::FormShow()
 {
+    // Whatever the settings file does, the controls take the states of a first showing.
+    Guarded(this, [] { LoadSettings(); });
     Guarded(this, [this] {
-        LoadSettings();
         SetStartEnabled(true);
         SetStopEnabled(false);
         Label2->SetText({});
         Label4->SetText({});
         SetNumberButtons(false);
-        ApplyNotation(user.kanji);
+        emit notationChosen(user.kanji);
         OpenDialog1.directory = FromStd(System().ProgramFolder());
         OpenDialog1.nameFilters = { QStringLiteral("csv ﾌｧｲﾙ(*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") };
         StatusPanel1->setText(FromStd(user.problemFile));
@@ -247,26 +210,11 @@ void TMainform::FormShow()
 
 void TMainform::ApplyNotation(bool kanji)
 {
-    struct Caption {
-        const char* kana;
-        const char* kanji;
-        std::function<void(const QString&)> set;
-    };
-    const Caption captions[] = {
-        { "もんだい", "問題", [this](const QString& t) { Label1->SetText(t); } },
-        { "けっか", "結果", [this](const QString& t) { Label3->SetText(t); } },
-        { "すたーと", "スタート", [this](const QString& t) { Button11->setText(t); } },
-        { "すとっぷ", "ストップ", [this](const QString& t) { Button12->setText(t); } },
-        { "すうゆうちょう", "数遊帳", [this](const QString& t) { setWindowTitle(t); } },
-        { "かいすう", "回数", [](const QString& t) { KekkaForm->SetColumnHeader(0, t); } },
-        { "もんだい", "問題", [](const QString& t) { KekkaForm->SetColumnHeader(1, t); } },
-        { "こたえ", "答え", [](const QString& t) { KekkaForm->SetColumnHeader(2, t); } },
-        { "けっか", "結果", [](const QString& t) { KekkaForm->SetColumnHeader(3, t); } },
-        { "じかん", "時間", [](const QString& t) { KekkaForm->SetColumnHeader(4, t); } },
-        { "すうゆうちょう", "数遊帳", [](const QString& t) { AboutBox->ProductName->SetText(t); } },
-    };
-    for (const Caption& c : captions)
-        c.set(QString::fromUtf8(kanji ? c.kanji : c.kana));
+    Label1->SetText(Caption { "もんだい", "問題" }.In(kanji));
+    Label3->SetText(Caption { "けっか", "結果" }.In(kanji));
+    Button11->setText(Caption { "すたーと", "スタート" }.In(kanji));
+    Button12->setText(Caption { "すとっぷ", "ストップ" }.In(kanji));
+    setWindowTitle(Caption { "すうゆうちょう", "数遊帳" }.In(kanji));
 }
 
 void TMainform::Button11Click()
@@ -294,7 +242,7 @@ void TMainform::N3Click()
 
 void TMainform::Exit1Click() { close(); }
 
-void TMainform::O1Click() { OpForm->ShowDialog(this); }
+void TMainform::O1Click() { emit optionsRequested(); }
 
 void TMainform::L1Click() { ApplyPreset(kLarge); }
 
@@ -327,76 +275,29 @@ void TMainform::Help2Click()
             QStringLiteral("警告"));
 }
 
-void TMainform::About1Click() { AboutBox->ShowBox(this); }
+void TMainform::About1Click() { emit aboutRequested(); }
 
 void TMainform::ApplyPreset(const SizePreset& p)
 {
-    m_outerSize = { p.windowWidth, p.windowHeight };
-    SetOuterSize(this, p.windowWidth, p.windowHeight);
-
-    // Every copied value is read from a control this routine has just set.
-    SetWidth(Button1, p.keyWidth);
-    for (int k : { 2, 3, 4, 5, 6, 7, 8, 9, 10, 0 })
-        SetWidth(Key(k), Button1->width());
-    SetWidth(Button11, p.startStopWidth);
-    SetWidth(Button12, Button11->width());
-
-    SetHeight(Button1, p.keyHeight);
-    for (int k : { 2, 3, 4, 5, 6, 7, 8, 9, 10, 0 })
-        SetHeight(Key(k), Button1->height());
-    SetHeight(Button11, Button1->height());
-    SetHeight(Button12, Button1->height());
-
-    SetLeft(Button1, p.column1);
-    SetLeft(Button2, p.column2 != kComputed ? p.column2 : Button1->x() + Button1->width() + 10);
-    SetLeft(Button3, p.column3 != kComputed ? p.column3 : Button2->x() + Button2->width() + 10);
-    for (int k : { 4, 7, 0 })
-        SetLeft(Key(k), Button1->x());
-    for (int k : { 5, 8, 10 })
-        SetLeft(Key(k), Button2->x());
-    for (int k : { 6, 9 })
-        SetLeft(Key(k), Button3->x());
-    SetLeft(Button11, p.startLeft);
-    SetLeft(Button12, p.stopLeft);
-
-    for (int row = 0; row < 3; ++row) {
-        QPushButton* first = Key(row * 3 + 1);
-        SetTop(first, p.rowTops[row]);
-        SetTop(Key(row * 3 + 2), first->y());
-        SetTop(Key(row * 3 + 3), first->y());
+    m_outerSize = p.window;
+    SetOuterSize(this, p.window.width(), p.window.height());
+    for (int k = 0; k <= 10; ++k) {
+        Key(k)->setGeometry(KeyRect(p, CellOfKey(k)));
+        SetFontPixels(Key(k), PointsToPixels(p.keyPoints));
     }
-    SetTop(Button10, p.rowTops[3]);
-    SetTop(Button0, Button10->y());
-    SetTop(Button11, p.startStopTop);
-    SetTop(Button12, Button11->y());
-
-    SetFontPixels(Button1, PointsToPixels(p.keyPoints));
-    for (int k : { 2, 3, 4, 5, 6, 7, 8, 9, 10, 0 })
-        SetFontPixels(Key(k), Button1->font().pixelSize());
-    SetFontPixels(Button11, PointsToPixels(p.startStopPoints));
-    SetFontPixels(Button12, Button11->font().pixelSize());
-
-    SetWidth(Label1, p.headingWidth);
-    SetWidth(Label2, p.textWidth);
-    SetWidth(Label3, Label1->width());
-    SetWidth(Label4, Label2->width());
-    SetHeight(Label1, p.headingHeight);
-    SetHeight(Label2, p.textHeight);
-    SetHeight(Label3, Label1->height());
-    SetHeight(Label4, Label2->height());
-    SetLeft(Label1, p.headingLeft);
-    SetLeft(Label2, p.textLeft);
-    SetLeft(Label3, Label1->x());
-    SetLeft(Label4, Label2->x());
-    SetTop(Label1, p.label1Top);
-    SetTop(Label2, p.label2Top);
-    SetTop(Label3, p.label3Top);
-    SetTop(Label4, p.label4Top);
-    // A label whose font size changes fits itself to its text again.
-    Label1->SetFontPixels(PointsToPixels(p.headingPoints));
-    Label2->SetFontPixels(PointsToPixels(p.textPoints));
-    Label3->SetFontPixels(Label1->font().pixelSize());
-    Label4->SetFontPixels(Label2->font().pixelSize());
+    const std::pair<QPushButton*, int> startStop[]
+        = { { Button11, p.startStop.startLeft }, { Button12, p.startStop.stopLeft } };
+    for (const auto& [button, left] : startStop) {
+        button->setGeometry(left, p.startStop.top, p.startStop.width, p.key.height());
+        SetFontPixels(button, PointsToPixels(p.startStop.points));
+    }
+    const std::pair<TLabel*, const SizePreset::Labels*> labels[]
+        = { { Label1, &p.headings }, { Label2, &p.texts }, { Label3, &p.headings }, { Label4, &p.texts } };
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+        const auto& [label, design] = labels[i];
+        label->setGeometry(design->left, design->tops[i / 2], design->width, design->height);
+        label->SetFontPixels(PointsToPixels(design->points)); // a label whose font changes fits its text again
+    }
 }
 
 void TMainform::SetWindowTitle(const std::string& text) { setWindowTitle(FromStd(text)); }
@@ -429,11 +330,18 @@ void TMainform::SetNumberButtons(bool enabled)
         key->setEnabled(enabled);
 }
 
-void TMainform::ShowResults() { KekkaForm->ShowResults(); }
+void TMainform::ShowResults() { emit resultsRequested(); }
 
 void TMainform::ShowWarning(const std::string& text, const std::string& caption)
 {
     ShowWarningBox(this, FromStd(text), FromStd(caption));
+}
+
+void ApplyNotation(bool kanji)
+{
+    Mainform->ApplyNotation(kanji);
+    KekkaForm->ApplyNotation(kanji);
+    AboutBox->ApplyNotation(kanji);
 }
 
 void CreateWindows()
@@ -442,6 +350,11 @@ void CreateWindows()
     AboutBox = new TAboutBox;
     KekkaForm = new TKekkaForm;
     OpForm = new TOpForm;
+    QObject::connect(Mainform, &TMainform::notationChosen, [](bool kanji) { ApplyNotation(kanji); });
+    QObject::connect(OpForm, &TOpForm::saved, [](bool kanji) { ApplyNotation(kanji); });
+    QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowDialog(Mainform); });
+    QObject::connect(Mainform, &TMainform::aboutRequested, AboutBox, [] { AboutBox->ShowBox(Mainform); });
+    QObject::connect(Mainform, &TMainform::resultsRequested, KekkaForm, &TKekkaForm::ShowResults);
 }
 
 void DestroyWindows()

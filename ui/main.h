@@ -75,9 +75,18 @@ public:
     void Help2Click();
     void About1Click();
 
-    // Puts the captions of one notation on the main window, the results list and the about box.
+    // Puts the captions of one notation on this window.
     void ApplyNotation(bool kanji);
 
+signals:
+    // The notation read at the first showing, for every window (connected where the windows are made).
+    void notationChosen(bool kanji);
+    void optionsRequested();
+    void aboutRequested();
+    // The run has ended: the results window shows and fills itself before this returns.
+    void resultsRequested();
+
+public:
     // QuizView
     void SetWindowTitle(const std::string& text) override;
     void SetProblemText(const std::string& text) override;
@@ -111,7 +120,11 @@ private:
 
 extern TMainform* Mainform;
 
-// Creates the four windows in their order, hidden; DestroyWindows removes them (for tests).
+// Puts the captions of one notation on every window, in the order of the notation table: the main
+// window, the results list, the about box (the options dialog has none).
+void ApplyNotation(bool kanji);
+
+// Creates the four windows in their order, hidden, and connects them; DestroyWindows removes them.
 void CreateWindows();
 void DestroyWindows();
 

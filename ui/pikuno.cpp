@@ -1,6 +1,3 @@
 #include "main.h"
 
-int main(int argc, char** argv)
-{
-    return RunPikuno(argc, argv);
-}
+int main(int argc, char** argv) { return RunPikuno(argc, argv); }

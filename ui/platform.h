@@ -72,6 +72,13 @@ public:
     void SetFontPixels(int pixels);
 };
 
+// One fixed text in its two notations.
+struct Caption {
+    const char* kana;
+    const char* kanji;
+    QString In(bool kanjiNotation) const { return QString::fromUtf8(kanjiNotation ? kanji : kana); }
+};
+
 // A modal warning box with one OK button.
 void ShowWarningBox(QWidget* parent, const QString& text, const QString& caption);
 

@@ -2,6 +2,7 @@
 #include "About.h"
 #include "OpF.h"
 #include "QuizState.h"
+#include "SizePresets.h"
 #include "TempDir.h"
 #include "TestPlatform.h"
 #include "kekkaF.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -382,9 +384,8 @@ private slots:
         QCOMPARE(OuterSize(Mainform), window);
         QCOMPARE(Mainform->frameGeometry().topLeft(), QPoint(200, 129));
         for (int k = 0; k <= 10; ++k) {
-            const int column = k == 0 ? 0 : k == 10 ? 1 : (k - 1) % 3;
-            const int row = k == 0 || k == 10 ? 3 : (k - 1) / 3;
-            QCOMPARE(Mainform->Key(k)->geometry(), QRect(QPoint(columns[column], rows[row]), key));
+            const KeyCell cell = CellOfKey(k);
+            QCOMPARE(Mainform->Key(k)->geometry(), QRect(QPoint(columns[cell.column], rows[cell.row]), key));
             QCOMPARE(Mainform->Key(k)->font().pixelSize(), keyPixels);
         }
         QCOMPARE(Mainform->Button11->geometry(), start);
@@ -656,6 +657,32 @@ private slots:
         Mainform->O1->trigger();
         QTest::keyClick(OpForm->Edit1, Qt::Key_Escape);
         QVERIFY(OpForm->isVisible());
+    }
+
+    void windowsStandAlone()
+    {
+        // Each window builds and works without the others: they meet only through signals.
+        TKekkaForm results;
+        results.ApplyNotation(true);
+        QCOMPARE(results.ListView1->headerItem()->text(4), QString("時間"));
+        user.current = 2;
+        user.output = false;
+        user.problems[1] = Problem { 3, 4, "+", 1.5f, true };
+        results.ShowResults();
+        QCOMPARE(results.ListView1->topLevelItem(0)->text(1), QString("3+4"));
+
+        TAboutBox about;
+        about.ApplyNotation(true);
+        QCOMPARE(about.ProductName->text(), QString("数遊帳"));
+
+        TOpForm options;
+        QSignalSpy saved(&options, &TOpForm::saved);
+        options.show();
+        options.CheckBox1->setChecked(true);
+        options.Button2Click();
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toBool(), true);
+        QCOMPARE(Mainform->Label1->text(), QString("もんだい")); // nobody connected it to the main window
     }
 
     void helpCommand()
