@@ -30,12 +30,12 @@ LocalClock ReadLocalClock()
 
 } // namespace
 
-std::int32_t SystemPlatform::TimeOfDayMs() const
+std::int32_t SystemPlatform::MonotonicMs() const
 {
-    const LocalClock c = ReadLocalClock();
-    // A leap second (tm_sec 60) would leave the day's range; hold it at the day's last second.
-    const int sec = c.tm.tm_sec > 59 ? 59 : c.tm.tm_sec;
-    return ((c.tm.tm_hour * 60 + c.tm.tm_min) * 60 + sec) * 1000 + c.ms;
+    const auto ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
 }
 
 LocalDateTime SystemPlatform::Now() const
@@ -46,7 +46,7 @@ LocalDateTime SystemPlatform::Now() const
 
 bool SystemPlatform::FileExists(const std::string& path) const
 {
-    struct stat st {};
+    struct stat st { };
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -83,9 +83,12 @@ std::string SystemPlatform::DecimalSeparator() const
     return separator.empty() ? "." : separator;
 }
 
-Platform& System()
+Platform& System() { return *g_current; }
+
+std::int32_t MsSince(std::int32_t earlier)
 {
-    return *g_current;
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(System().MonotonicMs()) - static_cast<std::uint32_t>(earlier));
 }
 
 ScopedPlatform::ScopedPlatform(Platform& platform)
@@ -94,7 +97,4 @@ ScopedPlatform::ScopedPlatform(Platform& platform)
     g_current = &platform;
 }
 
-ScopedPlatform::~ScopedPlatform()
-{
-    g_current = m_previous;
-}
+ScopedPlatform::~ScopedPlatform() { g_current = m_previous; }

@@ -18,8 +18,9 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
-    // Local time of day in whole milliseconds since midnight.
-    virtual std::int32_t TimeOfDayMs() const = 0;
+    // Whole milliseconds on a clock that only goes forward (not the time of day, which midnight and
+    // a clock being set move), kept in 32 bits: differences of two readings are taken modulo 2^32.
+    virtual std::int32_t MonotonicMs() const = 0;
     virtual LocalDateTime Now() const = 0;
     // True when a regular file (not a folder) exists at the path.
     virtual bool FileExists(const std::string& path) const = 0;
@@ -33,7 +34,7 @@ public:
 
 class SystemPlatform : public Platform {
 public:
-    std::int32_t TimeOfDayMs() const override;
+    std::int32_t MonotonicMs() const override;
     LocalDateTime Now() const override;
     bool FileExists(const std::string& path) const override;
     std::string ProgramFolder() const override;
@@ -43,6 +44,9 @@ public:
 
 // The platform in force.
 Platform& System();
+
+// Milliseconds from an earlier MonotonicMs() reading to now; right across a wrap of the 32 bits.
+std::int32_t MsSince(std::int32_t earlier);
 
 // Puts another platform in force for its lifetime.
 class ScopedPlatform {

@@ -10,12 +10,7 @@
 
 namespace {
 
-constexpr std::int32_t kDayMs = 86'400'000;
-
-void SwitchColour(QuizView& view)
-{
-    view.SetJudgementColour(view.GetJudgementColour() == clBlack ? clRed : clBlack);
-}
+void SwitchColour(QuizView& view) { view.SetJudgementColour(view.GetJudgementColour() == clBlack ? clRed : clBlack); }
 
 } // namespace
 
@@ -55,7 +50,7 @@ void StartRun(QuizView& view)
     view.SetStartEnabled(false);
     view.SetStopEnabled(true);
     view.SetNumberButtons(true);
-    user.startMs = System().TimeOfDayMs();
+    user.startMs = System().MonotonicMs();
 }
 
 void ShowProblem(QuizView& view)
@@ -76,9 +71,8 @@ void CheckAnswer(QuizView& view, const std::string& text)
     const bool isNumber = error == std::errc {} && end == text.data() + text.size() && !text.empty();
 
     if (isNumber && n == user.answer) {
-        std::int32_t elapsed = System().TimeOfDayMs() - user.startMs;
-        if (elapsed < 0)  // shown before midnight, answered after
-            elapsed += kDayMs;
+        // On a clock that only goes forward, neither midnight nor a clock being set changes a time.
+        const std::int32_t elapsed = MsSince(user.startMs);
         if (user.color)
             SwitchColour(view);
         view.SetJudgementText(user.kanji ? "当たり" : "あたり");
@@ -90,7 +84,7 @@ void CheckAnswer(QuizView& view, const std::string& text)
             FinishRun(view);
         } else {
             ++user.current;
-            user.startMs = System().TimeOfDayMs();
+            user.startMs = System().MonotonicMs();
             ShowProblem(view);
         }
         return;

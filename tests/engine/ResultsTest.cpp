@@ -69,7 +69,7 @@ TEST_F(ResultsTest, NoRowsGivesTheHeaderAlone)
     BuildResults(view);
     EXPECT_TRUE(view.rows.empty());
     EXPECT_EQ(ReadBytes(ResultsFile()), kHeaderBytes);
-    EXPECT_EQ(kHeaderBytes.size(), 26u);
+    EXPECT_EQ(ReadBytes(ResultsFile()).size(), 26u) << "the header alone is 26 bytes";
 }
 
 TEST_F(ResultsTest, FiveHundredRows)

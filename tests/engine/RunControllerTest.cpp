@@ -1,7 +1,7 @@
+#include "RunController.h"
 #include "ProblemFile.h"
 #include "QuizState.h"
 #include "RecordingViews.h"
-#include "RunController.h"
 #include "TempDir.h"
 #include "TestPlatform.h"
 
@@ -19,7 +19,7 @@ protected:
     {
         ResetQuizState();
         user.problemFile = dir.File("problems.csv");
-        platform.timeOfDayMs = 10'000;
+        platform.monotonicMs = 10'000;
     }
     void StartWith(const std::string& bytes)
     {
@@ -29,7 +29,7 @@ protected:
     }
     void AnswerAfter(std::int32_t ms, const std::string& key)
     {
-        platform.timeOfDayMs += ms;
+        platform.monotonicMs += ms;
         CheckAnswer(view, key);
     }
 
@@ -43,8 +43,8 @@ TEST_F(RunControllerTest, StartShowsProblemOneThenSwitchesControlsThenStartsTheC
 {
     WriteBytes(user.problemFile, "3,+,4\r\n5,-,2\r\n");
     StartCommand(view);
-    EXPECT_EQ(view.calls,
-        (Calls { "title すうゆうちょう－　1もんめ", "problem 3+4=", "start off", "stop on", "keys on" }));
+    EXPECT_EQ(
+        view.calls, (Calls { "title すうゆうちょう－　1もんめ", "problem 3+4=", "start off", "stop on", "keys on" }));
     EXPECT_EQ(user.current, 1);
     EXPECT_EQ(user.answer, 7);
     EXPECT_EQ(user.startMs, 10'000);
@@ -54,7 +54,8 @@ TEST_F(RunControllerTest, WholeRunWithAWrongPress)
 {
     StartWith("3,+,4\r\n5,-,2\r\n");
     AnswerAfter(1250, "7");
-    EXPECT_EQ(view.calls, (Calls { "judgement あたり", "time (1.3びょう)", "title すうゆうちょう－　2もんめ", "problem 5-2=" }));
+    EXPECT_EQ(view.calls,
+        (Calls { "judgement あたり", "time (1.3びょう)", "title すうゆうちょう－　2もんめ", "problem 5-2=" }));
     EXPECT_EQ(user.problems[1].seconds, 1.25f);
     EXPECT_TRUE(user.problems[1].firstTry);
     EXPECT_EQ(user.startMs, 11'250);
@@ -184,15 +185,33 @@ TEST_F(RunControllerTest, TimeTextFromWholeMilliseconds)
     }
 }
 
-TEST_F(RunControllerTest, AnswerAfterMidnightAddsADay)
+TEST_F(RunControllerTest, TimesComeFromAClockThatOnlyGoesForward)
 {
-    platform.timeOfDayMs = 86'399'500;
-    WriteBytes(user.problemFile, "1,+,1\n");
-    StartCommand(view);
-    platform.timeOfDayMs = 700;
-    CheckAnswer(view, "2");
-    EXPECT_EQ(view.time, "(1.2びょう)");
-    EXPECT_EQ(user.problems[1].seconds, 1.2f);
+    // The wall clock passes midnight, is set back 10 s, or forward an hour while a problem is on
+    // screen; the monotonic clock goes on 1.2 s each time, and wraps its 32 bits once.
+    struct ClockCase {
+        const char* name;
+        LocalDateTime shown, answered;
+        std::int32_t monotonicStart;
+    };
+    const ClockCase cases[] = {
+        { "past midnight", { 2024, 3, 9, 23, 59, 59 }, { 2024, 3, 10, 0, 0, 0 }, 86'399'500 },
+        { "set back 10 s", { 2024, 3, 9, 14, 5, 7 }, { 2024, 3, 9, 14, 4, 58 }, 5'000 },
+        { "set forward an hour", { 2024, 3, 9, 14, 5, 7 }, { 2024, 3, 9, 15, 5, 8 }, 5'000 },
+        { "monotonic wraps", { 2024, 3, 9, 14, 5, 7 }, { 2024, 3, 9, 14, 5, 8 }, INT32_MAX - 500 },
+        { "monotonic wraps past zero", { 2024, 3, 9, 14, 5, 7 }, { 2024, 3, 9, 14, 5, 8 }, -700 },
+    };
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.now = c.shown;
+        platform.monotonicMs = c.monotonicStart;
+        StartWith("1,+,1\n");
+        platform.now = c.answered;
+        platform.monotonicMs = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.monotonicStart) + 1200u);
+        CheckAnswer(view, "2");
+        EXPECT_EQ(view.time, "(1.2びょう)");
+        EXPECT_EQ(user.problems[1].seconds, 1.2f);
+    }
 }
 
 TEST_F(RunControllerTest, ShuffleOnlyWhenAsked)

@@ -7,8 +7,8 @@ namespace {
 
 struct TimeCase {
     int ms;
-    const char* status;  // from the whole milliseconds
-    const char* report;  // from the stored single-precision value
+    const char* status; // from the whole milliseconds
+    const char* report; // from the stored single-precision value
 };
 constexpr TimeCase kTimes[] = { { 0, "0.0", "0.0" }, { 49, "0.0", "0.0" }, { 50, "0.1", "0.1" }, { 250, "0.3", "0.3" },
     { 350, "0.4", "0.3" }, { 1249, "1.2", "1.2" }, { 1250, "1.3", "1.3" }, { 2050, "2.1", "2.0" },
@@ -55,7 +55,15 @@ TEST(Cp932Test, DecodingNeverFails)
             s += static_cast<char>(i);
         return s;
     }();
-    EXPECT_FALSE(Cp932ToUtf8(all).empty());
+    // ASCII as it is; a lead byte takes the next byte as its pair; bytes that are no character, and
+    // pairs that are none, become U+FFFD; 0xA1 to 0xDF are the half-width katakana.
+    std::string halfWidthKatakana;
+    for (char32_t c = U'\uFF61'; c <= U'\uFF9F'; ++c)
+        halfWidthKatakana += "\xEF" + std::string(1, static_cast<char>(c < U'\uFF80' ? 0xBD : 0xBE))
+            + static_cast<char>(0x80 | (c & 0x3F));
+    EXPECT_EQ(Cp932ToUtf8(all),
+        all.substr(0, 128) + "�≠ヤ��㊧炎旧克署葬灯楓利劒屆撼泛" + halfWidthKatakana
+            + "珮粤蒟跚韜���濵�\ue0b0\ue22a\ue3a4\ue51e\ue698涇����");
 }
 
 } // namespace

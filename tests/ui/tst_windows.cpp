@@ -49,7 +49,7 @@ private:
     }
     void AnswerAfter(int ms, int key)
     {
-        m_platform->timeOfDayMs += ms;
+        m_platform->monotonicMs += ms;
         QTest::mouseClick(Mainform->Key(key), Qt::LeftButton);
     }
     QStringList Rows() const
@@ -114,7 +114,7 @@ private slots:
         m_dir = std::make_unique<TempDir>();
         m_platform = std::make_unique<TestPlatform>();
         m_platform->programFolder = m_dir->Path();
-        m_platform->timeOfDayMs = 36'000'000;
+        m_platform->monotonicMs = 36'000'000;
         m_scoped = std::make_unique<ScopedPlatform>(*m_platform);
         m_messages.clear();
         TestHooks::RecordMessages(&m_messages);
