@@ -68,6 +68,9 @@ constexpr KeyCell CellOfKey(int number)
     return { (number - 1) % 3, (number - 1) / 3 };
 }
 
+// The cell right of key 10, where the progress of a run shows.
+constexpr KeyCell kFreeCell { 2, 3 };
+
 // A cell's rectangle in a preset. The designed layout's keypad is the Standard one.
 constexpr QRect KeyRect(const SizePreset& preset, KeyCell cell)
 {

@@ -3,6 +3,7 @@
 #include "About.h"
 #include "OpF.h"
 #include "Platform.h"
+#include "ProgressCell.h"
 #include "QuizState.h"
 #include "Settings.h"
 #include "SizePresets.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPushButton>
@@ -94,6 +96,14 @@ void TMainform::CreateControls()
     SetBounds(Button12, 184, 312, 153, 65);
     for (QPushButton* b : { Button11, Button12 })
         b->setFont(ProgramFont(32));
+    Progress = new ProgressCell(client);
+    Progress->setGeometry(KeyRect(kStandard, kFreeCell));
+    Progress->setFont(Button1->font());
+    TypedDigits = new TLabel("TypedDigits", client);
+    TypedDigits->setFont(Label2->font());
+    m_typedPause = new QTimer(this);
+    m_typedPause->setSingleShot(true);
+    connect(m_typedPause, &QTimer::timeout, this, &TMainform::TypedPauseElapsed);
     connect(Button11, &QPushButton::clicked, this, &TMainform::Button11Click);
     connect(Button12, &QPushButton::clicked, this, &TMainform::Button12Click);
 
@@ -168,12 +178,79 @@ void TMainform::showEvent(QShowEvent* event)
 
 void TMainform::keyPressEvent(QKeyEvent* event)
 {
-    if (!PressFocusedButton(this, event))
-        QMainWindow::keyPressEvent(event);
+    if (TypeKey(event->key(), event->text()) || PressFocusedButton(this, event))
+        return;
+    QMainWindow::keyPressEvent(event);
+}
+
+// Keys typed during a run answer like the on-screen keys; they never press Start or Stop. True when
+// the key was taken.
+bool TMainform::TypeKey(int key, const QString& text)
+{
+    if (!IsStopEnabled())
+        return false;
+    const int digit = key >= Qt::Key_0 && key <= Qt::Key_9 ? key - Qt::Key_0 : TypedDigit(ToStd(text));
+    if (digit >= 0) {
+        JudgeTyped(m_typed.Tick(System().MonotonicMs())); // a "1" left long enough counts first
+        JudgeTyped(m_typed.Digit(digit, System().MonotonicMs()));
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        JudgeTyped(m_typed.Enter()); // and never the focused button while a run is on
+    } else if (key == Qt::Key_Backspace) {
+        m_typed.Backspace();
+    } else if (key == Qt::Key_Escape) {
+        m_typed.Clear();
+    } else {
+        return false;
+    }
+    ShowTypedDigits();
+    if (!m_typed.Pending().empty())
+        m_typedPause->start(TypedAnswer::kPauseMs);
+    return true;
+}
+
+void TMainform::TypedPauseElapsed()
+{
+    JudgeTyped(m_typed.Tick(System().MonotonicMs()));
+    ShowTypedDigits();
+    if (!m_typed.Pending().empty())
+        m_typedPause->start(TypedAnswer::kPauseMs / 10); // the clock has not gone round yet
+}
+
+void TMainform::JudgeTyped(const std::optional<std::string>& answer)
+{
+    if (!answer)
+        return;
+    // The key of that answer shows a short press, so that the child sees which answer was taken.
+    const int number = answer->size() <= 2 ? std::atoi(answer->c_str()) : -1;
+    if (number >= 0 && number <= 10 && FromStd(*answer) == Key(number)->text()) {
+        QPushButton* key = Key(number);
+        key->setDown(true);
+        QTimer::singleShot(150, key, [key] { key->setDown(false); });
+    }
+    ShowTypedDigits();
+    Guarded(this, [this, &answer] { CheckAnswer(*this, *answer); });
+}
+
+void TMainform::ShowTypedDigits()
+{
+    TypedDigits->SetText(FromStd(m_typed.Pending()));
+    TypedDigits->move(Label2->geometry().right() + 1, Label2->y());
 }
 
 bool TMainform::event(QEvent* event)
 {
+    // An input method that delivers its text as a commit (full-width digits in Japanese mode) is
+    // typed like the keys.
+    if (event->type() == QEvent::InputMethod) {
+        const QString text = static_cast<QInputMethodEvent*>(event)->commitString();
+        bool taken = !text.isEmpty();
+        for (const QChar c : text)
+            taken = TypeKey(0, QString(c)) && taken;
+        if (taken) {
+            event->accept();
+            return true;
+        }
+    }
     const bool handled = QMainWindow::event(event);
     // A window manager that did not tell the frame before mapping has framed the window by now:
     // the outer size can be made what it should be.
@@ -285,6 +362,8 @@ void TMainform::ApplyPreset(const SizePreset& p)
         Key(k)->setGeometry(KeyRect(p, CellOfKey(k)));
         SetFontPixels(Key(k), PointsToPixels(p.keyPoints));
     }
+    Progress->setGeometry(KeyRect(p, kFreeCell));
+    SetFontPixels(Progress, PointsToPixels(p.keyPoints));
     const std::pair<QPushButton*, int> startStop[]
         = { { Button11, p.startStop.startLeft }, { Button12, p.startStop.stopLeft } };
     for (const auto& [button, left] : startStop) {
@@ -298,11 +377,19 @@ void TMainform::ApplyPreset(const SizePreset& p)
         label->setGeometry(design->left, design->tops[i / 2], design->width, design->height);
         label->SetFontPixels(PointsToPixels(design->points)); // a label whose font changes fits its text again
     }
+    TypedDigits->SetFontPixels(Label2->font().pixelSize());
+    ShowTypedDigits();
 }
 
 void TMainform::SetWindowTitle(const std::string& text) { setWindowTitle(FromStd(text)); }
 
-void TMainform::SetProblemText(const std::string& text) { Label2->SetText(FromStd(text)); }
+void TMainform::SetProblemText(const std::string& text)
+{
+    Label2->SetText(FromStd(text));
+    ShowTypedDigits();
+}
+
+void TMainform::SetProgressText(const std::string& text) { Progress->SetText(FromStd(text)); }
 
 void TMainform::SetJudgementText(const std::string& text) { Label4->SetText(FromStd(text)); }
 
@@ -320,7 +407,13 @@ void TMainform::SetTimeText(const std::string& text) { StatusPanel0->setText(Fro
 
 void TMainform::SetStartEnabled(bool enabled) { Button11->setEnabled(enabled); }
 
-void TMainform::SetStopEnabled(bool enabled) { Button12->setEnabled(enabled); }
+void TMainform::SetStopEnabled(bool enabled)
+{
+    Button12->setEnabled(enabled);
+    // A run starts or ends: digits typed in the run before it are forgotten.
+    m_typed.Clear();
+    ShowTypedDigits();
+}
 
 bool TMainform::IsStopEnabled() const { return Button12->isEnabled(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RunController.h"
+#include "TypedAnswer.h"
 #include "platform.h"
 
 #include <QMainWindow>
@@ -8,10 +9,12 @@
 #include <array>
 
 class QAction;
+class QTimer;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class ProgressCell;
 struct SizePreset;
 
 // The main window: the problem, the keypad, Start and Stop, the judgement and the status bar. It
@@ -40,6 +43,8 @@ public:
     QPushButton* Button10;
     QPushButton* Button11; // Start
     QPushButton* Button12; // Stop
+    ProgressCell* Progress; // the free cell right of key 10: problems left, then the first-try count
+    TLabel* TypedDigits; // digits typed on the keyboard, shown after the problem until judged
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0; // the time of the last correct answer
     QLabel* StatusPanel1; // the problem file
@@ -74,6 +79,8 @@ public:
     void S2Click();
     void Help2Click();
     void About1Click();
+    // The pause after a typed "1" is over: it counts as 1.
+    void TypedPauseElapsed();
 
     // Puts the captions of one notation on this window.
     void ApplyNotation(bool kanji);
@@ -100,6 +107,7 @@ public:
     void SetNumberButtons(bool enabled) override;
     void ShowResults() override;
     void ShowWarning(const std::string& text, const std::string& caption) override;
+    void SetProgressText(const std::string& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -111,8 +119,13 @@ private:
     void ApplyPreset(const SizePreset& preset);
     void CreateControls();
     void CreateMenu();
+    bool TypeKey(int key, const QString& text);
+    void JudgeTyped(const std::optional<std::string>& answer);
+    void ShowTypedDigits();
 
     std::array<QPushButton*, 11> m_keys {};
+    TypedAnswer m_typed;
+    QTimer* m_typedPause = nullptr;
     TColor m_judgementColour = clWindowText;
     QSize m_outerSize { 640, 460 };
     bool m_outerSizePending = false; // set until the window manager has told the frame's size

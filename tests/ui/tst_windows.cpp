@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputMethodEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 class tst_windows : public QObject {
@@ -657,6 +659,99 @@ private slots:
         Mainform->O1->trigger();
         QTest::keyClick(OpForm->Edit1, Qt::Key_Escape);
         QVERIFY(OpForm->isVisible());
+    }
+
+    void typedAnswers_data()
+    {
+        QTest::addColumn<QString>("problems"); // the problem file's lines, joined by " "
+        QTest::addColumn<QStringList>("steps"); // "+N": the clock goes on N ms; "start", "stop", "pause" (the
+                                                // pause timer fires); "kp7": numeric keypad; "ime:１０": an input
+                                                // method's commit; "Enter", "Back", "Esc"; any other text: that key
+        QTest::addColumn<QStringList>("rows"); // the results list at the end
+
+        QTest::newRow("a digit is judged at once")
+            << "3,+,4" << QStringList { "start", "+1200", "7" } << QStringList { "1|3+4|7|○|1.2" };
+        QTest::newRow("1 then 0 is 10") << "5,+,5" << QStringList { "start", "+800", "1", "+300", "0" }
+                                        << QStringList { "1|5+5|10|○|1.1" };
+        QTest::newRow("1 then a pause is 1")
+            << "0,+,1 2,+,2" << QStringList { "start", "+500", "1", "+999", "pause", "+1", "pause", "+700", "4" }
+            << QStringList { "1|0+1|1|○|1.5", "2|2+2|4|○|0.7" };
+        QTest::newRow("1 then Enter is 1 at once")
+            << "0,+,1" << QStringList { "start", "+400", "1", "+100", "Enter" } << QStringList { "1|0+1|1|○|0.5" };
+        QTest::newRow("1 then 2 is 12, judged wrong")
+            << "5,+,5" << QStringList { "start", "1", "2", "+2000", "1", "0" } << QStringList { "1|5+5|10|×|2.0" };
+        QTest::newRow("Backspace takes the last digit back")
+            << "3,+,4" << QStringList { "start", "1", "Back", "+600", "7" } << QStringList { "1|3+4|7|○|0.6" };
+        QTest::newRow("Escape clears the digits")
+            << "5,+,5" << QStringList { "start", "1", "Esc", "pause", "1", "0" } << QStringList { "1|5+5|10|○|0.0" };
+        QTest::newRow("numeric keypad") << "3,+,4 5,+,5" << QStringList { "start", "+300", "kp7", "+900", "kp1", "kp0" }
+                                        << QStringList { "1|3+4|7|○|0.3", "2|5+5|10|○|0.9" };
+        QTest::newRow("full-width digits from an input method")
+            << "3,+,4 5,+,5" << QStringList { "start", "+300", "７", "+400", "ime:１０" }
+            << QStringList { "1|3+4|7|○|0.3", "2|5+5|10|○|0.4" };
+        QTest::newRow("keys outside a run change nothing")
+            << "3,+,4" << QStringList { "7", "Enter", "start", "+100", "7", "7" } << QStringList { "1|3+4|7|○|0.1" };
+        QTest::newRow("digits of a run that ended are forgotten")
+            << "5,+,5" << QStringList { "start", "1", "stop", "start", "0", "+100", "1", "0" }
+            << QStringList { "1|5+5|10|×|0.1" };
+    }
+
+    void typedAnswers()
+    {
+        QFETCH(QString, problems);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, rows);
+        WriteFile("足し算.csv", problems.replace(' ', "\r\n").toStdString() + "\r\n");
+        Open();
+        QWidget* target = Mainform->Button1; // a key has the keyboard, as after a click
+        for (const QString& step : steps) {
+            if (step.startsWith('+')) {
+                m_platform->monotonicMs += step.mid(1).toInt();
+            } else if (step == "start") {
+                Click(Mainform->Button11);
+            } else if (step == "stop") {
+                Click(Mainform->Button12);
+            } else if (step == "pause") {
+                Mainform->TypedPauseElapsed();
+            } else if (step.startsWith("ime:")) {
+                QInputMethodEvent commit;
+                commit.setCommitString(step.mid(4));
+                QApplication::sendEvent(Mainform, &commit);
+            } else if (step.startsWith("kp")) {
+                QTest::keyClick(target, Qt::Key(Qt::Key_0 + step.mid(2).toInt()), Qt::KeypadModifier);
+            } else {
+                const std::map<QString, Qt::Key> named { { "Enter", Qt::Key_Return }, { "Back", Qt::Key_Backspace },
+                    { "Esc", Qt::Key_Escape } };
+                const auto found = named.find(step);
+                const bool ascii = step.size() == 1 && step[0] >= u'0' && step[0] <= u'9';
+                // A full-width digit comes as text with no key code of its own.
+                const int key = found != named.end() ? found->second
+                    : ascii                          ? Qt::Key_0 + step.toInt()
+                                                     : Qt::Key_unknown;
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, found != named.end() ? QString() : step);
+                QApplication::sendEvent(target, &press);
+            }
+        }
+        if (Mainform->Button12->isEnabled())
+            Click(Mainform->Button12);
+        QCOMPARE(Rows(), rows);
+        QVERIFY(Mainform->Button11->isEnabled()); // no key pressed Start or Stop on its own
+    }
+
+    void typedDigitsShowAfterTheProblemAndTheKeyShowsAPress()
+    {
+        WriteFile("足し算.csv", "5,+,5\r\n3,+,4\r\n");
+        Open();
+        Click(Mainform->Button11);
+        QTest::keyClick(Mainform, Qt::Key_1);
+        QCOMPARE(Mainform->TypedDigits->text(), QString("1"));
+        QCOMPARE(Mainform->TypedDigits->pos(), QPoint(Mainform->Label2->geometry().right() + 1, Mainform->Label2->y()));
+        QCOMPARE(Mainform->Label2->text(), QString("5+5=")); // the designed label keeps its text
+        QTest::keyClick(Mainform, Qt::Key_0);
+        QCOMPARE(Mainform->TypedDigits->text(), QString());
+        QVERIFY(Mainform->Button10->isDown());
+        QTRY_VERIFY(!Mainform->Button10->isDown());
+        QCOMPARE(Mainform->Label2->text(), QString("3+4="));
     }
 
     void windowsStandAlone()
