@@ -44,6 +44,17 @@ std::string Cp932Line(const std::string& utf8)
 
 } // namespace
 
+ResultRow RowOf(int number, const Problem& problem, const std::string& separator)
+{
+    return { std::to_string(number), ProblemText(problem), std::to_string(ResultOf(problem)),
+        problem.firstTry ? "○" : "×", FormatSeconds(problem.seconds, separator) };
+}
+
+std::string FileLine(const ResultRow& row)
+{
+    return row.number + "," + row.problem + "," + row.answer + "," + row.mark + "," + row.time;
+}
+
 std::string ResultsStamp(const LocalDateTime& when)
 {
     return std::to_string(when.year) + TwoDigits(when.month) + TwoDigits(when.day) + TwoDigits(when.hour)
@@ -66,16 +77,11 @@ void BuildResults(ResultsView& view)
 
     const std::string separator = System().DecimalSeparator();
     for (int n = 1; n <= user.current - 1; ++n) {
-        const Problem& p = user.problems[n];
-        const std::string number = std::to_string(n);
-        const std::string problem = ProblemText(p);
-        const std::string answer = std::to_string(ResultOf(p));
-        const std::string mark = p.firstTry ? "○" : "×";
-        view.AddRow(number, problem, answer, mark, FormatSeconds(p.seconds, separator));
+        const ResultRow row = RowOf(n, user.problems[n], separator);
+        view.AddRow(row.number, row.problem, row.answer, row.mark, row.time);
         // The file keeps "." whatever the locale: its fields are separated by commas.
         if (file)
-            file->Write(
-                Cp932Line(number + "," + problem + "," + answer + "," + mark + "," + FormatSeconds(p.seconds, ".")));
+            file->Write(Cp932Line(FileLine(RowOf(n, user.problems[n], "."))));
     }
     if (file)
         file->Close();

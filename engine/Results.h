@@ -19,6 +19,20 @@ public:
 // list at the row whose line failed.
 void BuildResults(ResultsView& view);
 
+// One row of the report: the five texts of the list's columns and of a line of the results file.
+struct Problem;
+struct ResultRow {
+    std::string number; // 1, 2, 3 ...
+    std::string problem; // 3+4
+    std::string answer; // 7
+    std::string mark; // ○ for the first try, × after a wrong press
+    std::string time; // seconds in the pattern "0.0", with the separator given
+};
+ResultRow RowOf(int number, const Problem& problem, const std::string& separator);
+
+// The row as a line of the results file (without its line end): the five texts joined by ",".
+std::string FileLine(const ResultRow& row);
+
 // "20240309140507" for 9 March 2024, 14:05:07.
 struct LocalDateTime;
 std::string ResultsStamp(const LocalDateTime& when);
