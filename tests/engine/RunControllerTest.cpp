@@ -1,7 +1,7 @@
+#include "RunController.h"
 #include "ProblemFile.h"
 #include "QuizState.h"
 #include "RecordingViews.h"
-#include "RunController.h"
 #include "TempDir.h"
 #include "TestPlatform.h"
 
@@ -43,8 +43,8 @@ TEST_F(RunControllerTest, StartShowsProblemOneThenSwitchesControlsThenStartsTheC
 {
     WriteBytes(user.problemFile, "3,+,4\r\n5,-,2\r\n");
     StartCommand(view);
-    EXPECT_EQ(view.calls,
-        (Calls { "title すうゆうちょう－　1もんめ", "problem 3+4=", "start off", "stop on", "keys on" }));
+    EXPECT_EQ(
+        view.calls, (Calls { "title すうゆうちょう－　1もんめ", "problem 3+4=", "start off", "stop on", "keys on" }));
     EXPECT_EQ(user.current, 1);
     EXPECT_EQ(user.answer, 7);
     EXPECT_EQ(user.startMs, 10'000);
@@ -54,7 +54,8 @@ TEST_F(RunControllerTest, WholeRunWithAWrongPress)
 {
     StartWith("3,+,4\r\n5,-,2\r\n");
     AnswerAfter(1250, "7");
-    EXPECT_EQ(view.calls, (Calls { "judgement あたり", "time (1.3びょう)", "title すうゆうちょう－　2もんめ", "problem 5-2=" }));
+    EXPECT_EQ(view.calls,
+        (Calls { "judgement あたり", "time (1.3びょう)", "title すうゆうちょう－　2もんめ", "problem 5-2=" }));
     EXPECT_EQ(user.problems[1].seconds, 1.25f);
     EXPECT_TRUE(user.problems[1].firstTry);
     EXPECT_EQ(user.startMs, 11'250);
@@ -146,6 +147,35 @@ TEST_F(RunControllerTest, RefusedStartsChangeNothing)
         EXPECT_EQ(user.problems[1].left, 1);
         EXPECT_EQ(user.problems[2].left, 2) << "a line failing only its range must not leave a trace";
     }
+}
+
+TEST_F(RunControllerTest, LongLoadAsksTheViewWhetherToGoOn)
+{
+    StartWith("1,+,1\n2,+,2\n");
+    FinishRun(view);
+    const userj before = user;
+    // Five megabytes of skipped lines before the one problem: one question on the way.
+    std::string big(5u << 20, '\n');
+    big += "3,+,4\n";
+    WriteBytes(dir.File("big.csv"), big);
+    user.problemFile = dir.File("big.csv");
+
+    view.calls.clear();
+    view.keepLoading = false;
+    StartCommand(view);
+    ASSERT_EQ(view.calls.size(), 1u) << "a cancelled Start says nothing more";
+    EXPECT_EQ(view.calls[0].rfind("loading ", 0), 0u);
+    EXPECT_TRUE(view.calls[0].ends_with("/" + std::to_string(big.size())));
+    EXPECT_EQ(user.count, before.count);
+    EXPECT_EQ(user.current, before.current);
+    EXPECT_EQ(user.problems[1].left, 1);
+
+    view.calls.clear();
+    view.keepLoading = true;
+    StartCommand(view);
+    EXPECT_EQ(view.calls.size(), 6u);
+    EXPECT_EQ(view.problem, "3+4=");
+    EXPECT_EQ(user.count, 1);
 }
 
 TEST_F(RunControllerTest, ColourSwitchesAtEveryJudgementWhileTheOptionIsOn)
