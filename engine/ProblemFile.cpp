@@ -203,6 +203,18 @@ const char* FindLineFeed(const char* p, const char* end)
     return lf != nullptr ? static_cast<const char*>(lf) : end;
 }
 
+// A CR before stop that is not the last byte: the last is either the CR of CR LF or one that
+// the next piece judges.
+bool HasLoneCr(const char* p, const char* stop)
+{
+    while (const void* found = std::memchr(p, '\r', static_cast<std::size_t>(stop - p))) {
+        p = static_cast<const char*>(found) + 1;
+        if (p < stop)
+            return true;
+    }
+    return false;
+}
+
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 } // namespace
@@ -214,34 +226,117 @@ ProblemScanner::ProblemScanner(LineSink& sink)
 
 void ProblemScanner::Feed(const char* data, std::size_t size)
 {
+    if (size == 0)
+        return;
     const char* p = data;
     const char* const end = data + size;
-    while (p < end) {
-        const char* const segment = p;
-        // A CR that ended the previous piece ends the line when an LF starts this one.
-        const bool crBefore = m_crCarried;
-        m_crCarried = false;
-        if (m_fresh)
-            StartLine(p);
-        else if (crBefore && *p != '\n')
-            m_hints |= kHintLoneCr;
-        const char* lf = m_unread == LineVerdict::Stored && m_state != kCommas ? ScanLine(p, end) : SkipLine(p, end);
-        if (lf == end) {
-            Carry(segment, end);
-            return;
+    // The line's state lives in locals while scanning, so that it stays in registers.
+    std::uint8_t state = m_state;
+    std::int64_t value = m_value;
+    std::int64_t left = m_left;
+    char op = m_op;
+    std::uint16_t hints = m_hints;
+    // The first bytes may go on with what the previous piece began.
+    const char* segment = p;
+    bool crBefore = m_crCarried; // ends the line when an LF follows
+    if (m_fresh) {
+        StartLine(p);
+    } else {
+        if (crBefore && *p != '\n')
+            hints |= kHintLoneCr;
+        if (m_lead != 0) {
+            // The second byte of a character whose first byte has moved the automaton already.
+            const auto trail = static_cast<unsigned char>(*p);
+            if (IsTrail(trail)) {
+                hints |= PairHint(m_lead, trail, state);
+                ++p;
+            }
+            m_lead = 0;
         }
-        EndLine(segment, lf, lf == segment ? crBefore : lf[-1] == '\r');
-        p = lf + 1;
     }
-}
+    for (;;) {
+        if (m_unread != LineVerdict::Stored || state == kCommas) {
+            p = SkipLine(p, end, hints);
+        } else {
+            for (; p < end; ++p) {
+                const auto b = static_cast<unsigned char>(*p);
+                const ByteClass cls = kClassOf[b];
+                if (cls <= cOther) {
+                    if (cls == cDigit) {
+                        state = kNext[state][cDigit];
+                        p = ReadDigits(p, end, value) - 1;
+                        continue;
+                    }
+                    // Comma, sign or another byte, with no branch that depends on which.
+                    const bool comma = cls == cComma;
+                    left = comma && state == kLeft ? value : left;
+                    value = comma ? 0 : value;
+                    op = cls == cSign ? static_cast<char>(b) : op;
+                    state = kNext[state][cls];
+                    if (state == kCommas) {
+                        p = SkipLine(p + 1, end, hints);
+                        break;
+                    }
+                    continue;
+                }
+                if (cls == cLf)
+                    break;
+                switch (cls) {
+                case cCr:
+                    // Removed from the line. One at the end of the piece is judged by what starts
+                    // the next.
+                    if (p + 1 < end && p[1] != '\n')
+                        hints |= kHintLoneCr;
+                    break;
+                case cBlank:
+                    hints |= kHintBlank;
+                    state = kNext[state][cOther];
+                    break;
+                case cTimes:
+                    if (InOperatorField(state))
+                        hints |= kHintTimesSign;
+                    state = kNext[state][cOther];
+                    break;
+                case cControl:
+                    hints |= kHintControl;
+                    state = kNext[state][cOther];
+                    break;
+                case cLead:
+                    if (p + 1 == end) {
+                        m_lead = b;
+                    } else if (IsTrail(static_cast<unsigned char>(p[1]))) {
+                        hints |= PairHint(b, static_cast<unsigned char>(p[1]), state);
+                        ++p;
+                    }
+                    state = kNext[state][cOther];
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
 
-void ProblemScanner::Finish()
-{
-    if (m_fresh)
-        return;
-    if (m_crCarried)
-        m_hints |= kHintLoneCr;
-    EndLine(m_head.data(), m_head.data(), false);
+        if (p == end) {
+            Carry(segment, end);
+            break;
+        }
+        EndLine({ state, value, left, op, hints }, segment, p, p == segment ? crBefore : p[-1] == '\r');
+        state = kStart;
+        value = 0;
+        left = 0;
+        op = 0;
+        hints = 0;
+        if (++p == end)
+            break;
+        segment = p;
+        crBefore = false;
+        StartLine(p);
+    }
+    m_state = state;
+    m_value = value;
+    m_left = left;
+    m_op = op;
+    m_hints = hints;
 }
 
 void ProblemScanner::StartLine(const char* p)
@@ -251,111 +346,22 @@ void ProblemScanner::StartLine(const char* p)
         m_unread = LineVerdict::AfterEndMark;
 }
 
-// Runs the automaton over the line's bytes up to its LF or the end of the piece, whichever comes
-// first, and returns where it stopped.
-const char* ProblemScanner::ScanLine(const char* p, const char* end)
+void ProblemScanner::Finish()
 {
-    // The line's state lives in locals while scanning, so that it stays in registers.
-    std::uint8_t state = m_state;
-    std::int64_t value = m_value;
-    std::uint16_t hints = m_hints;
-    if (m_lead != 0) {
-        // The second byte of a character whose first ended the previous piece, and moved the
-        // automaton already.
-        const auto trail = static_cast<unsigned char>(*p);
-        if (IsTrail(trail)) {
-            hints |= PairHint(m_lead, trail, state);
-            ++p;
-        }
-        m_lead = 0;
-    }
-    for (; p < end; ++p) {
-        const auto b = static_cast<unsigned char>(*p);
-        const ByteClass cls = kClassOf[b];
-        switch (cls) {
-        case cDigit:
-            state = kNext[state][cDigit];
-            p = ReadDigits(p, end, value) - 1;
-            break;
-        case cComma:
-            if (state == kLeft)
-                m_left = value;
-            value = 0;
-            state = kNext[state][cComma];
-            if (state == kCommas) {
-                m_state = state;
-                m_value = value;
-                m_hints = hints;
-                return SkipLine(p + 1, end);
-            }
-            break;
-        case cSign:
-            m_op = static_cast<char>(b);
-            state = kNext[state][cSign];
-            break;
-        case cOther:
-            state = kNext[state][cOther];
-            break;
-        case cLf:
-            m_state = state;
-            m_value = value;
-            m_hints = hints;
-            return p;
-        case cCr:
-            // Removed from the line. One at the end of the piece is judged by what starts the next.
-            if (p + 1 < end && p[1] != '\n')
-                hints |= kHintLoneCr;
-            break;
-        case cBlank:
-            hints |= kHintBlank;
-            state = kNext[state][cOther];
-            break;
-        case cTimes:
-            if (InOperatorField(state))
-                hints |= kHintTimesSign;
-            state = kNext[state][cOther];
-            break;
-        case cControl:
-            hints |= kHintControl;
-            state = kNext[state][cOther];
-            break;
-        case cLead:
-            if (p + 1 == end) {
-                m_lead = b;
-            } else if (IsTrail(static_cast<unsigned char>(p[1]))) {
-                hints |= PairHint(b, static_cast<unsigned char>(p[1]), state);
-                ++p;
-            }
-            state = kNext[state][cOther];
-            break;
-        }
-    }
-    m_state = state;
-    m_value = value;
-    m_hints = hints;
-    return end;
+    if (m_fresh)
+        return;
+    if (m_crCarried)
+        m_hints |= kHintLoneCr;
+    EndLine({ m_state, m_value, m_left, m_op, m_hints }, m_head.data(), m_head.data(), false);
 }
 
 // Finds the end of a line whose verdict is settled, noting only a lone CR on the way.
-const char* ProblemScanner::SkipLine(const char* p, const char* end)
+const char* ProblemScanner::SkipLine(const char* p, const char* end, std::uint16_t& hints) const
 {
     const char* lf = FindLineFeed(p, end);
-    if (m_unread == LineVerdict::Stored && (m_hints & kHintLoneCr) == 0)
-        NoteLoneCrs(p, lf);
+    if (m_unread == LineVerdict::Stored && (hints & kHintLoneCr) == 0 && HasLoneCr(p, lf))
+        hints |= kHintLoneCr;
     return lf;
-}
-
-void ProblemScanner::NoteLoneCrs(const char* p, const char* stop)
-{
-    // A CR just before stop is either the CR of CR LF or one that the next piece judges.
-    while (const void* found = std::memchr(p, '\r', static_cast<std::size_t>(stop - p))) {
-        const char* cr = static_cast<const char*>(found);
-        if (cr + 1 < stop) {
-            m_hints |= kHintLoneCr;
-            return;
-        }
-        p = cr + 1;
-    }
 }
 
 void ProblemScanner::Carry(const char* segment, const char* end)
@@ -368,7 +374,7 @@ void ProblemScanner::Carry(const char* segment, const char* end)
     m_crCarried = end[-1] == '\r';
 }
 
-void ProblemScanner::EndLine(const char* segment, const char* lineEnd, bool crlf)
+void ProblemScanner::EndLine(const Line& line, const char* segment, const char* lineEnd, bool crlf)
 {
     LineReport r;
     r.number = m_number;
@@ -389,15 +395,13 @@ void ProblemScanner::EndLine(const char* segment, const char* lineEnd, bool crlf
     } else if (r.length == 0) {
         r.verdict = LineVerdict::Empty;
     } else {
-        r.hints = m_hints;
+        r.hints = line.hints;
         if (m_number == 1 && r.head.starts_with(kUtf8Bom))
             r.hints |= kHintBom;
-        r.verdict = kVerdictAtEnd[m_state];
+        r.verdict = kVerdictAtEnd[line.state];
         if (r.verdict == LineVerdict::Stored) {
-            const std::int64_t left = m_left;
-            const std::int64_t right = m_value;
-            const std::int64_t result = m_op == '+' ? left + right : left - right;
-            if (left > kMaxNumber || right > kMaxNumber) {
+            const std::int64_t result = line.op == '+' ? line.left + line.value : line.left - line.value;
+            if (line.left > kMaxNumber || line.value > kMaxNumber) {
                 r.verdict = LineVerdict::TooLarge;
             } else if (result < 0 || result > 10) {
                 r.verdict = LineVerdict::OutOfRange;
@@ -407,10 +411,10 @@ void ProblemScanner::EndLine(const char* segment, const char* lineEnd, bool crlf
                     m_unread = LineVerdict::AfterLimit;
             }
             if (r.verdict != LineVerdict::TooLarge) {
-                r.left = left;
-                r.right = right;
+                r.left = line.left;
+                r.right = line.value;
                 r.result = result;
-                r.op = m_op;
+                r.op = line.op;
             }
         }
     }
@@ -420,12 +424,7 @@ void ProblemScanner::EndLine(const char* segment, const char* lineEnd, bool crlf
     m_fresh = true;
     m_carried = 0;
     m_crCarried = false;
-    m_state = kStart;
-    m_hints = 0;
     m_lead = 0;
-    m_value = 0;
-    m_left = 0;
-    m_op = 0;
     m_headSize = 0;
 }
 

@@ -77,29 +77,35 @@ public:
     bool Done() const { return m_unread != LineVerdict::Stored; }
 
 private:
+    // The automaton's view of the line in hand.
+    struct Line {
+        std::uint8_t state; // of the automaton in ProblemFile.cpp
+        std::int64_t value; // the number being read
+        std::int64_t left;
+        char op;
+        std::uint16_t hints;
+    };
     void StartLine(const char* p);
-    const char* ScanLine(const char* p, const char* end);
-    const char* SkipLine(const char* p, const char* end);
-    void EndLine(const char* segment, const char* lineEnd, bool crlf);
+    const char* SkipLine(const char* p, const char* end, std::uint16_t& hints) const;
     void Carry(const char* segment, const char* end);
-    void NoteLoneCrs(const char* p, const char* end);
+    void EndLine(const Line& line, const char* segment, const char* lineEnd, bool crlf);
 
     LineSink& m_sink;
     // Set once reading stops: AfterEndMark or AfterLimit for every later line; Stored while reading.
     LineVerdict m_unread = LineVerdict::Stored;
     std::int32_t m_stored = 0;
 
-    // The line in hand.
+    // The line in hand, between pieces.
     std::int64_t m_number = 1;
     bool m_fresh = true; // no byte of it seen yet
     std::uint64_t m_carried = 0; // its bytes in earlier pieces
     bool m_crCarried = false; // the last of them is a CR, which an LF at the start of the next piece ends
-    std::uint8_t m_state = 0; // of the automaton in ProblemFile.cpp
-    std::uint16_t m_hints = 0;
     std::uint8_t m_lead = 0; // the first byte of a double-byte character cut by the end of a piece
-    std::int64_t m_value = 0; // the number being read
+    std::uint8_t m_state = 0;
+    std::int64_t m_value = 0;
     std::int64_t m_left = 0;
     char m_op = 0;
+    std::uint16_t m_hints = 0;
     std::size_t m_headSize = 0;
     std::array<char, LineReport::kHeadBytes> m_head {};
 };
