@@ -72,8 +72,8 @@ public:
     void Feed(const char* data, std::size_t size);
     // The end of the bytes: a last line without a line end is reported like the others.
     void Finish();
-    // Nothing more can be stored: 500 problems are, or a line started with Ctrl-Z. The lines that
-    // follow are still reported (as never read) for whoever keeps feeding.
+    // Nothing more can be stored: 500 problems have been, or a line started with Ctrl-Z. The lines
+    // that follow are still reported, as never read, to whoever keeps feeding.
     bool Done() const { return m_unread != LineVerdict::Stored; }
 
 private:
@@ -127,8 +127,9 @@ class ProblemLoader : public LineSink {
 public:
     void Line(const LineReport& report) override;
     std::int32_t Count() const { return m_count; }
-    // Slots 1 to Count() and user.count. A line that failed only the range test after the last
-    // stored one also writes the slot after them, which a later line would have taken over.
+    // Puts the problems in slots 1 to Count() and sets user.count. A line that failed only the
+    // range test after the last stored one also writes the slot after them, as the reading rules
+    // do (a later valid line would have taken that slot over).
     void Apply() const;
 
 private:
