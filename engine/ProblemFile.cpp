@@ -1,328 +1,458 @@
 #include "ProblemFile.h"
 
 #include "QuizState.h"
-#include "WindowMasks.h"
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+
+static_assert(ProblemScanner::kMaxProblems == ProblemTable::kCapacity);
 
 namespace {
 
 constexpr std::int64_t kMaxNumber = 2147483647;
-constexpr char kCtrlZ = 26;
+// Any number above kMaxNumber reads as this, so that a long one costs no more than a short one.
+constexpr std::int64_t kTooLarge = kMaxNumber + 1;
+constexpr unsigned char kCtrlZ = 26;
 
 std::mt19937 g_random;
 
-// Leading zeros, eight at a time: a valid line may carry any number of them.
-const char* SkipZeros(const char* p, const char* end)
-{
-    constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word != kZeros)
-            break;
-        p += 8;
-    }
-    while (p < end && *p == '0')
-        ++p;
-    return p;
-}
-
-const char* FindLineFeed(const char* p, const char* end)
-{
-    // Most lines are short: a few bytes are cheaper to look at than a call.
-    for (const char* stop = end - p > 32 ? p + 32 : end; p < stop; ++p) {
-        if (*p == '\n')
-            return p;
-    }
-    const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    return lf != nullptr ? static_cast<const char*>(lf) : end;
-}
-
-// A valid line reads digits, a comma, "+" or "-", a comma, digits: a small automaton, one step a
-// byte. A CR never reaches it: followed by LF it ends the line, alone it is removed from the line,
-// so every CR is simply passed over. Once a line cannot be valid any more (kBad), the scanner
-// skips to its end.
-enum State : std::uint8_t { kStart, kLeft, kComma1, kOperator, kComma2, kRight, kBad, kStateCount };
-enum ByteClass : std::uint8_t { cDigit, cComma, cSign, cCr, cLf, cOther, kClassCount };
+// What a byte is to the reader. The first four move the automaton; the rest are passed over like
+// any other byte but say something (a line end, or a hint).
+enum ByteClass : std::uint8_t { cDigit, cComma, cSign, cOther, cLf, cCr, cBlank, cTimes, cControl, cLead };
 
 constexpr std::array<ByteClass, 256> kClassOf = [] {
     std::array<ByteClass, 256> table {};
     table.fill(cOther);
+    for (int c = 0; c < 0x20; ++c)
+        table[static_cast<std::size_t>(c)] = cControl;
+    table[0x7F] = cControl;
     for (int c = '0'; c <= '9'; ++c)
         table[static_cast<std::size_t>(c)] = cDigit;
     table[','] = cComma;
     table['+'] = cSign;
     table['-'] = cSign;
-    table['\r'] = cCr;
     table['\n'] = cLf;
+    table['\r'] = cCr;
+    table[' '] = cBlank;
+    table['\t'] = cBlank;
+    table['x'] = cTimes;
+    table['X'] = cTimes;
+    table['*'] = cTimes;
+    // The first bytes of code page 932's double-byte characters.
+    for (int c = 0x81; c <= 0x9F; ++c)
+        table[static_cast<std::size_t>(c)] = cLead;
+    for (int c = 0xE0; c <= 0xFC; ++c)
+        table[static_cast<std::size_t>(c)] = cLead;
     return table;
 }();
 
-// The next state for each state and byte class (LF is handled apart). The first character always
-// stays in field 1, so a line that starts with a comma is spoilt.
-constexpr State kNext[kStateCount][kClassCount] = {
-    //            digit    comma    sign       CR         LF     other
-    /* start  */ { kLeft, kBad, kBad, kStart, kBad, kBad },
-    /* left   */ { kLeft, kComma1, kBad, kLeft, kBad, kBad },
-    /* comma1 */ { kBad, kBad, kOperator, kComma1, kBad, kBad },
-    /* op     */ { kBad, kComma2, kBad, kOperator, kBad, kBad },
-    /* comma2 */ { kRight, kBad, kBad, kComma2, kBad, kBad },
-    /* right  */ { kRight, kBad, kBad, kRight, kBad, kBad },
-    /* bad    */ { kBad, kBad, kBad, kBad, kBad, kBad },
+bool IsTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What the line read so far can still become. Field 1's verdict outranks field 3's, which outranks
+// the operator's, so once field 1 has failed the fields after it no longer matter, only the count
+// of commas; the first character stays in field 1 even when it is a comma.
+enum State : std::uint8_t {
+    kStart, // no character yet
+    kLeft, // field 1 holds digits
+    kLeftBad, // field 1 holds something else
+    kOp0, // one comma; field 2 empty
+    kOp1, // field 2 holds "+" or "-"
+    kOpBad, // field 2 holds something else
+    kC1LeftBad, // one comma, field 1 failed
+    kR0, // two commas, operator good, field 3 empty
+    kR, // ... field 3 holds digits: a line of valid form if it ends here
+    kR0OpBad, // two commas, operator bad, field 3 empty
+    kROpBad, // ... field 3 holds digits
+    kRightBad, // two commas, field 3 holds something else
+    kC2LeftBad, // two commas, field 1 failed
+    kCommas, // three commas or more: settled
+    kStateCount
 };
 
-// What is known of the line in hand. Only the values of the numbers are kept, never their text, so
-// a line of any length (leading zeros included) takes no more memory than a short one.
-struct LineState {
-    bool fresh = true;  // no byte of the line has been taken yet
-    State state = kStart;
-    std::int64_t number = 0;  // the number being read
-    std::int64_t left = 0;
-    char op = 0;
+// The next state for each state and each of the first four byte classes.
+constexpr std::uint8_t kNext[kStateCount][4] = {
+    //                  digit              comma               sign               other
+    /* kStart     */ { kLeft, kC1LeftBad, kLeftBad, kLeftBad },
+    /* kLeft      */ { kLeft, kOp0, kLeftBad, kLeftBad },
+    /* kLeftBad   */ { kLeftBad, kC1LeftBad, kLeftBad, kLeftBad },
+    /* kOp0       */ { kOpBad, kR0OpBad, kOp1, kOpBad },
+    /* kOp1       */ { kOpBad, kR0, kOpBad, kOpBad },
+    /* kOpBad     */ { kOpBad, kR0OpBad, kOpBad, kOpBad },
+    /* kC1LeftBad */ { kC1LeftBad, kC2LeftBad, kC1LeftBad, kC1LeftBad },
+    /* kR0        */ { kR, kCommas, kRightBad, kRightBad },
+    /* kR         */ { kR, kCommas, kRightBad, kRightBad },
+    /* kR0OpBad   */ { kROpBad, kCommas, kRightBad, kRightBad },
+    /* kROpBad    */ { kROpBad, kCommas, kRightBad, kRightBad },
+    /* kRightBad  */ { kRightBad, kCommas, kRightBad, kRightBad },
+    /* kC2LeftBad */ { kC2LeftBad, kCommas, kC2LeftBad, kC2LeftBad },
+    /* kCommas    */ { kCommas, kCommas, kCommas, kCommas },
 };
 
-// How many bytes the window of ScanWindow covers; the read buffer has this much room after its
-// data, so a load never leaves it.
-constexpr std::size_t kWindow = 64;
+// The verdict of a line that ends in each state; Stored stands for "of valid form", which the
+// numbers then decide.
+constexpr LineVerdict kVerdictAtEnd[kStateCount] = {
+    LineVerdict::CommaCount, // kStart: only lone CRs
+    LineVerdict::CommaCount, // kLeft
+    LineVerdict::CommaCount, // kLeftBad
+    LineVerdict::CommaCount, // kOp0
+    LineVerdict::CommaCount, // kOp1
+    LineVerdict::CommaCount, // kOpBad
+    LineVerdict::CommaCount, // kC1LeftBad
+    LineVerdict::RightNotDigits, // kR0
+    LineVerdict::Stored, // kR
+    LineVerdict::RightNotDigits, // kR0OpBad
+    LineVerdict::NotOperator, // kROpBad
+    LineVerdict::RightNotDigits, // kRightBad
+    LineVerdict::LeftNotDigits, // kC2LeftBad
+    LineVerdict::CommaCount, // kCommas
+};
 
-ClassifyFunction g_classifyWindow = nullptr;
-
-// The wider instructions where the processor has them.
-ClassifyFunction WindowClassifier()
+bool InOperatorField(std::uint8_t state)
 {
-    if (g_classifyWindow == nullptr) {
-        __builtin_cpu_init();
-        g_classifyWindow = __builtin_cpu_supports("avx2") ? ClassifyWindowAvx2 : ClassifyWindowSse2;
-    }
-    return g_classifyWindow;
+    return state == kOp0 || state == kOp1 || state == kOpBad || state == kC1LeftBad;
 }
 
-// The value of up to eight digits that end at `end` (Lemire's method: pairs, then quads, then all
-// eight at once). The bytes before the digits are read but count as "0"; the read buffer has
-// room before its data for that.
-std::uint64_t EightDigits(const char* end, std::size_t count)
+// The hint a double-byte character gives, read in the given state.
+std::uint16_t PairHint(unsigned char lead, unsigned char trail, std::uint8_t state)
 {
-    constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+    if (lead == 0x82)
+        return trail >= 0x4F && trail <= 0x58 ? kHintFullWidthDigit : 0;
+    if (lead != 0x81)
+        return 0;
+    switch (trail) {
+    case 0x40:
+        return kHintBlank;
+    case 0x41:
+    case 0x43:
+        return kHintFullWidthComma;
+    case 0x7B:
+    case 0x7C:
+        return kHintFullWidthSign;
+    case 0x7E:
+        return InOperatorField(state) ? kHintTimesSign : 0;
+    default:
+        return 0;
+    }
+}
+
+// A word of eight bytes at p (any alignment, either byte order).
+std::uint64_t Word(const char* p)
+{
     std::uint64_t word;
-    std::memcpy(&word, end - 8, 8);
-    const std::uint64_t keep = count == 0 ? 0 : ~std::uint64_t { 0 } << (8 * (8 - count));
-    word = ((word & keep) | (kZeros & ~keep)) - kZeros;
-    word = word * 10 + (word >> 8);
-    constexpr std::uint64_t kMask = 0x000000FF000000FFull;
-    constexpr std::uint64_t kMul1 = 100 + (1000000ull << 32);
-    constexpr std::uint64_t kMul2 = 1 + (10000ull << 32);
-    return (((word & kMask) * kMul1) + (((word >> 16) & kMask) * kMul2)) >> 32;
+    std::memcpy(&word, p, sizeof word);
+    return word;
 }
 
-// The value of a run of digits, or some value above 2147483647 when it is larger.
-inline std::int64_t DecimalValue(const char* p, const char* end)
+constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
+
+bool EightDigits(std::uint64_t word)
 {
-    if (end - p <= 3) {  // the common case: a loop is cheaper than the word arithmetic
-        std::int64_t value = 0;
-        for (; p < end; ++p)
-            value = value * 10 + (*p - '0');
-        return value;
-    }
-    if (end - p > 8)
-        p = SkipZeros(p, end);
-    const std::size_t count = static_cast<std::size_t>(end - p);
-    if (count <= 8)
-        return static_cast<std::int64_t>(EightDigits(end, count));
-    if (count > 10)
-        return kMaxNumber + 1;
-    return static_cast<std::int64_t>(EightDigits(end - 8, count - 8) * 100000000 + EightDigits(end, 8));
+    return (word & kHighNibbles) == kZeros && ((word + 0x0606060606060606ull) & kHighNibbles) == kZeros;
 }
 
-// Scans the bytes of the file line by line, across reads. Lines that lie whole in a 64-byte window
-// are judged a window at a time; every other line goes through the automaton, a byte at a time.
-class LineScanner {
-public:
-    enum class Outcome { More, Full, EndOfFile };
+// Leading zeros and digits past kMaxNumber change nothing but the line's length: a number of any
+// length costs a word of eight digits at a time.
+const char* SkipZeros(const char* p, const char* end)
+{
+    while (end - p >= 8 && Word(p) == kZeros)
+        p += 8;
+    while (p < end && *p == '0')
+        ++p;
+    return p;
+}
 
-    Outcome Scan(const char*& next, const char* end)
-    {
-        // The state lives in locals while scanning, so that it stays in registers.
-        LineState s = m_state;
-        const char* p = next;
-        Outcome outcome = Outcome::More;
-        while (outcome == Outcome::More && p < end) {
-            if (s.fresh) {
-                if (*p == kCtrlZ) {
-                    outcome = Outcome::EndOfFile;
+const char* SkipDigits(const char* p, const char* end)
+{
+    while (end - p >= 8 && EightDigits(Word(p)))
+        p += 8;
+    while (p < end && IsDigit(*p))
+        ++p;
+    return p;
+}
+
+// Reads the digits at p into the value, which may hold the digits before them; returns the first
+// byte that is not a digit, or end.
+const char* ReadDigits(const char* p, const char* end, std::int64_t& value)
+{
+    if (value == 0 && *p == '0')
+        p = SkipZeros(p, end);
+    while (p < end && value <= kMaxNumber && IsDigit(*p)) {
+        value = value * 10 + (*p - '0');
+        ++p;
+    }
+    if (value > kMaxNumber) {
+        value = kTooLarge;
+        p = SkipDigits(p, end);
+    }
+    return p;
+}
+
+const char* FindLineFeed(const char* p, const char* end)
+{
+    const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    return lf != nullptr ? static_cast<const char*>(lf) : end;
+}
+
+// A CR before stop that is not the last byte: the last is either the CR of CR LF or one that
+// the next piece judges.
+bool HasLoneCr(const char* p, const char* stop)
+{
+    while (const void* found = std::memchr(p, '\r', static_cast<std::size_t>(stop - p))) {
+        p = static_cast<const char*>(found) + 1;
+        if (p < stop)
+            return true;
+    }
+    return false;
+}
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+} // namespace
+
+ProblemScanner::ProblemScanner(LineSink& sink)
+    : m_sink(sink)
+{
+}
+
+void ProblemScanner::Feed(const char* data, std::size_t size)
+{
+    if (size == 0)
+        return;
+    const char* p = data;
+    const char* const end = data + size;
+    // The line's state lives in locals while scanning, so that it stays in registers.
+    std::uint8_t state = m_state;
+    std::int64_t value = m_value;
+    std::int64_t left = m_left;
+    char op = m_op;
+    std::uint16_t hints = m_hints;
+    // The first bytes may go on with what the previous piece began.
+    const char* segment = p;
+    bool crBefore = m_crCarried; // ends the line when an LF follows
+    if (m_fresh) {
+        StartLine(p);
+    } else {
+        if (crBefore && *p != '\n')
+            hints |= kHintLoneCr;
+        if (m_lead != 0) {
+            // The second byte of a character whose first byte has moved the automaton already.
+            const auto trail = static_cast<unsigned char>(*p);
+            if (IsTrail(trail)) {
+                hints |= PairHint(m_lead, trail, state);
+                ++p;
+            }
+            m_lead = 0;
+        }
+    }
+    for (;;) {
+        if (m_unread != LineVerdict::Stored || state == kCommas) {
+            p = SkipLine(p, end, hints);
+        } else {
+            for (; p < end; ++p) {
+                const auto b = static_cast<unsigned char>(*p);
+                const ByteClass cls = kClassOf[b];
+                if (cls <= cOther) {
+                    if (cls == cDigit) {
+                        state = kNext[state][cDigit];
+                        p = ReadDigits(p, end, value) - 1;
+                        continue;
+                    }
+                    // Comma, sign or another byte, with no branch that depends on which.
+                    const bool comma = cls == cComma;
+                    left = comma && state == kLeft ? value : left;
+                    value = comma ? 0 : value;
+                    op = cls == cSign ? static_cast<char>(b) : op;
+                    state = kNext[state][cls];
+                    if (state == kCommas) {
+                        p = SkipLine(p + 1, end, hints);
+                        break;
+                    }
+                    continue;
+                }
+                if (cls == cLf)
+                    break;
+                switch (cls) {
+                case cCr:
+                    // Removed from the line. One at the end of the piece is judged by what starts
+                    // the next.
+                    if (p + 1 < end && p[1] != '\n')
+                        hints |= kHintLoneCr;
+                    break;
+                case cBlank:
+                    hints |= kHintBlank;
+                    state = kNext[state][cOther];
+                    break;
+                case cTimes:
+                    if (InOperatorField(state))
+                        hints |= kHintTimesSign;
+                    state = kNext[state][cOther];
+                    break;
+                case cControl:
+                    hints |= kHintControl;
+                    state = kNext[state][cOther];
+                    break;
+                case cLead:
+                    if (p + 1 == end) {
+                        m_lead = b;
+                    } else if (IsTrail(static_cast<unsigned char>(p[1]))) {
+                        hints |= PairHint(b, static_cast<unsigned char>(p[1]), state);
+                        ++p;
+                    }
+                    state = kNext[state][cOther];
+                    break;
+                default:
                     break;
                 }
-                const char* lineStart = p;
-                if (ScanWindow(p, end)) {
-                    outcome = Outcome::Full;
-                    break;
-                }
-                if (p != lineStart)
-                    continue;
-                s.fresh = false;
             }
-            const auto byte = static_cast<unsigned char>(*p);
-            const ByteClass cls = kClassOf[byte];
-            if (cls == cLf) {
-                ++p;
-                if (EndLine(s))
-                    outcome = Outcome::Full;
-                continue;
-            }
-            const State state = kNext[s.state][cls];
-            if (cls == cDigit) {
-                s.number = s.number * 10 + (byte - '0');
-                if (s.number == 0) {
-                    p = SkipZeros(p + 1, end);
-                    s.state = state;
-                    continue;
-                }
-                // A number above 2147483647 makes its line invalid like any other fault.
-                if (s.number > kMaxNumber) {
-                    s.state = kBad;
-                    s.number = 0;
-                } else {
-                    s.state = state;
-                }
-            } else if (state != s.state) {
-                if (state == kComma1) {
-                    s.left = s.number;
-                    s.number = 0;
-                } else if (state == kOperator) {
-                    s.op = static_cast<char>(byte);
-                }
-                s.state = state;
-            }
-            if (s.state == kBad)
-                p = FindLineFeed(p, end);
-            else
-                ++p;
         }
-        next = p;
-        m_state = s;
-        return outcome;
-    }
 
-    // Takes the whole lines of the window at p, which starts a line, while they are plain: up to
-    // a line that runs past the window, holds a CR that does not end it, or starts with Ctrl-Z.
-    // True when the table is full.
-    bool ScanWindow(const char*& p, const char* end)
-    {
-        const WindowMasks m = m_classifyWindow(p, end);
-        unsigned start = 0;
-        std::uint64_t startBit = 1;
-        std::uint64_t lines = m.lf;
-        while (lines != 0) {
-            const unsigned lf = static_cast<unsigned>(__builtin_ctzll(lines));
-            // Bits start to lf; for lf = 63 the shift leaves 0 and the difference wraps to all
-            // bits from start up, which is right too.
-            const std::uint64_t range = ((lines & (0 - lines)) << 1) - startBit;
-            if ((m.stop & range) != 0)
-                break;
-            const std::uint64_t triple = m.triple & range;
-            if ((m.bad & range) == 0 && triple != 0 && (triple & (triple - 1)) == 0) {
-                const unsigned comma = static_cast<unsigned>(__builtin_ctzll(triple));
-                const unsigned digitsEnd = (m.cr >> (lf - 1) & 1) != 0 ? lf - 1 : lf;
-                if (Commit(DecimalValue(p + start, p + comma), DecimalValue(p + comma + 3, p + digitsEnd), p[comma + 1])) {
-                    p += lf + 1;
-                    return true;
-                }
-            }
-            start = lf + 1;
-            startBit = (lines & (0 - lines)) << 1;
-            lines &= lines - 1;
+        if (p == end) {
+            Carry(segment, end);
+            break;
         }
-        p += start;
-        return false;
+        EndLine({ state, value, left, op, hints }, segment, p, p == segment ? crBefore : p[-1] == '\r');
+        state = kStart;
+        value = 0;
+        left = 0;
+        op = 0;
+        hints = 0;
+        if (++p == end)
+            break;
+        segment = p;
+        crBefore = false;
+        StartLine(p);
+    }
+    m_state = state;
+    m_value = value;
+    m_left = left;
+    m_op = op;
+    m_hints = hints;
+}
+
+void ProblemScanner::StartLine(const char* p)
+{
+    m_fresh = false;
+    if (m_unread == LineVerdict::Stored && static_cast<unsigned char>(*p) == kCtrlZ)
+        m_unread = LineVerdict::AfterEndMark;
+}
+
+void ProblemScanner::Finish()
+{
+    if (m_fresh)
+        return;
+    if (m_crCarried)
+        m_hints |= kHintLoneCr;
+    EndLine({ m_state, m_value, m_left, m_op, m_hints }, m_head.data(), m_head.data(), false);
+}
+
+// Finds the end of a line whose verdict is settled, noting only a lone CR on the way.
+const char* ProblemScanner::SkipLine(const char* p, const char* end, std::uint16_t& hints) const
+{
+    const char* lf = FindLineFeed(p, end);
+    if (m_unread == LineVerdict::Stored && (hints & kHintLoneCr) == 0 && HasLoneCr(p, lf))
+        hints |= kHintLoneCr;
+    return lf;
+}
+
+void ProblemScanner::Carry(const char* segment, const char* end)
+{
+    const auto size = static_cast<std::size_t>(end - segment);
+    const std::size_t copy = std::min(size, m_head.size() - m_headSize);
+    std::memcpy(m_head.data() + m_headSize, segment, copy);
+    m_headSize += copy;
+    m_carried += size;
+    m_crCarried = end[-1] == '\r';
+}
+
+void ProblemScanner::EndLine(const Line& line, const char* segment, const char* lineEnd, bool crlf)
+{
+    LineReport r;
+    r.number = m_number;
+    const auto size = static_cast<std::size_t>(lineEnd - segment);
+    r.length = m_carried + size - (crlf ? 1 : 0);
+    if (m_carried == 0) {
+        // The whole line lies in this piece: no copy.
+        r.head = std::string_view(segment, std::min<std::uint64_t>(r.length, LineReport::kHeadBytes));
+    } else {
+        const std::size_t copy = std::min(size, m_head.size() - m_headSize);
+        std::memcpy(m_head.data() + m_headSize, segment, copy);
+        m_headSize += copy;
+        r.head = std::string_view(m_head.data(), std::min<std::uint64_t>(r.length, m_headSize));
     }
 
-    // The file ended: a last line without a line end counts like the others.
-    void Finish()
-    {
-        if (!m_state.fresh)
-            EndLine(m_state);
-        FlushPending();
+    if (m_unread != LineVerdict::Stored) {
+        r.verdict = m_unread;
+    } else if (r.length == 0) {
+        r.verdict = LineVerdict::Empty;
+    } else {
+        r.hints = line.hints;
+        if (m_number == 1 && r.head.starts_with(kUtf8Bom))
+            r.hints |= kHintBom;
+        r.verdict = kVerdictAtEnd[line.state];
+        if (r.verdict == LineVerdict::Stored) {
+            const std::int64_t result = line.op == '+' ? line.left + line.value : line.left - line.value;
+            if (line.left > kMaxNumber || line.value > kMaxNumber) {
+                r.verdict = LineVerdict::TooLarge;
+            } else if (result < 0 || result > 10) {
+                r.verdict = LineVerdict::OutOfRange;
+            } else {
+                r.problem = ++m_stored;
+                if (m_stored == kMaxProblems)
+                    m_unread = LineVerdict::AfterLimit;
+            }
+            if (r.verdict != LineVerdict::TooLarge) {
+                r.left = line.left;
+                r.right = line.value;
+                r.result = result;
+                r.op = line.op;
+            }
+        }
     }
+    m_sink.Line(r);
 
-    // Reading stopped: a line that failed only the range test leaves its slot written.
-    void FlushPending()
-    {
-        if (m_pending && user.count < ProblemTable::kCapacity)
-            Store(user.problems[user.count + 1], m_pendingLeft, m_pendingRight, m_pendingOp);
-        m_pending = false;
-    }
+    ++m_number;
+    m_fresh = true;
+    m_carried = 0;
+    m_crCarried = false;
+    m_lead = 0;
+    m_headSize = 0;
+}
 
-private:
-    static void Store(Problem& slot, std::int64_t left, std::int64_t right, char op)
-    {
-        slot.left = static_cast<std::int32_t>(left);
-        slot.right = static_cast<std::int32_t>(right);
-        slot.op.assign(1, op);
-        slot.firstTry = true;
-    }
+namespace {
 
-    // A line of valid form: stored when its numbers and result are in range. One that fails only
-    // the range test writes the next free slot, which the next valid line takes over; that write
-    // is kept back until it is known to stay (the end of reading). True when the table is full.
-    bool Commit(std::int64_t left, std::int64_t right, char op)
-    {
-        if (left > kMaxNumber || right > kMaxNumber)
-            return false;
-        const std::int64_t result = op == '+' ? left + right : left - right;
-        m_pendingLeft = left;
-        m_pendingRight = right;
-        m_pendingOp = op;
-        m_pending = true;
-        return static_cast<std::uint64_t>(result) <= 10 && StorePending();
-    }
-
-    // Stores the pending line in the next slot; true when the table is full.
-    [[gnu::noinline]] bool StorePending()
-    {
-        Store(user.problems[user.count + 1], m_pendingLeft, m_pendingRight, m_pendingOp);
-        ++user.count;
-        m_pending = false;
-        return user.count >= ProblemTable::kCapacity;
-    }
-
-    // Ends the automaton's line and starts the next; true when the table is full.
-    bool EndLine(LineState& s)
-    {
-        const bool full = s.state == kRight && Commit(s.left, s.number, s.op);
-        s = LineState {};
-        return full;
-    }
-
-    const ClassifyFunction m_classifyWindow = WindowClassifier();
-    LineState m_state;
-    bool m_pending = false;
-    std::int64_t m_pendingLeft = 0;
-    std::int64_t m_pendingRight = 0;
-    char m_pendingOp = 0;
-};
-
-class InputFile {
+class ReadOnlyFile {
 public:
-    explicit InputFile(const std::string& path)
-        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    // Non-blocking, so that opening a FIFO returns at once; it is then refused as not regular.
+    explicit ReadOnlyFile(const std::string& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
     {
     }
-    ~InputFile()
+    ~ReadOnlyFile()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    bool IsOpen() const { return m_fd >= 0; }
+    // The size of the regular file that is open, or -1.
+    off_t RegularSize() const
+    {
+        struct stat st { };
+        if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return -1;
+        return st.st_size;
+    }
 
     // Bytes read; 0 at the end of the file, -1 on a read error.
     ssize_t Read(char* buffer, std::size_t size)
@@ -338,50 +468,82 @@ private:
     int m_fd;
 };
 
+constexpr std::size_t kReadBufferSize = 128 * 1024;
+constexpr std::uint64_t kProgressStep = 4u << 20;
+
 } // namespace
 
-bool LoadProblems()
+ScanOutcome ScanProblemFile(const std::string& path, LineSink& sink, bool stopWhenDone, const ReadProgress& progress)
 {
-    InputFile file(user.problemFile);
-    if (!file.IsOpen())
-        return false;
-    user.count = 0;
-
-    // Room before the data for reading digits as whole words, and after it for whole windows.
-    constexpr std::size_t kBefore = 8;
-    constexpr std::size_t kBufferSize = 128 * 1024;
-    const auto storage = std::make_unique<char[]>(kBefore + kBufferSize + kWindow);
-    char* const buffer = storage.get() + kBefore;
-    LineScanner scanner;
+    ReadOnlyFile file(path);
+    const off_t size = file.RegularSize();
+    if (size < 0)
+        return ScanOutcome::Unreadable;
+    const std::unique_ptr<char[]> buffer(new char[kReadBufferSize]);
+    ProblemScanner scanner(sink);
+    std::uint64_t bytesRead = 0;
+    std::uint64_t nextProgress = kProgressStep;
     for (;;) {
-        const ssize_t n = file.Read(buffer, kBufferSize);
-        if (n < 0) {
-            scanner.FlushPending();  // the line in hand is not counted
-            return false;
-        }
-        if (n == 0) {
-            scanner.Finish();
-            return true;
-        }
-        const char* p = buffer;
-        const char* end = p + n;
-        while (p < end) {
-            switch (scanner.Scan(p, end)) {
-            case LineScanner::Outcome::More:
-                break;
-            case LineScanner::Outcome::Full:
-                return true;
-            case LineScanner::Outcome::EndOfFile:
-                scanner.FlushPending();
-                return true;
-            }
+        const ssize_t n = file.Read(buffer.get(), kReadBufferSize);
+        if (n < 0)
+            return ScanOutcome::Unreadable;
+        if (n == 0)
+            break;
+        scanner.Feed(buffer.get(), static_cast<std::size_t>(n));
+        if (stopWhenDone && scanner.Done())
+            return ScanOutcome::Read;
+        bytesRead += static_cast<std::uint64_t>(n);
+        if (progress && bytesRead >= nextProgress) {
+            nextProgress = bytesRead + kProgressStep;
+            if (!progress(bytesRead, static_cast<std::uint64_t>(size)))
+                return ScanOutcome::Cancelled;
         }
     }
+    scanner.Finish();
+    return ScanOutcome::Read;
 }
 
-void UseWindowClassifier(ClassifyFunction classify)
+void ProblemLoader::Line(const LineReport& report)
 {
-    g_classifyWindow = classify;
+    if (report.verdict != LineVerdict::Stored && report.verdict != LineVerdict::OutOfRange)
+        return;
+    // A line that fails only the range test writes the next free slot, as a stored one does.
+    m_rows[static_cast<std::size_t>(m_count)]
+        = { static_cast<std::int32_t>(report.left), static_cast<std::int32_t>(report.right), report.op };
+    m_rangeOnly = report.verdict == LineVerdict::OutOfRange;
+    if (!m_rangeOnly)
+        m_count = report.problem;
+}
+
+void ProblemLoader::Apply() const
+{
+    const std::int32_t written = m_rangeOnly ? m_count + 1 : m_count;
+    for (std::int32_t n = 1; n <= written; ++n) {
+        const Row& row = m_rows[static_cast<std::size_t>(n - 1)];
+        Problem& slot = user.problems[n];
+        slot.left = row.left;
+        slot.right = row.right;
+        slot.op.assign(1, row.op);
+        slot.firstTry = true;
+    }
+    user.count = m_count;
+}
+
+LoadOutcome LoadProblems(const ReadProgress& progress)
+{
+    ProblemLoader loader;
+    switch (ScanProblemFile(user.problemFile, loader, true, progress)) {
+    case ScanOutcome::Unreadable:
+        return LoadOutcome::Unreadable;
+    case ScanOutcome::Cancelled:
+        return LoadOutcome::Cancelled;
+    case ScanOutcome::Read:
+        break;
+    }
+    if (loader.Count() == 0)
+        return LoadOutcome::NoProblems;
+    loader.Apply();
+    return LoadOutcome::Loaded;
 }
 
 bool IsDigits(const std::string& text)
@@ -389,21 +551,15 @@ bool IsDigits(const std::string& text)
     if (text.empty())
         return false;
     for (const char c : text) {
-        if (c < '0' || c > '9')
+        if (!IsDigit(c))
             return false;
     }
     return true;
 }
 
-bool IsOperator(const std::string& text)
-{
-    return text == "+" || text == "-";
-}
+bool IsOperator(const std::string& text) { return text == "+" || text == "-"; }
 
-void SeedRandom(std::uint32_t seed)
-{
-    g_random.seed(seed);
-}
+void SeedRandom(std::uint32_t seed) { g_random.seed(seed); }
 
 void ShuffleProblems()
 {

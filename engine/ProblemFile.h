@@ -1,12 +1,153 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
-// Reads the problem file at user.problemFile into the table and sets user.count. Invalid lines are
-// skipped without a word; reading stops after the 500th stored problem. Returns false when the
-// file could not be opened or a read failed (the lines stored before a failed read stay).
-bool LoadProblems();
+// What became of one line of a problem file. The reasons for a skip are tested in the order of the
+// reading rules (comma count, field 1, field 3, operator), then the size of the numbers, then the
+// result; the first that fails is the verdict.
+enum class LineVerdict : std::uint8_t {
+    Stored, // stored as problem `problem`
+    Empty, // nothing on the line once its line end is removed: not counted as skipped
+    CommaCount, // not exactly two commas
+    LeftNotDigits, // field 1 is not one or more ASCII digits (a line starting with a comma lands here)
+    RightNotDigits, // field 3 likewise
+    NotOperator, // field 2 is not exactly "+" or "-"
+    TooLarge, // a number above 2147483647: the line is skipped and reading goes on
+    OutOfRange, // a result below 0 or above 10 (`result` holds it)
+    AfterEndMark, // the line that starts with Ctrl-Z, and every line after it: never read
+    AfterLimit, // a line after the 500th stored problem: never read
+};
+
+// Notes beside a verdict, for the mistakes people make when they write a problem file by hand.
+// Bytes are those of code page 932. Several may be set; a line whose verdict is settled before its
+// end (a third comma) is only looked at further for a lone CR.
+enum LineHint : std::uint16_t {
+    kHintFullWidthDigit = 1, // ０ to ９ (0x82 0x4F to 0x58)
+    kHintFullWidthComma = 2, // ， (0x81 0x43) or 、 (0x81 0x41)
+    kHintBlank = 4, // space, tab or full-width space (0x81 0x40)
+    kHintTimesSign = 8, // x, X, * or × (0x81 0x7E) in field 2, where the operator stands
+    kHintFullWidthSign = 16, // ＋ (0x81 0x7B) or － (0x81 0x7C)
+    kHintBom = 32, // the first line starts with the UTF-8 byte order mark EF BB BF
+    kHintLoneCr = 64, // a CR that does not end the line (a file saved with CR line ends)
+    kHintControl = 128, // any other control byte: NUL, a Ctrl-Z inside the line, DEL...
+};
+
+struct LineReport {
+    static constexpr std::size_t kHeadBytes = 256;
+
+    std::int64_t number = 0; // from 1
+    // The line's first bytes (at most kHeadBytes), as they stand in the file: lone CRs included,
+    // the line end (LF or CR LF) excluded. Valid only during the call that receives the report.
+    std::string_view head;
+    std::uint64_t length = 0; // of the whole line, line end excluded
+    LineVerdict verdict = LineVerdict::Empty;
+    std::uint16_t hints = 0;
+    std::int32_t problem = 0; // N for Stored, else 0
+    // For Stored and OutOfRange only.
+    std::int64_t left = 0;
+    std::int64_t right = 0;
+    std::int64_t result = 0;
+    char op = 0;
+};
+
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    virtual void Line(const LineReport& report) = 0;
+};
+
+// Reads the bytes of a problem file, fed in pieces of any size, and reports every line with its
+// verdict: the same reports for any way of cutting the same bytes. Memory stays the same for any
+// line length and any file size.
+class ProblemScanner {
+public:
+    static constexpr std::int32_t kMaxProblems = 500;
+
+    explicit ProblemScanner(LineSink& sink);
+    void Feed(const char* data, std::size_t size);
+    // The end of the bytes: a last line without a line end is reported like the others.
+    void Finish();
+    // Nothing more can be stored: 500 problems have been, or a line started with Ctrl-Z. The lines
+    // that follow are still reported, as never read, to whoever keeps feeding.
+    bool Done() const { return m_unread != LineVerdict::Stored; }
+
+private:
+    // The automaton's view of the line in hand.
+    struct Line {
+        std::uint8_t state; // of the automaton in ProblemFile.cpp
+        std::int64_t value; // the number being read
+        std::int64_t left;
+        char op;
+        std::uint16_t hints;
+    };
+    void StartLine(const char* p);
+    const char* SkipLine(const char* p, const char* end, std::uint16_t& hints) const;
+    void Carry(const char* segment, const char* end);
+    void EndLine(const Line& line, const char* segment, const char* lineEnd, bool crlf);
+
+    LineSink& m_sink;
+    // Set once reading stops: AfterEndMark or AfterLimit for every later line; Stored while reading.
+    LineVerdict m_unread = LineVerdict::Stored;
+    std::int32_t m_stored = 0;
+
+    // The line in hand, between pieces.
+    std::int64_t m_number = 1;
+    bool m_fresh = true; // no byte of it seen yet
+    std::uint64_t m_carried = 0; // its bytes in earlier pieces
+    bool m_crCarried = false; // the last of them is a CR, which an LF at the start of the next piece ends
+    std::uint8_t m_lead = 0; // the first byte of a double-byte character cut by the end of a piece
+    std::uint8_t m_state = 0;
+    std::int64_t m_value = 0;
+    std::int64_t m_left = 0;
+    char m_op = 0;
+    std::uint16_t m_hints = 0;
+    std::size_t m_headSize = 0;
+    std::array<char, LineReport::kHeadBytes> m_head {};
+};
+
+// Called every few MiB of a long read with the bytes read so far and the file's size; returning
+// false cancels the read.
+using ReadProgress = std::function<bool(std::uint64_t bytesRead, std::uint64_t fileSize)>;
+
+enum class ScanOutcome { Read, Unreadable, Cancelled };
+
+// Scans the regular file at the path (anything else is Unreadable, and a FIFO never blocks).
+// With stopWhenDone the reading ends once the scanner is Done; else every line is reported. After
+// a read error or a cancel the lines reported so far stay reported; the line in hand is not.
+ScanOutcome ScanProblemFile(
+    const std::string& path, LineSink& sink, bool stopWhenDone, const ReadProgress& progress = {});
+
+// Keeps the problems that a scan stores, to put them in the table at once.
+class ProblemLoader : public LineSink {
+public:
+    void Line(const LineReport& report) override;
+    std::int32_t Count() const { return m_count; }
+    // Puts the problems in slots 1 to Count() and sets user.count. A line that failed only the
+    // range test after the last stored one also writes the slot after them, as the reading rules
+    // do (a later valid line would have taken that slot over).
+    void Apply() const;
+
+private:
+    struct Row {
+        std::int32_t left;
+        std::int32_t right;
+        char op;
+    };
+    std::array<Row, ProblemScanner::kMaxProblems> m_rows {};
+    std::int32_t m_count = 0;
+    bool m_rangeOnly = false; // m_rows[m_count] holds such a line
+};
+
+enum class LoadOutcome { Loaded, NoProblems, Unreadable, Cancelled };
+
+// Reads the problem file at user.problemFile into the table. The quiz state changes only when the
+// outcome is Loaded (at least one problem); invalid lines are skipped without a word.
+LoadOutcome LoadProblems(const ReadProgress& progress = {});
 
 // True when the text holds at least one character and every character is an ASCII digit.
 bool IsDigits(const std::string& text);

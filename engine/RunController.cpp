@@ -21,24 +21,23 @@ void StartCommand(QuizView& view)
         return;
     }
 
-    // A file that cannot be read or holds no problem starts no run and changes nothing, so keep
-    // what the previous Start loaded to put it back.
-    const ProblemTable previousTable = user.problems;
-    const std::int32_t previousCount = user.count;
-    const char* refusal = nullptr;
-    if (!LoadProblems())
-        refusal = RunTexts::kUnreadableFile;
-    else if (user.count == 0)
-        refusal = RunTexts::kNoProblems;
-    if (refusal != nullptr) {
-        user.problems = previousTable;
-        user.count = previousCount;
-        view.ShowWarning(refusal, RunTexts::kWarningCaption);
+    const auto keepLoading
+        = [&view](std::uint64_t bytesRead, std::uint64_t fileSize) { return view.KeepLoading(bytesRead, fileSize); };
+    switch (LoadProblems(keepLoading)) {
+    case LoadOutcome::Loaded:
+        break;
+    case LoadOutcome::NoProblems:
+        view.ShowWarning(RunTexts::kNoProblems, RunTexts::kWarningCaption);
+        return;
+    case LoadOutcome::Unreadable:
+        view.ShowWarning(RunTexts::kUnreadableFile, RunTexts::kWarningCaption);
+        return;
+    case LoadOutcome::Cancelled:
         return;
     }
 
     SeedRandom(System().ClockSeed());
-    if (user.shuffle && user.count > 0)
+    if (user.shuffle)
         ShuffleProblems();
     StartRun(view);
 }

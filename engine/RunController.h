@@ -2,6 +2,7 @@
 
 #include "Colour.h"
 
+#include <cstdint>
 #include <string>
 
 // The main window as the run controller sees it.
@@ -23,6 +24,9 @@ public:
     // Shows the results window, not modal, and brings it to the front.
     virtual void ShowResults() = 0;
     virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
+    // Called every few MiB while Start reads a long problem file; false cancels the Start, which
+    // then changes nothing and says nothing.
+    virtual bool KeepLoading(std::uint64_t /*bytesRead*/, std::uint64_t /*fileSize*/) { return true; }
 };
 
 // Start: checks and loads the problem file, shuffles it when asked, and starts a run.

@@ -1,13 +1,18 @@
 #include "ProblemFile.h"
 #include "QuizState.h"
 #include "TempDir.h"
-#include "WindowMasks.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -22,6 +27,65 @@ std::string Stored()
     return text;
 }
 
+// A report kept beyond the call that gives it.
+struct Seen {
+    std::int64_t number;
+    std::string head;
+    std::uint64_t length;
+    LineVerdict verdict;
+    std::uint16_t hints;
+    std::int32_t problem;
+    std::int64_t left, right, result;
+    char op;
+    bool operator==(const Seen&) const = default;
+};
+
+class RecordingSink : public LineSink {
+public:
+    std::vector<Seen> lines;
+    void Line(const LineReport& r) override
+    {
+        lines.push_back({ r.number, std::string(r.head), r.length, r.verdict, r.hints, r.problem, r.left, r.right,
+            r.result, r.op });
+    }
+};
+
+// The reports for the bytes, fed in pieces of `piece` bytes (0: all at once).
+std::vector<Seen> Scan(const std::string& bytes, std::size_t piece = 0)
+{
+    RecordingSink sink;
+    ProblemScanner scanner(sink);
+    const std::size_t step = piece == 0 ? bytes.size() + 1 : piece;
+    for (std::size_t at = 0; at < bytes.size(); at += step)
+        scanner.Feed(bytes.data() + at, std::min(step, bytes.size() - at));
+    scanner.Finish();
+    return sink.lines;
+}
+
+// The verdicts and hints of the lines, as "stored left+digit range:14".
+std::string Describe(const std::vector<Seen>& lines)
+{
+    static const std::map<LineVerdict, const char*> kVerdicts { { LineVerdict::Stored, "stored" },
+        { LineVerdict::Empty, "empty" }, { LineVerdict::CommaCount, "commas" }, { LineVerdict::LeftNotDigits, "left" },
+        { LineVerdict::RightNotDigits, "right" }, { LineVerdict::NotOperator, "op" },
+        { LineVerdict::TooLarge, "large" }, { LineVerdict::OutOfRange, "range" },
+        { LineVerdict::AfterEndMark, "endmark" }, { LineVerdict::AfterLimit, "limit" } };
+    static const std::pair<std::uint16_t, const char*> kHints[] = { { kHintFullWidthDigit, "digit" },
+        { kHintFullWidthComma, "comma" }, { kHintBlank, "blank" }, { kHintTimesSign, "times" },
+        { kHintFullWidthSign, "sign" }, { kHintBom, "bom" }, { kHintLoneCr, "cr" }, { kHintControl, "ctl" } };
+    std::string text;
+    for (const Seen& line : lines) {
+        text += (text.empty() ? "" : " ") + std::string(kVerdicts.at(line.verdict));
+        if (line.verdict == LineVerdict::OutOfRange)
+            text += ":" + std::to_string(line.result);
+        for (const auto& [bit, name] : kHints) {
+            if ((line.hints & bit) != 0)
+                text += std::string("+") + name;
+        }
+    }
+    return text;
+}
+
 class ProblemFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -29,10 +93,10 @@ protected:
         ResetQuizState();
         user.problemFile = dir.File("problems.csv");
     }
-    void Load(const std::string& bytes)
+    LoadOutcome Load(const std::string& bytes)
     {
         WriteBytes(user.problemFile, bytes);
-        ASSERT_TRUE(LoadProblems());
+        return LoadProblems();
     }
     TempDir dir;
 };
@@ -41,103 +105,190 @@ struct FileCase {
     const char* name;
     std::string bytes;
     const char* stored;
+    const char* lines; // as Describe gives them
 };
 
 const FileCase kFiles[] = {
-    { "plain", "3,+,4\n", "3+4" },
-    { "subtraction", "10,-,3", "10-3" },
-    { "answer zero", "0,+,0\r\n5,-,5\r\n", "0+0 5-5" },
-    { "leading zeros", "007,+,3\n", "7+3" },
-    { "large operands", "105,-,100\n2147483647,-,2147483640\n", "105-100 2147483647-2147483640" },
-    { "sum above 10", "9,+,5\n", "" },
-    { "difference below 0", "3,-,4\n", "" },
-    { "space in operator", "3, +,4\n", "" },
-    { "three commas", "3,+,4,\n", "" },
-    { "four commas", "3,+,4;5,+,1\n", "" },
-    { "leading comma", ",+,4\n", "" },
-    { "empty field 3", "3,+,\n", "" },
-    { "empty field 1", "1,+,2\n,3,+\n", "1+2" },
-    { "not an operator", "3,x,4\n", "" },
-    { "two operators", "3,++,4\n3,+-,4\n", "" },
-    { "sign on a number", "+3,+,4\n3,+,-4\n", "" },
-    { "space after number", "3 ,+,4\n3,+,4 \n", "" },
-    { "full-width plus", "3,\x81\x7B,4\n", "" },
-    { "full-width digit", "\x82\x52,+,4\n", "" },
-    { "decimal point", "3.0,+,4\n", "" },
-    { "header line skipped", "left,op,right\r\n2,+,2\r\n", "2+2" },
-    { "empty file", "", "" },
-    { "blank lines", "\n\r\n\n", "" },
-    { "CR LF and LF mixed", "1,+,1\r\n2,+,2\n3,+,3", "1+1 2+2 3+3" },
-    { "CR alone does not end a line", "1,+,1\r2,+,2\r3,+,3\r", "" },
-    { "single line with lone CRs", "1,+,\r1\r", "1+1" },
-    { "CR inside a number is removed", "1\r2,-,\r5\n", "12-5" },
-    { "UTF-8 BOM spoils the first line", "\xEF\xBB\xBF" "1,+,1\n2,+,2\n", "2+2" },
-    { "Ctrl-Z at line start ends the file", "1,+,1\n\x1A" "2,+,2\n", "1+1" },
-    { "Ctrl-Z at file start", "\x1A" "1,+,1\n", "" },
-    { "Ctrl-Z inside a line spoils it", "1,+,1\x1A\n2,+,2\n", "2+2" },
-    { "NUL spoils a line", std::string("1,+\0,1\n2,+,2\n", 12), "2+2" },
-    { "number above 2147483647 skips only its line", "2147483648,-,2147483640\n1,+,1\n", "1+1" },
-    { "huge number in field 3", "5,-,99999999999999999999\n4,+,4\n", "4+4" },
-    { "kanji line skipped", "\x82\xA0,+,1\n1,+,2\n", "1+2" },
+    { "plain", "3,+,4\n", "3+4", "stored" },
+    { "subtraction", "10,-,3", "10-3", "stored" },
+    { "answer zero", "0,+,0\r\n5,-,5\r\n", "0+0 5-5", "stored stored" },
+    { "leading zeros", "007,+,3\n", "7+3", "stored" },
+    { "large operands", "105,-,100\n2147483647,-,2147483640\n", "105-100 2147483647-2147483640", "stored stored" },
+    { "sum above 10", "9,+,5\n", "", "range:14" },
+    { "difference below 0", "3,-,4\n", "", "range:-1" },
+    { "space in operator", "3, +,4\n", "", "op+blank" },
+    { "three commas", "3,+,4,\n", "", "commas" },
+    { "four commas", "3,+,4;5,+,1\n", "", "commas" },
+    { "leading comma", ",+,4\n", "", "left" },
+    { "empty field 3", "3,+,\n", "", "right" },
+    { "empty field 1", "1,+,2\n,3,+\n", "1+2", "stored left" },
+    { "not an operator", "3,x,4\n", "", "op+times" },
+    { "two operators", "3,++,4\n3,+-,4\n", "", "op op" },
+    { "sign on a number", "+3,+,4\n3,+,-4\n", "", "left right" },
+    { "space after number", "3 ,+,4\n3,+,4 \n", "", "left+blank right+blank" },
+    { "full-width plus", "3,\x81\x7B,4\n", "", "op+sign" },
+    { "full-width digit", "\x82\x52,+,4\n", "", "left+digit" },
+    { "decimal point", "3.0,+,4\n", "", "left" },
+    { "header line skipped", "left,op,right\r\n2,+,2\r\n", "2+2", "left stored" },
+    { "empty file", "", "", "" },
+    { "blank lines", "\n\r\n\n", "", "empty empty empty" },
+    { "CR LF and LF mixed", "1,+,1\r\n2,+,2\n3,+,3", "1+1 2+2 3+3", "stored stored stored" },
+    { "CR alone does not end a line", "1,+,1\r2,+,2\r3,+,3\r", "", "commas+cr" },
+    { "single line with lone CRs", "1,+,\r1\r", "1+1", "stored+cr" },
+    { "CR inside a number is removed", "1\r2,-,\r5\n", "12-5", "stored+cr" },
+    { "UTF-8 BOM spoils the first line",
+        "\xEF\xBB\xBF"
+        "1,+,1\n2,+,2\n",
+        "2+2", "left+bom stored" },
+    { "Ctrl-Z at line start ends the file",
+        "1,+,1\n\x1A"
+        "2,+,2\n",
+        "1+1", "stored endmark" },
+    { "Ctrl-Z at file start",
+        "\x1A"
+        "1,+,1\n",
+        "", "endmark" },
+    { "Ctrl-Z inside a line spoils it", "1,+,1\x1A\n2,+,2\n", "2+2", "right+ctl stored" },
+    { "NUL spoils a line", std::string("1,+\0,1\n2,+,2\n", 12), "2+2", "op+ctl stored" },
+    { "number above 2147483647 skips only its line", "2147483648,-,2147483640\n1,+,1\n", "1+1", "large stored" },
+    { "huge number in field 3", "5,-,99999999999999999999\n4,+,4\n", "4+4", "large stored" },
+    { "kanji line skipped", "\x82\xA0,+,1\n1,+,2\n", "1+2", "left stored" },
+    // The mistakes that a hint explains.
+    { "full-width digit in field 3", "3,+,\x82\x54\n", "", "right+digit" },
+    { "full-width commas",
+        "3\x81\x43+\x81\x43"
+        "4\n3\x81\x41-\x81\x41"
+        "1\n",
+        "", "commas+comma commas+comma" },
+    { "full-width space and tab",
+        "3,+,\x81\x40"
+        "4\n3,+,4\t\n",
+        "", "right+blank right+blank" },
+    { "X, * and × for the operator", "3,X,4\n3,*,4\n3,\x81\x7E,4\n", "", "op+times op+times op+times" },
+    { "x outside the operator field", "3x,+,4\n", "", "left" },
+    { "full-width minus", "5,\x81\x7C,4\n", "", "op+sign" },
+    { "digit-like bytes after a double-byte character", "\x81\x82\x4F,+,1\n", "", "left" },
+    { "text after Ctrl-Z is never read", "1,+,1\n\x1A tail\n2,+,2\n\nabc", "1+1",
+        "stored endmark endmark endmark endmark" },
+    { "lone CR before Ctrl-Z",
+        "\r\x1A"
+        "1,+,1\n2,+,2\n",
+        "2+2", "left+cr+ctl stored" },
+    { "lone CR after the verdict is settled", "1,2,3,4\r5\n1,2,3,4\r\n", "", "commas+cr commas" },
+    { "only lone CRs", "\r\r\n1,+,1", "1+1", "commas+cr stored" },
+    { "DEL", "3,+,4\x7F\n", "", "right+ctl" },
+    { "blank line between problems", "1,+,1\n\n2,+,2\n", "1+1 2+2", "stored empty stored" },
+    { "lines longer than the head", std::string(300, '0') + "3,+,4\n" + std::string(300, '7') + ",+,1\n", "3+4",
+        "stored large" },
 };
 
-// Each case alone, and all of them one after the other in one file (so that lines meet every
-// place of the reader's 64-byte windows), with each window classifier the processor can run.
-TEST_F(ProblemFileTest, StoresExactlyTheValidLines)
+// Each case alone, fed whole and in pieces of every small size, from a file and from memory, then
+// all of them one after the other in one file.
+TEST_F(ProblemFileTest, StoresExactlyTheValidLinesAndSaysWhyForTheOthers)
 {
-    std::vector<ClassifyFunction> classifiers { ClassifyWindowSse2 };
-    if (__builtin_cpu_supports("avx2"))
-        classifiers.push_back(ClassifyWindowAvx2);
-    for (const ClassifyFunction classify : classifiers) {
-        UseWindowClassifier(classify);
-        std::string all;
-        std::string allStored;
-        for (const FileCase& c : kFiles) {
-            SCOPED_TRACE(c.name);
-            ResetQuizState();
-            user.problemFile = dir.File("problems.csv");
-            Load(c.bytes);
-            EXPECT_EQ(Stored(), c.stored);
-            for (int n = 1; n <= user.count; ++n)
-                EXPECT_TRUE(user.problems[n].firstTry);
-            if (std::string(c.bytes).find('\x1A') == std::string::npos) {
-                all += c.bytes + (c.bytes.empty() || c.bytes.back() == '\n' ? "" : "\n");
-                allStored += std::string(allStored.empty() || *c.stored == '\0' ? "" : " ") + c.stored;
+    std::string all;
+    std::string allStored;
+    for (const FileCase& c : kFiles) {
+        SCOPED_TRACE(c.name);
+        ResetQuizState();
+        user.problemFile = dir.File("problems.csv");
+        EXPECT_EQ(Load(c.bytes), *c.stored == '\0' ? LoadOutcome::NoProblems : LoadOutcome::Loaded);
+        EXPECT_EQ(Stored(), c.stored);
+        for (int n = 1; n <= user.count; ++n)
+            EXPECT_TRUE(user.problems[n].firstTry);
+
+        const std::vector<Seen> whole = Scan(c.bytes);
+        EXPECT_EQ(Describe(whole), c.lines);
+        for (const Seen& line : whole) {
+            if (line.verdict == LineVerdict::Stored) {
+                ASSERT_LE(line.problem, user.count);
+                const Problem& p = user.problems[line.problem];
+                EXPECT_EQ(std::to_string(p.left) + p.op + std::to_string(p.right),
+                    std::to_string(line.left) + line.op + std::to_string(line.right));
             }
         }
-        Load(all);
-        EXPECT_EQ(Stored(), allStored);
-    }
-    UseWindowClassifier(nullptr);
-}
+        for (const std::size_t piece : { 1, 2, 3, 7, 64 })
+            EXPECT_EQ(Scan(c.bytes, piece), whole) << "in pieces of " << piece;
+        RecordingSink fromFile;
+        EXPECT_EQ(ScanProblemFile(user.problemFile, fromFile, false), ScanOutcome::Read);
+        EXPECT_EQ(fromFile.lines, whole);
 
-TEST(WindowMasksTest, ClassifiersAgree)
-{
-    if (!__builtin_cpu_supports("avx2"))
-        GTEST_SKIP() << "no AVX2 here";
-    std::string bytes(4096 + 64, '\0');
-    unsigned state = 12345;
-    const char alphabet[] = "0123456789,+-\r\n\x1A x";
-    for (char& c : bytes) {
-        state = state * 1103515245 + 12345;
-        c = alphabet[(state >> 16) % (sizeof alphabet - 1)];
-    }
-    for (std::size_t at = 0; at < 4096; ++at) {
-        const char* p = bytes.data() + at;
-        for (const std::size_t length : { std::size_t { 64 }, std::size_t { 1 + at % 63 } }) {
-            const WindowMasks a = ClassifyWindowSse2(p, p + length);
-            const WindowMasks b = ClassifyWindowAvx2(p, p + length);
-            ASSERT_TRUE(a.lf == b.lf && a.cr == b.cr && a.bad == b.bad && a.stop == b.stop && a.triple == b.triple) << at;
+        if (c.bytes.find('\x1A') == std::string::npos) {
+            all += c.bytes + (c.bytes.empty() || c.bytes.back() == '\n' ? "" : "\n");
+            allStored += std::string(allStored.empty() || *c.stored == '\0' ? "" : " ") + c.stored;
         }
     }
+    EXPECT_EQ(Load(all), LoadOutcome::Loaded);
+    EXPECT_EQ(Stored(), allStored);
+    const std::vector<Seen> whole = Scan(all);
+    for (const std::size_t piece : { 5, 13, 64, 4096 })
+        EXPECT_EQ(Scan(all, piece), whole) << "in pieces of " << piece;
 }
 
-TEST_F(ProblemFileTest, LongLinesOfLeadingZerosAreRead)
+TEST(ProblemScannerTest, ReportsNumberBytesAndValuesOfEveryLine)
 {
-    // Far longer than the read buffer, so the number spans many reads.
-    Load(std::string(3'000'000, '0') + "3,+," + std::string(1'000'000, '0') + "4\r\n" + std::string(700'000, '1')
-        + ",+,1\n6,-,1");
+    const std::vector<Seen> lines = Scan("3,+,4\r\n\n9,+,5\r\r\n12,-,30\n007,-,2\n\x1A"
+                                         "1,+,1");
+    const std::vector<Seen> expected {
+        { 1, "3,+,4", 5, LineVerdict::Stored, 0, 1, 3, 4, 7, '+' },
+        { 2, "", 0, LineVerdict::Empty, 0, 0, 0, 0, 0, 0 },
+        { 3, "9,+,5\r", 6, LineVerdict::OutOfRange, kHintLoneCr, 0, 9, 5, 14, '+' },
+        { 4, "12,-,30", 7, LineVerdict::OutOfRange, 0, 0, 12, 30, -18, '-' },
+        { 5, "007,-,2", 7, LineVerdict::Stored, 0, 2, 7, 2, 5, '-' },
+        { 6,
+            "\x1A"
+            "1,+,1",
+            6, LineVerdict::AfterEndMark, 0, 0, 0, 0, 0, 0 },
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(ProblemScannerTest, DoneOnceNothingMoreCanBeStored)
+{
+    RecordingSink sink;
+    ProblemScanner scanner(sink);
+    const std::string before = "1,+,1\n\x1A";
+    scanner.Feed(before.data(), 6);
+    EXPECT_FALSE(scanner.Done());
+    scanner.Feed(before.data() + 6, 1);
+    EXPECT_TRUE(scanner.Done()) << "a line that starts with Ctrl-Z ends the file";
+}
+
+TEST_F(ProblemFileTest, LinesAfterTheFiveHundredthProblemAreNeverRead)
+{
+    std::string bytes;
+    for (int i = 0; i < 600; ++i)
+        bytes += std::to_string(i % 11) + ",+,0\r\n" + (i == 520 ? "\x1A\r\n" : "");
+    EXPECT_EQ(Load(bytes), LoadOutcome::Loaded);
+    EXPECT_EQ(user.count, 500);
+    EXPECT_EQ(user.problems[500].left, 499 % 11);
+
+    RecordingSink sink;
+    ASSERT_EQ(ScanProblemFile(user.problemFile, sink, false), ScanOutcome::Read);
+    ASSERT_EQ(sink.lines.size(), 601u) << "every line is reported, read or not";
+    EXPECT_EQ(sink.lines[499].problem, 500);
+    EXPECT_EQ(sink.lines[500].verdict, LineVerdict::AfterLimit);
+    EXPECT_EQ(sink.lines[521].head, "\x1A") << "a Ctrl-Z that is never reached is no end mark";
+    EXPECT_EQ(sink.lines[521].verdict, LineVerdict::AfterLimit);
+    EXPECT_EQ(sink.lines[600].verdict, LineVerdict::AfterLimit);
+    EXPECT_EQ(sink.lines[600].number, 601);
+}
+
+TEST_F(ProblemFileTest, LinesLongerThanTheReadBuffer)
+{
+    // Far longer than the read buffer, so a line and its numbers span many reads.
+    const std::string first = std::string(3'000'000, '0') + "3,+," + std::string(1'000'000, '0') + "4";
+    const std::string bytes = first + "\r\n" + std::string(700'000, '1') + ",+,1\n6,-,1";
+    EXPECT_EQ(Load(bytes), LoadOutcome::Loaded);
     EXPECT_EQ(Stored(), "3+4 6-1");
+
+    RecordingSink sink;
+    ASSERT_EQ(ScanProblemFile(user.problemFile, sink, false), ScanOutcome::Read);
+    ASSERT_EQ(sink.lines.size(), 3u);
+    EXPECT_EQ(sink.lines[0].length, first.size());
+    EXPECT_EQ(sink.lines[0].head, first.substr(0, LineReport::kHeadBytes));
+    EXPECT_EQ(Describe(sink.lines), "stored large stored");
+    EXPECT_EQ(sink.lines, Scan(bytes, 100'003));
 }
 
 TEST_F(ProblemFileTest, LineFailingOnlyTheRangeLeavesItsSlotWritten)
@@ -149,6 +300,9 @@ TEST_F(ProblemFileTest, LineFailingOnlyTheRangeLeavesItsSlotWritten)
     EXPECT_EQ(user.problems[2].op, "+");
     EXPECT_TRUE(user.problems[2].firstTry);
     EXPECT_EQ(user.problems[2].seconds, 4.5f) << "seconds is never touched by a load";
+
+    Load("1,+,1\n9,+,9\n2,+,2\n");
+    EXPECT_EQ(Stored(), "1+1 2+2") << "the next valid line takes the slot over";
 }
 
 TEST_F(ProblemFileTest, ShorterLoadKeepsLaterSlots)
@@ -159,28 +313,75 @@ TEST_F(ProblemFileTest, ShorterLoadKeepsLaterSlots)
     EXPECT_EQ(user.problems[3].left, 3);
 }
 
-TEST_F(ProblemFileTest, StopsAfterTheFiveHundredthProblem)
-{
-    std::string bytes;
-    for (int i = 0; i < 600; ++i)
-        bytes += std::to_string(i % 11) + ",+,0\r\n";
-    Load(bytes);
-    EXPECT_EQ(user.count, 500);
-    EXPECT_EQ(user.problems[500].left, 499 % 11);
-}
-
-TEST_F(ProblemFileTest, UnopenableFileKeepsThePreviousLoad)
+TEST_F(ProblemFileTest, LoadThatStoresNothingChangesNothing)
 {
     Load("1,+,1\n2,+,2\n");
-    user.problemFile = dir.File("missing.csv");
-    EXPECT_FALSE(LoadProblems());
+    user.problems[1].firstTry = false;
+    EXPECT_EQ(Load("9,+,9\nx\n"), LoadOutcome::NoProblems);
     EXPECT_EQ(Stored(), "1+1 2+2");
+    EXPECT_FALSE(user.problems[1].firstTry);
+    EXPECT_EQ(user.problems[3].op, "") << "a line failing only its range leaves no trace";
 }
 
-TEST_F(ProblemFileTest, ReadErrorIsReported)
+TEST_F(ProblemFileTest, WhatCannotBeReadChangesNothing)
 {
-    user.problemFile = dir.Path();  // a folder opens, but reading it fails
-    EXPECT_FALSE(LoadProblems());
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    const std::string unreadable[] = {
+        dir.File("missing.csv"),
+        dir.Path(), // a folder opens, but is no file
+        dir.File("fifo"), // would block a plain open until someone writes
+        "/dev/zero", // would never end
+        "/proc/self/mem", // a regular file whose read fails
+    };
+    for (const std::string& path : unreadable) {
+        SCOPED_TRACE(path);
+        user.problemFile = dir.File("problems.csv");
+        Load("1,+,1\n2,+,2\n");
+        user.problemFile = path;
+        auto load = std::async(std::launch::async, [] { return LoadProblems(); });
+        if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ::close(::open(dir.File("fifo").c_str(), O_WRONLY | O_NONBLOCK)); // let it go
+            FAIL() << "the load blocks";
+        }
+        EXPECT_EQ(load.get(), LoadOutcome::Unreadable);
+        EXPECT_EQ(Stored(), "1+1 2+2");
+    }
+}
+
+TEST_F(ProblemFileTest, ProgressEveryFewMegabytesAndCancel)
+{
+    Load("1,+,1\n2,+,2\n");
+    // Nine megabytes of lines that fail the range test, then one problem.
+    std::string big;
+    while (big.size() < (9u << 20))
+        big += "9,+,9\r\n";
+    big += "3,+,4\r\n";
+    WriteBytes(dir.File("big.csv"), big);
+    user.problemFile = dir.File("big.csv");
+
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    const auto record = [&calls](bool answer) {
+        return [&calls, answer](std::uint64_t done, std::uint64_t total) {
+            calls.emplace_back(done, total);
+            return answer;
+        };
+    };
+    EXPECT_EQ(LoadProblems(record(false)), LoadOutcome::Cancelled);
+    EXPECT_EQ(Stored(), "1+1 2+2");
+    EXPECT_EQ(user.problems[3].op, "") << "nothing of the lines read before the cancel";
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_GT(calls[0].first, 0u);
+    EXPECT_LT(calls[0].first, big.size());
+    EXPECT_EQ(calls[0].second, big.size());
+
+    calls.clear();
+    EXPECT_EQ(LoadProblems(record(true)), LoadOutcome::Loaded);
+    EXPECT_EQ(Stored(), "3+4");
+    ASSERT_GE(calls.size(), 1u);
+    EXPECT_LE(calls.size(), 4u) << "every few MiB, not every line";
+    for (std::size_t i = 1; i < calls.size(); ++i)
+        EXPECT_GT(calls[i].first, calls[i - 1].first);
+    EXPECT_LE(calls.back().first, big.size());
 }
 
 TEST(ProblemFieldTest, DigitsAndOperators)

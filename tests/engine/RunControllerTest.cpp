@@ -149,6 +149,35 @@ TEST_F(RunControllerTest, RefusedStartsChangeNothing)
     }
 }
 
+TEST_F(RunControllerTest, LongLoadAsksTheViewWhetherToGoOn)
+{
+    StartWith("1,+,1\n2,+,2\n");
+    FinishRun(view);
+    const userj before = user;
+    // Five megabytes of skipped lines before the one problem: one question on the way.
+    std::string big(5u << 20, '\n');
+    big += "3,+,4\n";
+    WriteBytes(dir.File("big.csv"), big);
+    user.problemFile = dir.File("big.csv");
+
+    view.calls.clear();
+    view.keepLoading = false;
+    StartCommand(view);
+    ASSERT_EQ(view.calls.size(), 1u) << "a cancelled Start says nothing more";
+    EXPECT_EQ(view.calls[0].rfind("loading ", 0), 0u);
+    EXPECT_TRUE(view.calls[0].ends_with("/" + std::to_string(big.size())));
+    EXPECT_EQ(user.count, before.count);
+    EXPECT_EQ(user.current, before.current);
+    EXPECT_EQ(user.problems[1].left, 1);
+
+    view.calls.clear();
+    view.keepLoading = true;
+    StartCommand(view);
+    EXPECT_EQ(view.calls.size(), 6u);
+    EXPECT_EQ(view.problem, "3+4=");
+    EXPECT_EQ(user.count, 1);
+}
+
 TEST_F(RunControllerTest, ColourSwitchesAtEveryJudgementWhileTheOptionIsOn)
 {
     StartWith("1,+,1\n1,+,2\n1,+,3\n");

@@ -14,23 +14,65 @@ public:
     bool startEnabled = true, stopEnabled = false, numbersEnabled = false;
     int resultsShown = 0;
     std::vector<std::string> calls;
-    std::vector<std::string> warnings;  // "text|caption"
+    std::vector<std::string> warnings; // "text|caption"
 
-    void SetWindowTitle(const std::string& text) override { title = text; calls.push_back("title " + text); }
-    void SetProblemText(const std::string& text) override { problem = text; calls.push_back("problem " + text); }
-    void SetJudgementText(const std::string& text) override { judgement = text; calls.push_back("judgement " + text); }
+    void SetWindowTitle(const std::string& text) override
+    {
+        title = text;
+        calls.push_back("title " + text);
+    }
+    void SetProblemText(const std::string& text) override
+    {
+        problem = text;
+        calls.push_back("problem " + text);
+    }
+    void SetJudgementText(const std::string& text) override
+    {
+        judgement = text;
+        calls.push_back("judgement " + text);
+    }
     TColor GetJudgementColour() const override { return colour; }
-    void SetJudgementColour(TColor c) override { colour = c; calls.push_back("colour " + std::to_string(c)); }
-    void SetTimeText(const std::string& text) override { time = text; calls.push_back("time " + text); }
-    void SetStartEnabled(bool on) override { startEnabled = on; calls.push_back(on ? "start on" : "start off"); }
-    void SetStopEnabled(bool on) override { stopEnabled = on; calls.push_back(on ? "stop on" : "stop off"); }
+    void SetJudgementColour(TColor c) override
+    {
+        colour = c;
+        calls.push_back("colour " + std::to_string(c));
+    }
+    void SetTimeText(const std::string& text) override
+    {
+        time = text;
+        calls.push_back("time " + text);
+    }
+    void SetStartEnabled(bool on) override
+    {
+        startEnabled = on;
+        calls.push_back(on ? "start on" : "start off");
+    }
+    void SetStopEnabled(bool on) override
+    {
+        stopEnabled = on;
+        calls.push_back(on ? "stop on" : "stop off");
+    }
     bool IsStopEnabled() const override { return stopEnabled; }
-    void SetNumberButtons(bool on) override { numbersEnabled = on; calls.push_back(on ? "keys on" : "keys off"); }
-    void ShowResults() override { ++resultsShown; calls.push_back("results"); }
+    void SetNumberButtons(bool on) override
+    {
+        numbersEnabled = on;
+        calls.push_back(on ? "keys on" : "keys off");
+    }
+    void ShowResults() override
+    {
+        ++resultsShown;
+        calls.push_back("results");
+    }
     void ShowWarning(const std::string& text, const std::string& caption) override
     {
         warnings.push_back(text + "|" + caption);
         calls.push_back("warning " + text);
+    }
+    bool keepLoading = true; // what KeepLoading answers
+    bool KeepLoading(std::uint64_t bytesRead, std::uint64_t fileSize) override
+    {
+        calls.push_back("loading " + std::to_string(bytesRead) + "/" + std::to_string(fileSize));
+        return keepLoading;
     }
 };
 
