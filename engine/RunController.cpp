@@ -16,8 +16,11 @@ void SwitchColour(QuizView& view) { view.SetJudgementColour(view.GetJudgementCol
 
 void StartCommand(QuizView& view)
 {
+    const auto warn = [&view](const NotationText& text) {
+        view.ShowWarning(text.In(user.kanji), RunTexts::kWarningCaption.In(user.kanji));
+    };
     if (!System().FileExists(user.problemFile)) {
-        view.ShowWarning(RunTexts::kMissingFile, RunTexts::kWarningCaption);
+        warn(RunTexts::kMissingFile);
         return;
     }
 
@@ -27,10 +30,10 @@ void StartCommand(QuizView& view)
     case LoadOutcome::Loaded:
         break;
     case LoadOutcome::NoProblems:
-        view.ShowWarning(RunTexts::kNoProblems, RunTexts::kWarningCaption);
+        warn(RunTexts::kNoProblems);
         return;
     case LoadOutcome::Unreadable:
-        view.ShowWarning(RunTexts::kUnreadableFile, RunTexts::kWarningCaption);
+        warn(RunTexts::kUnreadableFile);
         return;
     case LoadOutcome::Cancelled:
         return;
@@ -54,11 +57,12 @@ void StartRun(QuizView& view)
 
 void ShowProblem(QuizView& view)
 {
-    const std::string n = std::to_string(user.current);
-    view.SetWindowTitle(user.kanji ? "数遊帳－　" + n + "問目" : "すうゆうちょう－　" + n + "もんめ");
+    const bool k = user.kanji;
+    view.SetWindowTitle(RunTexts::kTitle.In(k) + std::to_string(user.current) + RunTexts::kNth.In(k));
     const Problem& p = user.problems[user.current];
     view.SetProblemText(ProblemText(p) + "=");
     user.answer = ResultOf(p);
+    view.SetProgressText(RunTexts::kLeft.In(k) + (" " + std::to_string(user.count - user.current + 1)));
 }
 
 void CheckAnswer(QuizView& view, const std::string& text)
@@ -74,10 +78,10 @@ void CheckAnswer(QuizView& view, const std::string& text)
         const std::int32_t elapsed = MsSince(user.startMs);
         if (user.color)
             SwitchColour(view);
-        view.SetJudgementText(user.kanji ? "当たり" : "あたり");
+        view.SetJudgementText(RunTexts::kRight.In(user.kanji));
         user.problems[user.current].seconds = static_cast<float>(elapsed / 1000.0);
         const std::string t = FormatTenthsFromMs(elapsed, System().DecimalSeparator());
-        view.SetTimeText(user.kanji ? "(" + t + "秒)" : "(" + t + "びょう)");
+        view.SetTimeText("(" + t + RunTexts::kSeconds.In(user.kanji) + ")");
         if (user.current == user.count) {
             user.current = user.count + 1;
             FinishRun(view);
@@ -91,12 +95,17 @@ void CheckAnswer(QuizView& view, const std::string& text)
 
     if (user.color)
         SwitchColour(view);
-    view.SetJudgementText(RunTexts::kWrong);
+    view.SetJudgementText(RunTexts::kWrong.In(user.kanji));
     user.problems[user.current].firstTry = false;
 }
 
 void FinishRun(QuizView& view)
 {
+    int firstTries = 0;
+    for (int n = 1; n < user.current; ++n)
+        firstTries += user.problems[n].firstTry ? 1 : 0;
+    view.SetProgressText(RunTexts::kFirstTries.In(user.kanji) + (" " + std::to_string(firstTries)) + "/"
+        + std::to_string(user.current - 1));
     view.ShowResults();
     view.SetStopEnabled(false);
     view.SetStartEnabled(true);

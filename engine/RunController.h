@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Colour.h"
+#include "Notation.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,9 @@ public:
     // Called every few MiB while Start reads a long problem file; false cancels the Start, which
     // then changes nothing and says nothing.
     virtual bool KeepLoading(std::uint64_t /*bytesRead*/, std::uint64_t /*fileSize*/) { return true; }
+    // The progress of the run for the keypad's free cell: problems left while it runs, the first-try
+    // count when it has ended. Beside the designed controls, so nothing else depends on it.
+    virtual void SetProgressText(const std::string& /*text*/) { }
 };
 
 // Start: checks and loads the problem file, shuffles it when asked, and starts a run.
@@ -40,11 +44,18 @@ void CheckAnswer(QuizView& view, const std::string& text);
 // Ends the run and shows the results.
 void FinishRun(QuizView& view);
 
-// The texts of the run, exactly as the window shows them.
+// The texts of the run, exactly as the window shows them, in both notations (some read the same).
 namespace RunTexts {
-inline constexpr const char* kMissingFile = "問題ファイルが見つかりません！";
-inline constexpr const char* kUnreadableFile = "問題ファイルを読み込めません！";
-inline constexpr const char* kNoProblems = "問題ファイルに正しい問題がありません！";
-inline constexpr const char* kWarningCaption = "警告";
-inline constexpr const char* kWrong = "はずれ";
+inline constexpr NotationText kTitle { "すうゆうちょう－　", "数遊帳－　" }; // then N and kNth
+inline constexpr NotationText kNth { "もんめ", "問目" };
+inline constexpr NotationText kRight { "あたり", "当たり" };
+inline constexpr NotationText kWrong { "はずれ", "はずれ" };
+inline constexpr NotationText kSeconds { "びょう", "秒" }; // "(" T kSeconds ")"
+inline constexpr NotationText kLeft { "のこり", "残り" }; // problems left, the one on screen included
+inline constexpr NotationText kFirstTries { "○", "○" }; // then first tries "/" problems answered
+inline constexpr NotationText kMissingFile { "問題ファイルが見つかりません！", "問題ファイルが見つかりません！" };
+inline constexpr NotationText kUnreadableFile { "問題ファイルを読み込めません！", "問題ファイルを読み込めません！" };
+inline constexpr NotationText kNoProblems { "問題ファイルに正しい問題がありません！",
+    "問題ファイルに正しい問題がありません！" };
+inline constexpr NotationText kWarningCaption { "警告", "警告" };
 }

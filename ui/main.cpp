@@ -15,6 +15,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -278,6 +279,7 @@ void TMainform::FormShow()
         Label2->SetText({});
         Label4->SetText({});
         SetNumberButtons(false);
+        Progress->SetText({});
         emit notationChosen(user.kanji);
         OpenDialog1.directory = FromStd(System().ProgramFolder());
         OpenDialog1.nameFilters = { QStringLiteral("csv ﾌｧｲﾙ(*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") };
@@ -297,6 +299,31 @@ void TMainform::ApplyNotation(bool kanji)
 void TMainform::Button11Click()
 {
     Guarded(this, [this] { StartCommand(*this); });
+    delete m_loading;
+    m_loading = nullptr;
+}
+
+bool TMainform::KeepLoading(std::uint64_t bytesRead, std::uint64_t fileSize)
+{
+    // A read that takes longer than a moment shows how far it is and can be cancelled; meanwhile the
+    // dialog, modal, keeps the windows painting and takes no other input.
+    if (m_loading == nullptr) {
+        m_loading = new QProgressDialog(this);
+        m_loading->setWindowTitle(windowTitle());
+        m_loading->setLabelText(
+            FromStd(NotationText { "もんだいを よみこんでいます…", "問題を読み込んでいます…" }.In(user.kanji)));
+        m_loading->setCancelButtonText(FromStd(NotationText { "やめる", "中止" }.In(user.kanji)));
+        m_loading->setWindowModality(Qt::ApplicationModal);
+        m_loading->setWindowFlag(Qt::WindowStaysOnTopHint);
+        m_loading->setAutoReset(false);
+        m_loading->setAutoClose(false);
+        m_loading->setMinimumDuration(300);
+        m_loading->setRange(0, 1000);
+    }
+    const double share = fileSize == 0 ? 0.0 : static_cast<double>(bytesRead) / static_cast<double>(fileSize);
+    m_loading->setValue(static_cast<int>(std::min(share, 1.0) * 999));
+    QCoreApplication::processEvents();
+    return !m_loading->wasCanceled();
 }
 
 void TMainform::Button12Click()

@@ -9,6 +9,7 @@
 #include <array>
 
 class QAction;
+class QProgressDialog;
 class QTimer;
 class QLabel;
 class QMenu;
@@ -107,7 +108,8 @@ public:
     void SetNumberButtons(bool enabled) override;
     void ShowResults() override;
     void ShowWarning(const std::string& text, const std::string& caption) override;
-    void SetProgressText(const std::string& text);
+    void SetProgressText(const std::string& text) override;
+    bool KeepLoading(std::uint64_t bytesRead, std::uint64_t fileSize) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -125,6 +127,7 @@ private:
 
     std::array<QPushButton*, 11> m_keys {};
     TypedAnswer m_typed;
+    QProgressDialog* m_loading = nullptr; // while Start reads a long problem file
     QTimer* m_typedPause = nullptr;
     TColor m_judgementColour = clWindowText;
     QSize m_outerSize { 640, 460 };

@@ -4,6 +4,7 @@
 // and the few system services the windows use. Only what the windows need.
 
 #include "Colour.h"
+#include "Notation.h"
 
 #include <QColor>
 #include <QFont>
@@ -73,11 +74,7 @@ public:
 };
 
 // One fixed text in its two notations.
-struct Caption {
-    const char* kana;
-    const char* kanji;
-    QString In(bool kanjiNotation) const { return QString::fromUtf8(kanjiNotation ? kanji : kana); }
-};
+using Caption = NotationText;
 
 // A modal warning box with one OK button.
 void ShowWarningBox(QWidget* parent, const QString& text, const QString& caption);

@@ -110,6 +110,29 @@ TEST_F(RunControllerTest, AnswerZeroIsJudgedLikeAnyOther)
     EXPECT_EQ(view.resultsShown, 1);
 }
 
+TEST_F(RunControllerTest, ProgressCountsDownThenGivesTheFirstTries)
+{
+    // The recording view leaves the progress out of its calls; this one keeps every progress text.
+    struct ProgressView : RecordingQuizView {
+        std::vector<std::string> progress;
+        void SetProgressText(const std::string& text) override { progress.push_back(text); }
+    } progressView;
+    WriteBytes(user.problemFile, "1,+,1\n2,+,2\n3,+,3\n");
+    StartCommand(progressView);
+    CheckAnswer(progressView, "2");
+    CheckAnswer(progressView, "5"); // wrong
+    CheckAnswer(progressView, "4");
+    user.kanji = true;
+    CheckAnswer(progressView, "6");
+    EXPECT_EQ(progressView.progress, (Calls { "のこり 3", "のこり 2", "のこり 1", "○ 2/3" }));
+
+    progressView.progress.clear();
+    StartCommand(progressView);
+    CheckAnswer(progressView, "2");
+    FinishRun(progressView); // Stop on problem 2
+    EXPECT_EQ(progressView.progress, (Calls { "残り 3", "残り 2", "○ 1/1" }));
+}
+
 TEST_F(RunControllerTest, RefusedStartsChangeNothing)
 {
     struct Refusal {

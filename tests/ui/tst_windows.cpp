@@ -1,6 +1,7 @@
 // The real windows, offscreen, driven through their fixed names.
 #include "About.h"
 #include "OpF.h"
+#include "ProgressCell.h"
 #include "QuizState.h"
 #include "SizePresets.h"
 #include "TempDir.h"
@@ -17,6 +18,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -752,6 +754,64 @@ private slots:
         QVERIFY(Mainform->Button10->isDown());
         QTRY_VERIFY(!Mainform->Button10->isDown());
         QCOMPARE(Mainform->Label2->text(), QString("3+4="));
+    }
+
+    void progressCellThroughARun()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n3,+,3\r\n");
+        Open();
+        QCOMPARE(Mainform->Progress->Text(), QString()); // empty before the first run
+        QCOMPARE(Mainform->Progress->geometry(), QRect(536, 296, 80, 85)); // right of key 10
+        QCOMPARE(Mainform->Progress->font().pixelSize(), Mainform->Button1->font().pixelSize());
+        Click(Mainform->Button11);
+        QCOMPARE(Mainform->Progress->Text(), QString("のこり 3"));
+        AnswerAfter(100, 2);
+        AnswerAfter(100, 9); // wrong: nothing counts down
+        QCOMPARE(Mainform->Progress->Text(), QString("のこり 2"));
+        Mainform->S2->trigger(); // a preset moves and sizes it like a key; the text stays
+        QCOMPARE(Mainform->Progress->geometry(), QRect(268, 140, 40, 32));
+        QCOMPARE(Mainform->Progress->font().pixelSize(), 16);
+        QCOMPARE(Mainform->Progress->Text(), QString("のこり 2"));
+        AnswerAfter(100, 4);
+        AnswerAfter(100, 6);
+        QCOMPARE(Mainform->Progress->Text(), QString("○ 2/3")); // after the last answer
+        Click(KekkaForm->Button1);
+        Mainform->L1->trigger();
+        QCOMPARE(Mainform->Progress->geometry(), QRect(772, 366, 200, 100));
+        QCOMPARE(Mainform->Progress->Text(), QString("○ 2/3")); // until the next Start
+
+        user.kanji = true;
+        Click(Mainform->Button11);
+        QCOMPARE(Mainform->Progress->Text(), QString("残り 3"));
+        AnswerAfter(100, 2);
+        Click(Mainform->Button12);
+        QCOMPARE(Mainform->Progress->Text(), QString("○ 1/1")); // after Stop: the problems answered
+    }
+
+    void longLoadShowsProgressAndCancelChangesNothing()
+    {
+        // A sparse file of 16 GiB: no disk used, but a long read.
+        WriteFile("足し算.csv", "");
+        std::filesystem::resize_file(m_dir->File("足し算.csv"), std::uintmax_t { 16 } << 30);
+        Open();
+        const QString title = Mainform->windowTitle();
+        bool sawProgress = false;
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&sawProgress, poll] {
+            if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+                sawProgress = progress->isVisible();
+                progress->cancel();
+                poll->stop();
+            }
+        });
+        poll->start(20);
+        Click(Mainform->Button11);
+        delete poll;
+        QVERIFY(sawProgress);
+        QVERIFY(Mainform->Button11->isEnabled() && !Mainform->Button12->isEnabled());
+        QCOMPARE(Mainform->windowTitle(), title);
+        QCOMPARE(user.count, 0);
+        QCOMPARE(m_messages.size(), size_t(0)); // a cancel says nothing
     }
 
     void windowsStandAlone()
