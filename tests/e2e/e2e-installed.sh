@@ -70,17 +70,7 @@ expected=$(printf '回数,問題,答え,結果,時間\r\n1,3+4,7,○,T\r\n2,5-5,
 actual=$(sed -E 's/,[0-9]+\.[0-9]\r$/,T\r/' "${files[0]}" | od -An -tx1)
 [ "$expected" = "$actual" ] || fail "results file bytes: $(od -c "${files[0]}")"
 
-# The options, saved through the dialog: kanji on.
-xdotool windowactivate --sync "$main"
-xdotool key --window "$main" alt+s
-sleep 0.3
-xdotool key o
-options=$(window 'オプション') || fail "no options dialog"
-[ -n "$options" ] || fail "no options dialog"
-xdotool mousemove --window "$options" 20 80 click 1    # 漢字表記
-sleep 0.2
-xdotool mousemove --window "$options" 100 188 click 1  # 保存
-window '数遊帳' >/dev/null || fail "notation did not switch"
+save_kanji_option
 grep -q $'^kanji=1\r$' "$settings" || fail "pikuno.ini: $(cat -A "$settings" 2>&1)"
 ini=$(printf 'ini=%s\r' "$docs/足し算.csv" | iconv -f UTF-8 -t CP932)
 grep -qxF "$ini" "$settings" || fail "start-up file in pikuno.ini: $(cat -A "$settings")"
