@@ -50,21 +50,32 @@ bool SystemPlatform::FileExists(const std::string& path) const
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string SystemPlatform::ProgramFolder() const
+std::string ExecutablePath()
 {
     std::string buffer(4096, '\0');
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0)
-            return "./";
+            return "./pikuno";
         if (static_cast<std::size_t>(n) < buffer.size()) {
             buffer.resize(static_cast<std::size_t>(n));
-            break;
+            return buffer;
         }
         buffer.resize(buffer.size() * 2);
     }
-    return buffer.substr(0, buffer.rfind('/') + 1);
 }
+
+std::string SystemPlatform::ProgramFolder() const
+{
+    const std::string path = ExecutablePath();
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string SystemPlatform::DataFolder() const { return m_folders ? m_folders->data : ProgramFolder(); }
+
+std::string SystemPlatform::SettingsFolder() const { return m_folders ? m_folders->settings : ProgramFolder(); }
+
+std::string SystemPlatform::ResultsFolder() const { return m_folders ? m_folders->results : ProgramFolder(); }
 
 std::uint32_t SystemPlatform::ClockSeed() const
 {
@@ -84,6 +95,8 @@ std::string SystemPlatform::DecimalSeparator() const
 }
 
 Platform& System() { return *g_current; }
+
+SystemPlatform& RealSystem() { return g_system; }
 
 std::int32_t MsSince(std::int32_t earlier)
 {

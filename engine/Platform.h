@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 struct LocalDateTime {
@@ -10,6 +11,15 @@ struct LocalDateTime {
     int hour = 0;
     int minute = 0;
     int second = 0;
+};
+
+// Where the program's files are, each folder ending in '/'. The portable layout has the program
+// folder for all three; the installed layout reads what it ships from <prefix>/share/pikuno/ and
+// writes per user, since a program under /usr may not write beside itself.
+struct Folders {
+    std::string data; // shipped and read only: the problem files, the help
+    std::string settings; // pikuno.ini
+    std::string results; // the results files and the teacher's copies of the problem files
 };
 
 // What the engine needs from the system. The real one reads the clock, the file system and the
@@ -26,6 +36,10 @@ public:
     virtual bool FileExists(const std::string& path) const = 0;
     // The folder that holds the executable, ending in '/'.
     virtual std::string ProgramFolder() const = 0;
+    // The folders of the layout in force; the program folder for each unless told otherwise.
+    virtual std::string DataFolder() const { return ProgramFolder(); }
+    virtual std::string SettingsFolder() const { return ProgramFolder(); }
+    virtual std::string ResultsFolder() const { return ProgramFolder(); }
     // A seed for the random generator, taken from the clock.
     virtual std::uint32_t ClockSeed() const = 0;
     // The decimal separator of the user's locale, as UTF-8.
@@ -38,9 +52,24 @@ public:
     LocalDateTime Now() const override;
     bool FileExists(const std::string& path) const override;
     std::string ProgramFolder() const override;
+    std::string DataFolder() const override;
+    std::string SettingsFolder() const override;
+    std::string ResultsFolder() const override;
     std::uint32_t ClockSeed() const override;
     std::string DecimalSeparator() const override;
+
+    // The layout chosen at start-up. Until it is given, the portable one.
+    void UseFolders(const Folders& folders) { m_folders = folders; }
+
+private:
+    std::optional<Folders> m_folders;
 };
+
+// The real platform, which start-up tells the folders of the layout.
+SystemPlatform& RealSystem();
+
+// The executable's own path, links resolved.
+std::string ExecutablePath();
 
 // The platform in force.
 Platform& System();

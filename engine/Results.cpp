@@ -24,7 +24,7 @@ std::string TwoDigits(int n)
 // Creates the results file under a name that nothing holds yet, never replacing a file.
 std::unique_ptr<OutputFile> CreateResultsFile()
 {
-    const std::string base = System().ProgramFolder() + "kekka" + ResultsStamp(System().Now());
+    const std::string base = System().ResultsFolder() + "kekka" + ResultsStamp(System().Now());
     for (int n = 1;; ++n) {
         const std::string path = base + (n == 1 ? "" : "_" + std::to_string(n)) + ".csv";
         try {

@@ -13,7 +13,7 @@ public:
 };
 
 // Lists problems 1 to user.current - 1 on the view and, when user.output is on, writes them to a
-// new results file in the program folder: kekka<stamp>.csv, or kekka<stamp>_2.csv and so on when
+// new results file in the results folder: kekka<stamp>.csv, or kekka<stamp>_2.csv and so on when
 // that name is taken. Raises IoError when the file cannot be created, written or closed. A file that
 // cannot be created is reported after the run's rows are listed; one that fails part-way stops the
 // list at the row whose line failed.

@@ -3,6 +3,7 @@
 #include "Cp932.h"
 #include "FileIo.h"
 #include "IniFile.h"
+#include "Layout.h"
 #include "Platform.h"
 #include "QuizState.h"
 
@@ -101,7 +102,7 @@ void ReplaceFile(const std::string& path, const std::string& bytes)
 
 std::string SettingsPath()
 {
-    return System().ProgramFolder() + "pikuno.ini";
+    return System().SettingsFolder() + "pikuno.ini";
 }
 
 std::optional<std::int32_t> ParseFlagNumber(const std::string& text)
@@ -162,7 +163,7 @@ void LoadSettings()
         // An unreadable file gives the defaults, like a missing one.
     }
     const auto path = ini.Read(kFileSection, "ini");
-    user.problemFile = path ? Cp932ToUtf8(*path) : System().ProgramFolder() + "足し算.csv";
+    user.problemFile = path ? Cp932ToUtf8(*path) : DefaultProblemFile();
     for (const FlagKey& flag : kFlags) {
         const auto value = ini.Read(kSettingSection, flag.key);
         const auto number = value ? ParseFlagNumber(*value) : std::nullopt;

@@ -10,7 +10,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The settings file: program folder + "pikuno.ini".
+// The settings file: settings folder + "pikuno.ini".
 std::string SettingsPath();
 
 // Reads the settings file into user.problemFile and the four flags, each with its default when the

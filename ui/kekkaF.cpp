@@ -1,5 +1,7 @@
 #include "kekkaF.h"
 
+#include "Platform.h"
+#include "QuizState.h"
 #include "platform.h"
 
 #include <QHeaderView>
@@ -51,6 +53,9 @@ void TKekkaForm::FormShow()
     // An error of the report goes to the error report, and the window opens all the same with the
     // rows the list holds.
     Guarded(this, [this] { BuildResults(*this); });
+    // The teacher looks for the files here, which is not beside the program once it is installed.
+    ListView1->setToolTip(
+        user.output ? QStringLiteral("結果ファイルの保存先：") + FromStd(System().ResultsFolder()) : QString());
 }
 
 void TKekkaForm::ShowResults()

@@ -7,6 +7,7 @@
 #include "QuizState.h"
 #include "Settings.h"
 #include "SizePresets.h"
+#include "UserFolders.h"
 #include "kekkaF.h"
 
 #include <QAction>
@@ -281,7 +282,7 @@ void TMainform::FormShow()
         SetNumberButtons(false);
         Progress->SetText({});
         emit notationChosen(user.kanji);
-        OpenDialog1.directory = FromStd(System().ProgramFolder());
+        OpenDialog1.directory = FromStd(System().ResultsFolder()); // where the teacher's problem files are
         OpenDialog1.nameFilters = { QStringLiteral("csv ﾌｧｲﾙ(*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") };
         StatusPanel1->setText(FromStd(user.problemFile));
     });
@@ -356,7 +357,7 @@ void TMainform::S2Click() { ApplyPreset(kSmall); }
 
 void TMainform::Help2Click()
 {
-    const std::string path = System().ProgramFolder() + "pikuno.chm";
+    const std::string path = System().DataFolder() + "pikuno.chm";
     if (!System().FileExists(path)) {
         ShowWarningBox(this, QStringLiteral("ヘルプファイルが見つかりません！"), QStringLiteral("警告"));
         return;
@@ -365,7 +366,7 @@ void TMainform::Help2Click()
         return;
     // No application on this desktop opens compiled help: say so, and show the same pages in the
     // browser.
-    const std::string pages = System().ProgramFolder() + "help/index.html";
+    const std::string pages = System().DataFolder() + "help/index.html";
     const bool pagesThere = System().FileExists(pages);
     ShowWarningBox(this,
         QStringLiteral("ヘルプファイル（pikuno.chm）を開くアプリがありません。\n"
@@ -508,8 +509,11 @@ int RunPikuno(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("数遊帳"));
     UseJapaneseTexts(app);
     QApplication::setWindowIcon(ProgramIcon());
+    const QString folderTrouble = SetUpFolders();
     CreateWindows();
     Mainform->show();
+    if (!folderTrouble.isEmpty())
+        ShowWarningBox(Mainform, folderTrouble, QStringLiteral("警告"));
     const int code = QApplication::exec();
     DestroyWindows();
     return code;

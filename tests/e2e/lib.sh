@@ -5,6 +5,7 @@
 #   e2e_start FOLDER    starts FOLDER/pikuno (working folder $work); sets $app and $main
 #   window TITLE        the visible window of $app with exactly that title (waits up to 20 s)
 #   wait_for WHAT CMD   runs CMD until it succeeds, up to 10 s; fails with WHAT otherwise
+#   save_kanji_option   ticks 漢字表記 in the options dialog and saves
 set -euo pipefail
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 pids=()
@@ -97,6 +98,22 @@ key() {  # the centre of a key of the designed layout: column, row
 
 start_button() { click "$main" $((16 + 76)) $((312 + 32)); }
 stop_button() { click "$main" $((184 + 76)) $((312 + 32)); }
+
+# The options dialog through the menu's access keys: 漢字表記 ticked and saved, and the main window
+# in kanji.
+save_kanji_option() {
+    local options
+    xdotool windowactivate --sync "$main"
+    xdotool key --window "$main" alt+s
+    sleep 0.3
+    xdotool key o
+    options=$(window 'オプション') || fail "no options dialog"
+    [ -n "$options" ] || fail "no options dialog"
+    xdotool mousemove --window "$options" 20 80 click 1    # 漢字表記
+    sleep 0.2
+    xdotool mousemove --window "$options" 100 188 click 1  # 保存
+    window '数遊帳' >/dev/null || fail "notation did not switch"
+}
 
 texts() { "$e2e_dir/atspi.py" texts "$1"; }
 has_text() { texts "$1" | grep -xF -- "$2" >/dev/null; }  # window title, a whole text in it

@@ -34,17 +34,7 @@ actual=$(sed -E 's/,[0-9]+\.[0-9]\r$/,T\r/' "${files[0]}" | od -An -tx1)
 listed=$(rows 'けっかひょうじ' | sed -E 's/\|[0-9]+\.[0-9]$/|T/')
 [ "$listed" = $'1|3+4|7|○|T\n2|5-5|0|×|T\n3|2+8|10|○|T' ] || fail "results list: $listed"
 
-# The options through the menu's access keys: kanji on, saved.
-xdotool windowactivate --sync "$main"
-xdotool key --window "$main" alt+s
-sleep 0.3
-xdotool key o
-options=$(window 'オプション') || fail "no options dialog"
-[ -n "$options" ] || fail "no options dialog"
-xdotool mousemove --window "$options" 20 80 click 1    # 漢字表記
-sleep 0.2
-xdotool mousemove --window "$options" 100 188 click 1  # 保存
-window '数遊帳' >/dev/null || fail "notation did not switch"
+save_kanji_option
 grep -q $'^kanji=1\r$' "$work/app/pikuno.ini" || fail "pikuno.ini: $(cat -A "$work/app/pikuno.ini")"
 grep -q $'^output=1\r$' "$work/app/pikuno.ini" || fail "pikuno.ini output"
 

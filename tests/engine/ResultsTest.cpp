@@ -110,6 +110,20 @@ TEST_F(ResultsTest, NeverReplacesAnExistingFile)
     EXPECT_EQ(ReadBytes(ResultsFile("_4")), kHeaderBytes);
 }
 
+TEST_F(ResultsTest, InstalledLayoutWritesToTheResultsFolder)
+{
+    platform.folders.results = dir.File("Documents/数遊帳/");
+    std::filesystem::create_directories(platform.folders.results);
+    Answered(1, 3, "+", 4, 2500, true);
+    user.current = 2;
+
+    BuildResults(view);
+
+    EXPECT_EQ(
+        ReadBytes(platform.folders.results + "kekka20240309140507.csv").substr(0, kHeaderBytes.size()), kHeaderBytes);
+    EXPECT_FALSE(std::filesystem::exists(ResultsFile())) << "nothing beside the program";
+}
+
 TEST_F(ResultsTest, FailedCreateStillListsTheRun)
 {
     struct CreateCase {

@@ -10,6 +10,8 @@ public:
     std::int32_t monotonicMs = 0;
     LocalDateTime now { 2024, 3, 9, 14, 5, 7 };
     std::string programFolder = "/nonexistent/";
+    // Set for the installed layout; each empty one is the program folder, as in the portable layout.
+    Folders folders;
     std::uint32_t seed = 1;
     std::string separator = ".";
 
@@ -17,6 +19,12 @@ public:
     LocalDateTime Now() const override { return now; }
     bool FileExists(const std::string& path) const override;
     std::string ProgramFolder() const override { return programFolder; }
+    std::string DataFolder() const override { return Or(folders.data); }
+    std::string SettingsFolder() const override { return Or(folders.settings); }
+    std::string ResultsFolder() const override { return Or(folders.results); }
     std::uint32_t ClockSeed() const override { return seed; }
     std::string DecimalSeparator() const override { return separator; }
+
+private:
+    const std::string& Or(const std::string& folder) const { return folder.empty() ? programFolder : folder; }
 };

@@ -6,6 +6,7 @@
 #include "SizePresets.h"
 #include "TempDir.h"
 #include "TestPlatform.h"
+#include "UserFolders.h"
 #include "kekkaF.h"
 #include "main.h"
 #include "platform.h"
@@ -838,6 +839,67 @@ private slots:
         QCOMPARE(saved.count(), 1);
         QCOMPARE(saved.at(0).at(0).toBool(), true);
         QCOMPARE(Mainform->Label1->text(), QString("もんだい")); // nobody connected it to the main window
+    }
+
+    // Installed: shipped files from the data folder, the teacher's files, the results and the
+    // settings per user, nothing beside the program.
+    void installedLayoutUsesEachFolder()
+    {
+        const Folders folders { m_dir->File("share/pikuno/"), m_dir->File("config/pikuno/"),
+            m_dir->File("Documents/数遊帳/") };
+        for (const std::string& folder : { folders.data + "help/", folders.settings, folders.results })
+            std::filesystem::create_directories(folder);
+        m_platform->folders = folders;
+        WriteBytes(folders.data + "pikuno.chm", "ITSF");
+        WriteBytes(folders.data + "help/index.html", "<html></html>");
+        WriteBytes(folders.data + "足し算.csv", "1,+,1\r\n");
+        WriteBytes(folders.results + "足し算.csv", "1,+,2\r\n");
+        QStringList opened;
+        TestHooks::CatchOpenedDocuments([&opened](const QString& path) {
+            opened << path;
+            return path.endsWith(".html");
+        });
+
+        Open();
+        QCOMPARE(Mainform->StatusPanel1->text(), FromStd(folders.results + "足し算.csv"));
+        QCOMPARE(QDir(Mainform->OpenDialog1.directory).absolutePath() + "/", FromStd(folders.results));
+        Mainform->Help2->trigger();
+        QCOMPARE(
+            opened, QStringList({ FromStd(folders.data + "pikuno.chm"), FromStd(folders.data + "help/index.html") }));
+
+        Click(Mainform->Button11);
+        QCOMPARE(Mainform->Label2->text(), QString("1+2="));
+        AnswerAfter(1000, 3);
+        QVERIFY(KekkaForm->isVisible());
+        QVERIFY(std::filesystem::exists(folders.results + "kekka20240309140507.csv"));
+        QVERIFY(KekkaForm->ListView1->toolTip().contains(FromStd(folders.results)));
+
+        OpForm->show();
+        OpForm->CheckBox1->setChecked(true);
+        OpForm->Button2Click();
+        QVERIFY(ReadBytes(folders.settings + "pikuno.ini").find("kanji=1") != std::string::npos);
+        QCOMPARE(ResultsFiles(), QStringList());
+        QVERIFY(!std::filesystem::exists(m_dir->File("pikuno.ini")));
+    }
+
+    void folderProblemsNameThePlaceAndTheReason()
+    {
+        QCOMPARE(FolderProblemsText({}), QString());
+        const std::vector<FolderProblem> problems = {
+            { FolderProblem::What::SettingsFolder, "/h/.config/pikuno/", EACCES },
+            { FolderProblem::What::ResultsFolder, "/h/Documents/数遊帳/", ENOTDIR },
+            { FolderProblem::What::ProblemFileCopy, "/h/Documents/数遊帳/引き算.csv", ENOSPC },
+        };
+        const QStringList lines = FolderProblemsText(problems).split('\n');
+        QCOMPARE(lines.size(), 3);
+        const char* expected[][3] = { { "設定ファイルのフォルダー", "/h/.config/pikuno/", "（File access denied）" },
+            { "結果ファイルのフォルダー", "/h/Documents/数遊帳/", "（Invalid filename）" },
+            { "問題ファイル", "/h/Documents/数遊帳/引き算.csv", "（I/O error 28）" } };
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(lines[i].startsWith(QString::fromUtf8(expected[i][0])), qPrintable(lines[i]));
+            QVERIFY2(lines[i].contains(QString::fromUtf8(expected[i][1]) + " "), qPrintable(lines[i]));
+            QVERIFY2(lines[i].contains(QString::fromUtf8(expected[i][2])), qPrintable(lines[i]));
+        }
     }
 
     void helpCommand()

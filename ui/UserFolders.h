@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Layout.h"
+
+#include <QString>
+
+#include <vector>
+
+// Chooses the layout from where the executable sits and hands its folders to the engine; in the
+// installed layout the per-user folders are made and the shipped problem files copied into them.
+// The warning for what could not be made, empty when everything is there. Runs before the main
+// window first shows, since that reads the settings.
+QString SetUpFolders();
+
+// The warning text for what the first start could not make, empty for nothing.
+QString FolderProblemsText(const std::vector<FolderProblem>& problems);
