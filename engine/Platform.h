@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 
 struct LocalDateTime {
@@ -44,6 +45,17 @@ public:
     virtual std::uint32_t ClockSeed() const = 0;
     // The decimal separator of the user's locale, as UTF-8.
     virtual std::string DecimalSeparator() const = 0;
+
+    // The random generator: seeded from the clock at every Start, so each Start draws a fresh order.
+    void Seed(std::uint32_t seed) { m_random.seed(seed); }
+    // A whole number drawn uniformly from 0 to bound - 1 (bound at least 1).
+    std::uint32_t Draw(std::uint32_t bound)
+    {
+        return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(m_random);
+    }
+
+private:
+    std::mt19937 m_random;
 };
 
 class SystemPlatform : public Platform {

@@ -1,5 +1,6 @@
 #include "ProblemFile.h"
 
+#include "Platform.h"
 #include "QuizState.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -20,8 +20,6 @@ constexpr std::int64_t kMaxNumber = 2147483647;
 // Any number above kMaxNumber reads as this, so that a long one costs no more than a short one.
 constexpr std::int64_t kTooLarge = kMaxNumber + 1;
 constexpr unsigned char kCtrlZ = 26;
-
-std::mt19937 g_random;
 
 // What a byte is to the reader. The first four move the automaton; the rest are passed over like
 // any other byte but say something (a line end, or a hint).
@@ -559,12 +557,10 @@ bool IsDigits(const std::string& text)
 
 bool IsOperator(const std::string& text) { return text == "+" || text == "-"; }
 
-void SeedRandom(std::uint32_t seed) { g_random.seed(seed); }
-
 void ShuffleProblems()
 {
     for (int i = user.count; i > 1; --i) {
-        const int j = std::uniform_int_distribution<int>(1, i)(g_random);
+        const int j = 1 + static_cast<int>(System().Draw(static_cast<std::uint32_t>(i)));
         Problem& a = user.problems[i];
         Problem& b = user.problems[j];
         std::swap(a.left, b.left);

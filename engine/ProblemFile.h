@@ -155,9 +155,6 @@ bool IsDigits(const std::string& text);
 // True when the text is exactly "+" or exactly "-".
 bool IsOperator(const std::string& text);
 
-// Seeds the generator that ShuffleProblems draws from.
-void SeedRandom(std::uint32_t seed);
-
 // Mixes the problems of slots 1 to count (a uniform Fisher–Yates shuffle). First-try marks and
 // times stay in their slots.
 void ShuffleProblems();

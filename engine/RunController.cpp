@@ -39,7 +39,7 @@ void StartCommand(QuizView& view)
         return;
     }
 
-    SeedRandom(System().ClockSeed());
+    System().Seed(System().ClockSeed());
     if (user.shuffle)
         ShuffleProblems();
     StartRun(view);

@@ -1,4 +1,5 @@
 #include "ProblemFile.h"
+#include "Platform.h"
 #include "QuizState.h"
 #include "TempDir.h"
 
@@ -405,7 +406,7 @@ TEST_F(ShuffleTest, PermutesProblemsButNotMarksOrTimes)
         user.problems[n].seconds = static_cast<float>(n);
         user.problems[n].firstTry = n % 2 == 0;
     }
-    SeedRandom(7);
+    System().Seed(7);
     ShuffleProblems();
     std::multiset<int> lefts;
     for (int n = 1; n <= 5; ++n) {
@@ -425,7 +426,7 @@ TEST_F(ShuffleTest, EveryOrderIsEquallyLikely)
     Load("1,+,0\n2,+,0\n3,+,0\n");
     std::map<std::string, int> orders;
     for (std::uint32_t seed = 0; seed < 6000; ++seed) {
-        SeedRandom(seed);
+        System().Seed(seed);
         ShuffleProblems();
         orders[Stored()]++;
     }
@@ -437,7 +438,7 @@ TEST_F(ShuffleTest, EveryOrderIsEquallyLikely)
 TEST_F(ShuffleTest, OneOrNoProblemStaysPut)
 {
     Load("4,-,1\n");
-    SeedRandom(3);
+    System().Seed(3);
     ShuffleProblems();
     EXPECT_EQ(Stored(), "4-1");
     user.count = 0;
