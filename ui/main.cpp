@@ -50,8 +50,7 @@ TMainform::TMainform()
     CreateControls();
     CreateMenu();
     move(200, 129);
-    // Asked before the window is mapped, the frame's size lets it map at its outer size at once.
-    m_outerSizePending = !SetOuterSize(this, m_outerSize.width(), m_outerSize.height());
+    SetOuterSize(this, 640, 460);
 }
 
 void TMainform::CreateControls()
@@ -254,13 +253,6 @@ bool TMainform::event(QEvent* event)
         }
     }
     const bool handled = QMainWindow::event(event);
-    // A window manager that did not tell the frame before mapping has framed the window by now:
-    // the outer size can be made what it should be.
-    if (m_outerSizePending && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        && frameGeometry().size() != geometry().size()) {
-        m_outerSizePending = false;
-        QTimer::singleShot(0, this, [this] { SetOuterSize(this, m_outerSize.width(), m_outerSize.height()); });
-    }
     return handled;
 }
 
@@ -384,7 +376,6 @@ void TMainform::About1Click() { emit aboutRequested(); }
 
 void TMainform::ApplyPreset(const SizePreset& p)
 {
-    m_outerSize = p.window;
     SetOuterSize(this, p.window.width(), p.window.height());
     for (int k = 0; k <= 10; ++k) {
         Key(k)->setGeometry(KeyRect(p, CellOfKey(k)));

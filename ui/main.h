@@ -130,8 +130,6 @@ private:
     QProgressDialog* m_loading = nullptr; // while Start reads a long problem file
     QTimer* m_typedPause = nullptr;
     TColor m_judgementColour = clWindowText;
-    QSize m_outerSize { 640, 460 };
-    bool m_outerSizePending = false; // set until the window manager has told the frame's size
 };
 
 extern TMainform* Mainform;

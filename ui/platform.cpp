@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
 #include <QUrl>
@@ -197,12 +198,56 @@ std::optional<QMargins> FrameMargins(QWidget* window)
     return window->windowHandle()->frameMargins();
 }
 
-bool SetOuterSize(QWidget* window, int width, int height)
+namespace {
+
+// Makes a window's outer size right once a window manager that did not tell its frame beforehand
+// has framed it, then goes.
+class OuterSizeOnceFramed : public QObject {
+public:
+    OuterSizeOnceFramed(QWidget* window, QSize outer)
+        : QObject(window)
+        , m_window(window)
+        , m_outer(outer)
+    {
+        window->installEventFilter(this);
+    }
+    static void Forget(QWidget* window)
+    {
+        // No Q_OBJECT here, so findChildren would take every child for one of these.
+        const QObjectList children = window->children();
+        for (QObject* child : children) {
+            if (auto* pending = dynamic_cast<OuterSizeOnceFramed*>(child))
+                delete pending;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            && m_window->frameGeometry().size() != m_window->geometry().size()) {
+            QTimer::singleShot(0, m_window,
+                [window = m_window, outer = m_outer] { SetOuterSize(window, outer.width(), outer.height()); });
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QSize m_outer;
+};
+
+} // namespace
+
+void SetOuterSize(QWidget* window, int width, int height)
 {
+    OuterSizeOnceFramed::Forget(window);
     const std::optional<QMargins> frame = FrameMargins(window);
     const QMargins m = frame.value_or(QMargins());
     window->resize(width - m.left() - m.right(), height - m.top() - m.bottom());
-    return frame.has_value();
+    if (!frame)
+        new OuterSizeOnceFramed(window, QSize(width, height));
 }
 
 QSize OuterSize(const QWidget* window) { return window->frameGeometry().size(); }

@@ -44,9 +44,10 @@ void SetBounds(QWidget* widget, int left, int top, int width, int height);
 // known only once the window is framed.
 std::optional<QMargins> FrameMargins(QWidget* window);
 
-// A window's outer size, frame and title bar included where a window manager draws them. True when
-// the frame was known, so the outer size is right already.
-bool SetOuterSize(QWidget* window, int width, int height);
+// A window's outer size, frame and title bar included where a window manager draws them. Asked
+// before the window is mapped, the frame's size lets it map at its outer size at once; a window
+// manager that does not tell it beforehand gets the size made right once it has framed the window.
+void SetOuterSize(QWidget* window, int width, int height);
 QSize OuterSize(const QWidget* window);
 
 // A fixed-size dialog frame with a close box only, above every ordinary window, with the client
