@@ -100,6 +100,21 @@ struct OpenDialogSetup {
 // or nothing when cancelled. The keyboard is back in the parent's window afterwards.
 std::optional<QString> RunOpenDialog(QWidget* parent, const OpenDialogSetup& setup);
 
+// What a save-file dialog starts from: the folder, the name it proposes and the filters.
+struct SaveDialogSetup {
+    QString directory;
+    QString fileName;
+    QStringList nameFilters;
+};
+
+// Runs a save-file dialog modally, above every window of the program; the chosen file's full path,
+// or nothing when cancelled. It never asks about a file that exists: the caller does, with
+// AskYesNo, so that the one question is the same in every place that saves.
+std::optional<QString> RunSaveDialog(QWidget* parent, const SaveDialogSetup& setup);
+
+// A modal question with はい and いいえ, above every window of the program; true for はい.
+bool AskYesNo(QWidget* parent, const QString& text, const QString& caption);
+
 // True when the desktop has an application that opens files of this one's type, or of one of these
 // MIME types (freedesktop associations: mimeapps.list and the types that desktop entries claim).
 bool DesktopCanOpen(const QString& path);
@@ -123,12 +138,15 @@ std::string ToStd(const QString& text);
 // answered by the test.
 namespace TestHooks {
 struct Message {
-    QString kind; // "warning" or "error"
+    QString kind; // "warning", "error" or "question"
     QString text;
     QString caption;
 };
 void RecordMessages(std::vector<Message>* messages); // nullptr shows real boxes again
 void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetup&)> answer);
+void AnswerSaveDialogs(std::function<std::optional<QString>(const SaveDialogSetup&)> answer);
+// Questions are recorded with the messages and answered by this (はい when none is set).
+void AnswerQuestions(std::function<bool(const QString&)> answer);
 // The opener answers whether an application opened the document.
 void CatchOpenedDocuments(std::function<bool(const QString&)> opener);
 }
