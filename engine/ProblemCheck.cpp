@@ -24,6 +24,8 @@ constexpr HintText kHintTexts[] = {
 
 std::string ReasonText(const LineReport& r)
 {
+    if (r.length == 0)
+        return "空の行"; // after the end mark too: nothing there to skip
     switch (r.verdict) {
     case LineVerdict::Stored:
         return "出題 " + std::to_string(r.problem);
@@ -50,7 +52,10 @@ std::string ReasonText(const LineReport& r)
     return {};
 }
 
-bool IsSkipped(const LineReport& r) { return r.verdict != LineVerdict::Stored && r.verdict != LineVerdict::Empty; }
+bool IsSkipped(const LineReport& r)
+{
+    return r.length > 0 && r.verdict != LineVerdict::Stored && r.verdict != LineVerdict::Empty;
+}
 
 // The UTF-8 picture of a control byte.
 void AppendControl(std::string& out, unsigned char b)

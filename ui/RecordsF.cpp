@@ -29,7 +29,10 @@ namespace {
 
 const Caption kTitle { "これまでの きろく", "これまでの記録" };
 const Caption kColumns[] = { { "ひづけ", "日時" }, { "もんだい", "問題" }, { "1かいで せいかい", "1回で正解" },
-    { "せいかいりつ", "正答率" }, { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" } };
+    { "せいかいりつ", "正答率" }, { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" },
+    { "めも", "備考" } };
+// The last column holds why a file cannot be read, where its length pushes no figure aside.
+constexpr int kNoteColumn = 6;
 const Caption kAddition { "たしざん", "足し算" };
 const Caption kSubtraction { "ひきざん", "引き算" };
 const Caption kPercentSeries { "1かいで せいかい（%）", "1回で正解（%）" };
@@ -75,7 +78,7 @@ TRecordsForm::TRecordsForm()
     RunList->setObjectName("RunList");
     RunList->setFont(ProgramFont(14));
     RunList->setRootIsDecorated(false);
-    RunList->setColumnCount(6);
+    RunList->setColumnCount(7);
     RunList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     RunList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     RunList->header()->setSectionsClickable(false);
@@ -264,6 +267,7 @@ void TRecordsForm::SelectionChanged()
         m_time->setRange(first.addDays(-1), last.addDays(1));
     }
     m_secondsAxis->setRange(0, slowest * 1.2);
+    m_secondsAxis->applyNiceNumbers();
 }
 
 QList<QPointF> TRecordsForm::PercentPoints() const { return m_percent->points(); }
