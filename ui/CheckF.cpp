@@ -175,8 +175,8 @@ void TCheckForm::CheckFile(const QString& path)
             QString summary = FromStd(TallyText(tally));
             if (result->collector.Cut())
                 summary += QStringLiteral("（最初の %1 行を表示。全部で %2 行）")
-                               .arg(QLocale::c().toString(qlonglong(result->collector.Lines().size())),
-                                   QLocale::c().toString(qlonglong(tally.lines)));
+                               .arg(result->collector.Lines().size())
+                               .arg(tally.lines);
             SummaryLabel->setText(summary);
             m_model->SetLines(result->collector.Lines());
             LineList->resizeColumnToContents(0);

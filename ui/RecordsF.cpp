@@ -28,9 +28,9 @@ TRecordsForm* RecordsForm = nullptr;
 namespace {
 
 const Caption kTitle { "これまでの きろく", "これまでの記録" };
-const Caption kColumns[] = { { "ひづけ", "日時" }, { "もんだい", "問題" }, { "1かいで せいかい", "1回で正解" },
-    { "せいかいりつ", "正答率" }, { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" },
-    { "めも", "備考" } };
+const Caption kColumns[]
+    = { { "ひづけ", "日時" }, { "もんだい", "問題" }, { "1かいで せいかい", "1回で正解" }, { "せいかいりつ", "正答率" },
+          { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" }, { "めも", "備考" } };
 // The last column holds why a file cannot be read, where its length pushes no figure aside.
 constexpr int kNoteColumn = 6;
 const Caption kAddition { "たしざん", "足し算" };
@@ -200,11 +200,12 @@ void TRecordsForm::FillList()
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         item->setText(0, DateText(run));
         if (!run.error.empty()) {
-            item->setText(1,
+            item->setText(kNoteColumn,
                 QStringLiteral("読めません：") + FromStd(run.error) + QStringLiteral("（") + FromStd(run.name)
                     + QStringLiteral("）"));
             item->setFlags(Qt::ItemIsEnabled); // nothing in it to select
-            item->setForeground(1, QColor(128, 128, 128));
+            for (int c = 0; c <= kNoteColumn; ++c)
+                item->setForeground(c, QColor(96, 96, 96));
         } else {
             const QStringList figures = FigureTexts(Summarise({ &run }));
             for (int c = 0; c < figures.size(); ++c) {
@@ -224,8 +225,9 @@ std::vector<const RunRecord*> TRecordsForm::SelectedRuns() const
     std::vector<const RunRecord*> runs;
     for (int i = 0; i < RunList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = RunList->topLevelItem(i);
-        if (item->isSelected())
-            runs.push_back(&m_runs[item->data(0, Qt::UserRole).toULongLong()]);
+        const RunRecord& run = m_runs[item->data(0, Qt::UserRole).toULongLong()];
+        if (item->isSelected() && run.error.empty()) // a file that does not parse has nothing to count
+            runs.push_back(&run);
     }
     return runs;
 }
