@@ -72,7 +72,7 @@ TRecordsForm::TRecordsForm()
     setObjectName("RecordsForm");
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(ProgramFont(12));
-    resize(1000, 760);
+    resize(1040, 760);
 
     RunList = new QTreeWidget(this);
     RunList->setObjectName("RunList");
@@ -117,7 +117,7 @@ TRecordsForm::TRecordsForm()
     ChartView = new QChartView(m_chart, this);
     ChartView->setObjectName("ChartView");
     ChartView->setRenderHint(QPainter::Antialiasing);
-    ChartView->setMinimumSize(420, 260);
+    ChartView->setMinimumSize(360, 290);
 
     AdditionGrid = new FactGrid('+', "AdditionGrid", this);
     SubtractionGrid = new FactGrid('-', "SubtractionGrid", this);
@@ -145,13 +145,10 @@ TRecordsForm::TRecordsForm()
     connect(ReloadButton, &QPushButton::clicked, this, &TRecordsForm::ReadFolder);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(RunList, 1);
-    top->addWidget(ChartView, 1);
     auto* grids = new QHBoxLayout;
     grids->addWidget(AdditionGrid, 0, Qt::AlignTop);
     grids->addWidget(SubtractionGrid, 0, Qt::AlignTop);
-    grids->addStretch(1);
+    grids->addWidget(ChartView, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ShuffleBox);
     buttons->addWidget(PractiseButton);
@@ -160,7 +157,7 @@ TRecordsForm::TRecordsForm()
     buttons->addWidget(ReloadButton);
     buttons->addWidget(CloseButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
+    layout->addWidget(RunList, 1);
     layout->addWidget(SummaryLabel);
     layout->addLayout(grids);
     layout->addWidget(LegendLabel);
@@ -267,6 +264,8 @@ void TRecordsForm::SelectionChanged()
         const QDateTime first = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.front().x()));
         const QDateTime last = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.back().x()));
         m_time->setRange(first.addDays(-1), last.addDays(1));
+        // A label a day at most, so that no two labels read the same date.
+        m_time->setTickCount(static_cast<int>(std::clamp<qint64>(first.daysTo(last) + 3, 3, 7)));
     }
     m_secondsAxis->setRange(0, slowest * 1.2);
     m_secondsAxis->applyNiceNumbers();
