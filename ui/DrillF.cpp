@@ -73,7 +73,10 @@ TDrillForm::TDrillForm()
     range->addWidget(new QLabel(QStringLiteral("まで"), this));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("記号"), ops);
-    form->addRow(QStringLiteral("数のはんい(&R)"), range);
+    // The range is two boxes: its access key goes to the first.
+    auto* rangeLabel = new QLabel(QStringLiteral("数のはんい(&R)"), this);
+    rangeLabel->setBuddy(LowSpin);
+    form->addRow(rangeLabel, range);
     form->addRow(QStringLiteral("いちばん大きい答え(&L)"), LargestSpin);
     form->addRow(QString(), WithoutZeroBox);
     form->addRow(QString(), ShuffleBox);

@@ -7,7 +7,8 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup
 mkdir -p "$work/app"
 cp "$1" "$work/app/pikuno"
-problem_file "$work/app/足し算.csv" 3,+,4 5,-,5 １,+,2 2,+,8 9,+,5
+problem_file "$work/app/足し算.csv" 3,+,4 5,-,5 １,+,2 2,+,8 9,+,5 $'1,+,1\t'
+printf '\x1a\r\n' >>"$work/app/足し算.csv"
 e2e_start "$work/app"
 shot() { [ -z "${E2E_SHOTS:-}" ] || /usr/bin/import -window root "$E2E_SHOTS/$1.png"; }
 menu() {  # the main window's menu: menu key, item key
@@ -33,11 +34,14 @@ key_for() {  # presses the key of a number: 1 to 9 in three rows, 0 and 10 below
 menu f c
 check=$(window 'もんだいファイルのチェック') || fail "no check window"
 wait_for "check rows: $(rows 'もんだいファイルのチェック' | tr '\n' ' ')" \
-    test "$(rows 'もんだいファイルのチェック' | wc -l)" -eq 5
+    test "$(rows 'もんだいファイルのチェック' | wc -l)" -eq 7
 listed=$(rows 'もんだいファイルのチェック')
 [ "$(sed -n 3p <<<"$listed")" = "×|3|１,+,2|1つ目の数が半角の数字だけではありません。全角の数字があります（半角の 0〜9 で書きます）" ] ||
     fail "check line 3: $(sed -n 3p <<<"$listed")"
-has_text 'もんだいファイルのチェック' '問題 3 問 / 読み飛ばし 2 行' || fail "check summary: $(texts 'もんだいファイルのチェック')"
+[ "$(sed -n 6p <<<"$listed")" = "×|6|1,+,1·|2つ目の数が半角の数字だけではありません。空白があります（空白は入れません）" ] ||
+    fail "check line 6: $(sed -n 6p <<<"$listed")"
+[ "$(sed -n 7p <<<"$listed")" = "×|7|␚|ファイルの終わりの印（Ctrl-Z）から後は読みません" ] || fail "check line 7: $(sed -n 7p <<<"$listed")"
+has_text 'もんだいファイルのチェック' '問題 3 問 / 読み飛ばし 4 行' || fail "check summary: $(texts 'もんだいファイルのチェック')"
 shot check
 close_with_escape "$check" 'もんだいファイルのチェック'
 
@@ -64,6 +68,13 @@ row=$(rows 'これまでの きろく')
     fail "records row: $row"
 texts 'これまでの きろく' | grep '^選んだ記録 1 回：問題 3 問、1回で正解 2 問（67%）' >/dev/null || fail "summary: $(texts 'これまでの きろく')"
 shot records
+# The drill of a chosen range, from the records window.
+xdotool windowactivate --sync "$records"
+xdotool key alt+n
+maker=$(window 'もんだいファイルを つくる') || fail "no drill window"
+has_text 'もんだいファイルを つくる' '66 問' || fail "drill count: $(texts 'もんだいファイルを つくる')"
+shot drill
+close_with_escape "$maker" 'もんだいファイルを つくる'
 
 # Practise the misses, in order, saved under the name the dialog proposes.
 xdotool windowactivate --sync "$records"

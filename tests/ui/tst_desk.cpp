@@ -9,6 +9,7 @@
 #include "RecordsF.h"
 #include "TempDir.h"
 #include "TestPlatform.h"
+#include "WindowsFixture.h"
 #include "kekkaF.h"
 #include "main.h"
 #include "platform.h"
@@ -55,22 +56,10 @@ std::string ResultsFile(const QStringList& rows)
 
 } // namespace
 
-class tst_desk : public QObject {
+class tst_desk : public QObject, WindowsFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempDir> m_dir;
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<ScopedPlatform> m_scoped;
-    std::vector<TestHooks::Message> m_messages;
-
-    QString Folder() const { return QString::fromStdString(m_dir->Path()); }
-    void WriteFile(const std::string& name, const std::string& bytes) { WriteBytes(m_dir->File(name), bytes); }
-    void Open()
-    {
-        Mainform->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Mainform));
-    }
     QStringList RunRows() const
     {
         QStringList rows;
@@ -113,29 +102,8 @@ private:
 private slots:
     void initTestCase() { UseJapaneseTexts(*qApp); }
 
-    void init()
-    {
-        m_dir = std::make_unique<TempDir>();
-        m_platform = std::make_unique<TestPlatform>();
-        m_platform->programFolder = m_dir->Path();
-        m_scoped = std::make_unique<ScopedPlatform>(*m_platform);
-        m_messages.clear();
-        TestHooks::RecordMessages(&m_messages);
-        ResetQuizState();
-        CreateWindows();
-    }
-
-    void cleanup()
-    {
-        DestroyWindows();
-        TestHooks::RecordMessages(nullptr);
-        TestHooks::AnswerFileDialogs(nullptr);
-        TestHooks::AnswerSaveDialogs(nullptr);
-        TestHooks::AnswerQuestions(nullptr);
-        m_scoped.reset();
-        m_platform.reset();
-        m_dir.reset();
-    }
+    void init() { MakeWindows(); }
+    void cleanup() { RemoveWindows(); }
 
     void menusHaveKanjiCaptionsWithAccessKeys()
     {
