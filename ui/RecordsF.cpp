@@ -101,7 +101,6 @@ TRecordsForm::TRecordsForm()
     m_percent->setColor(QColor(0, 114, 178));
     m_median->setColor(QColor(230, 159, 0));
     m_time = new QDateTimeAxis(m_chart);
-    m_time->setFormat(QStringLiteral("MM/dd"));
     m_percentAxis = new QValueAxis(m_chart);
     m_percentAxis->setRange(0, 100);
     m_percentAxis->setLabelFormat(QStringLiteral("%d"));
@@ -259,14 +258,17 @@ void TRecordsForm::SelectionChanged()
     }
     m_percent->replace(percent);
     m_median->replace(median);
-    if (!percent.isEmpty()) {
-        // A day on each side, so that a single run stands inside the chart.
-        const QDateTime first = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.front().x()));
-        const QDateTime last = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.back().x()));
-        m_time->setRange(first.addDays(-1), last.addDays(1));
-        // A label a day at most, so that no two labels read the same date.
-        m_time->setTickCount(static_cast<int>(std::clamp<qint64>(first.daysTo(last) + 3, 3, 7)));
-    }
+    // A day on each side, so that a single run stands inside the chart; today without a run.
+    const QDateTime first = percent.isEmpty()
+        ? QDateTime::currentDateTime()
+        : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.front().x()));
+    const QDateTime last
+        = percent.isEmpty() ? first : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.back().x()));
+    m_time->setRange(first.addDays(-1), last.addDays(1));
+    // A label a day at most, so that no two labels read the same date; months over a long history.
+    const qint64 days = first.daysTo(last);
+    m_time->setTickCount(static_cast<int>(std::clamp<qint64>(days + 3, 3, 7)));
+    m_time->setFormat(days > 300 ? QStringLiteral("yyyy/MM") : QStringLiteral("MM/dd"));
     m_secondsAxis->setRange(0, slowest * 1.2);
     m_secondsAxis->applyNiceNumbers();
 }
