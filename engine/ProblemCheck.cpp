@@ -6,7 +6,8 @@
 
 namespace {
 
-// The hints in the order a line's text gives them: what the teacher most likely typed first.
+// The hints in the order they are worded: how the file was saved first (it spoils every line),
+// then the characters typed.
 struct HintText {
     std::uint16_t bit;
     const char* text;
@@ -82,6 +83,8 @@ void AppendCp932(std::string& out, std::string_view bytes)
 
 bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
+bool IsTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
 } // namespace
 
 std::string VerdictText(const LineReport& report)
@@ -109,9 +112,13 @@ std::string VisibleText(const LineReport& report)
     for (std::size_t i = 0; i < head.size(); ++i) {
         const auto b = static_cast<unsigned char>(head[i]);
         if (IsLead(b)) {
-            if (i + 1 == head.size() && cut)
+            if (i + 1 == head.size() && cut) {
                 head.remove_suffix(1); // the character's second byte lies past the head
-            ++i;
+                break;
+            }
+            // A lead byte before a control byte is a broken character, and the control is shown.
+            if (i + 1 < head.size() && IsTrail(static_cast<unsigned char>(head[i + 1])))
+                ++i;
             continue;
         }
         if (b >= 0x20 && b != 0x7F)

@@ -297,7 +297,6 @@ void TRecordsForm::PractiseButtonClick()
 
 void TRecordsForm::ApplyNotation(bool kanji)
 {
-    m_kanji = kanji;
     setWindowTitle(kTitle.In(kanji));
     QStringList headers;
     for (const Caption& c : kColumns)

@@ -72,7 +72,6 @@ private:
     QDateTimeAxis* m_time;
     QValueAxis* m_percentAxis;
     QValueAxis* m_secondsAxis;
-    bool m_kanji = false;
     bool m_placed = false;
 };
 

@@ -178,6 +178,7 @@ const VisibleCase kVisible[] = {
         "1,+,1",
         "[BOM]1,+,1" },
     { "a byte that does not decode", "\x81\x20,+,1", "\xEF\xBF\xBD ,+,1" },
+    { "a broken character before a tab", "\xEC\t1", "\xEF\xBF\xBD·1" },
 };
 
 TEST(ProblemCheckTest, LinesAreShownAsReadWithControlCharactersMadeVisible)
