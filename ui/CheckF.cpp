@@ -94,10 +94,7 @@ TCheckForm::TCheckForm()
     : m_model(new CheckModel(this))
     , m_job(new BackgroundJob(this))
 {
-    setObjectName("CheckForm");
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(ProgramFont(12));
-    resize(760, 520);
+    MakeTeacherWindow(this, "CheckForm", 760, 520);
 
     FileLabel = new QLabel(this);
     FileLabel->setObjectName("FileLabel");
@@ -189,10 +186,7 @@ void TCheckForm::CheckFile(const QString& path)
 void TCheckForm::ApplyNotation(bool kanji)
 {
     setWindowTitle(kTitle.In(kanji));
-    QStringList headers;
-    for (const Caption& c : kHeaders)
-        headers << c.In(kanji);
-    m_model->SetHeaders(headers);
+    m_model->SetHeaders(CaptionsIn(kHeaders, kanji));
 }
 
 int TCheckForm::LineCount() const { return m_model->rowCount(); }

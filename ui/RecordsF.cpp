@@ -69,10 +69,7 @@ QStringList FigureTexts(const RunSummary& s)
 TRecordsForm::TRecordsForm()
     : m_job(new BackgroundJob(this))
 {
-    setObjectName("RecordsForm");
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(ProgramFont(12));
-    resize(1040, 760);
+    MakeTeacherWindow(this, "RecordsForm", 1040, 760);
 
     RunList = new QTreeWidget(this);
     RunList->setObjectName("RunList");
@@ -298,10 +295,7 @@ void TRecordsForm::PractiseButtonClick()
 void TRecordsForm::ApplyNotation(bool kanji)
 {
     setWindowTitle(kTitle.In(kanji));
-    QStringList headers;
-    for (const Caption& c : kColumns)
-        headers << c.In(kanji);
-    RunList->setHeaderLabels(headers);
+    RunList->setHeaderLabels(CaptionsIn(kColumns, kanji));
     AdditionGrid->SetTitle(kAddition.In(kanji));
     SubtractionGrid->SetTitle(kSubtraction.In(kanji));
     m_percent->setName(kPercentSeries.In(kanji));

@@ -217,6 +217,14 @@ void MakeDialogFrame(QWidget* window, int clientWidth, int clientHeight)
     UseButtonFace(window);
 }
 
+void MakeTeacherWindow(QWidget* window, const QString& name, int width, int height)
+{
+    window->setObjectName(name);
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    window->setFont(ProgramFont(12));
+    window->resize(width, height);
+}
+
 QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog)
 {
     const QRect main = mainWindow->frameGeometry();

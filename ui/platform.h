@@ -52,6 +52,9 @@ QSize OuterSize(const QWidget* window);
 // area given.
 void MakeDialogFrame(QWidget* window, int clientWidth, int clientHeight);
 
+// A sizeable window of the teacher's, with a close box, the program's font and a first size.
+void MakeTeacherWindow(QWidget* window, const QString& name, int width, int height);
+
 // The first-showing place of a dialog centred on the main window: half the difference of the outer
 // sizes (the dialog's own frame included), fractions toward zero, no coordinate below 0.
 QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog);
@@ -78,6 +81,15 @@ struct Caption {
     const char* kanji;
     QString In(bool kanjiNotation) const { return QString::fromUtf8(kanjiNotation ? kanji : kana); }
 };
+
+// The texts of a table of captions in one notation, such as a list's column headers.
+template <std::size_t N> QStringList CaptionsIn(const Caption (&captions)[N], bool kanjiNotation)
+{
+    QStringList texts;
+    for (const Caption& c : captions)
+        texts << c.In(kanjiNotation);
+    return texts;
+}
 
 // A modal warning box with one OK button.
 void ShowWarningBox(QWidget* parent, const QString& text, const QString& caption);

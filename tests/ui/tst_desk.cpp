@@ -184,17 +184,17 @@ private slots:
         window.show();
         bool finished = false;
         std::atomic<bool> stopped { false };
+        // Work that goes on until it is cancelled, reporting how far it has come.
+        const auto untilCancelled = [&stopped](std::uint64_t done, std::uint64_t total) {
+            return [&stopped, done, total](const BackgroundJob::Progress& progress) {
+                while (progress(done, total))
+                    std::this_thread::yield();
+                stopped = true;
+            };
+        };
         {
             BackgroundJob job(&window);
-            job.Start(
-                "…",
-                [&stopped](const BackgroundJob::Progress& progress) {
-                    // Goes on until cancelled, reporting half done.
-                    while (progress(1, 2))
-                        std::this_thread::yield();
-                    stopped = true;
-                },
-                [&finished] { finished = true; });
+            job.Start("…", untilCancelled(1, 2), [&finished] { finished = true; });
             QProgressDialog* dialog = nullptr;
             QTRY_VERIFY((dialog = window.findChild<QProgressDialog*>()) != nullptr && dialog->isVisible());
             QTRY_COMPARE(dialog->value(), 500);
@@ -213,14 +213,7 @@ private slots:
         stopped = false;
         {
             BackgroundJob job(&window);
-            job.Start(
-                "…",
-                [&stopped](const BackgroundJob::Progress& progress) {
-                    while (progress(0, 1))
-                        std::this_thread::yield();
-                    stopped = true;
-                },
-                [&finished] { finished = false; });
+            job.Start("…", untilCancelled(0, 1), [&finished] { finished = false; });
         }
         QVERIFY(stopped);
         QVERIFY(finished);
