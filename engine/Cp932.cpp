@@ -61,7 +61,7 @@ std::string Cp932ToUtf8(const std::string& cp932)
     std::size_t left = cp932.size();
     std::string out;
     while (!converter.Convert(in, left, out)) {
-        out += "\xEF\xBF\xBD";  // U+FFFD for the byte that does not decode; go on after it
+        out += "\xEF\xBF\xBD"; // U+FFFD for the byte that does not decode; go on after it
         ++in;
         --left;
     }

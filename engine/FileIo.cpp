@@ -65,7 +65,7 @@ void OutputFile::Flush()
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            m_used = 0;  // what could not be written is dropped; the file is not written again
+            m_used = 0; // what could not be written is dropped; the file is not written again
             throw IoError(errno);
         }
         done += static_cast<std::size_t>(n);
@@ -76,7 +76,7 @@ void OutputFile::Flush()
 void OutputFile::Sync()
 {
     Flush();
-    if (::fsync(m_fd) != 0 && errno != EINVAL)  // EINVAL: a device that cannot sync (such as /dev/full)
+    if (::fsync(m_fd) != 0 && errno != EINVAL) // EINVAL: a device that cannot sync (such as /dev/full)
         throw IoError(errno);
 }
 

@@ -23,12 +23,12 @@ std::string IoErrorText(int error);
 class OutputFile {
 public:
     enum class Mode {
-        CreateNew,  // fails with EEXIST when anything exists at the path
-        Replace,    // creates or truncates
+        CreateNew, // fails with EEXIST when anything exists at the path
+        Replace, // creates or truncates
     };
 
     OutputFile(const std::string& path, Mode mode, std::size_t bufferSize = 4096);
-    ~OutputFile();  // closes without raising when Close() was not reached
+    ~OutputFile(); // closes without raising when Close() was not reached
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 

@@ -37,7 +37,7 @@ std::string FormatSeconds(float seconds, const std::string& separator)
         if (*p >= '0' && *p <= '9')
             digits += *p;
     }
-    const int exponent = std::atoi(p + 1);  // value = 0.d1d2d3... × 10^(exponent + 1)
+    const int exponent = std::atoi(p + 1); // value = 0.d1d2d3... × 10^(exponent + 1)
 
     // Tenths are the digits down to position exponent + 2; the next digit decides the rounding.
     const int keep = exponent + 2;

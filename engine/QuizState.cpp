@@ -11,10 +11,7 @@ Problem& ProblemTable::operator[](int slot)
     return m_slots[static_cast<std::size_t>(slot - 1)];
 }
 
-const Problem& ProblemTable::operator[](int slot) const
-{
-    return const_cast<ProblemTable&>(*this)[slot];
-}
+const Problem& ProblemTable::operator[](int slot) const { return const_cast<ProblemTable&>(*this)[slot]; }
 
 std::string ProblemText(const Problem& problem)
 {
@@ -30,7 +27,4 @@ std::int32_t ResultOf(const Problem& problem)
     return 0;
 }
 
-void ResetQuizState()
-{
-    user = userj {};
-}
+void ResetQuizState() { user = userj {}; }

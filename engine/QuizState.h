@@ -8,8 +8,8 @@
 struct Problem {
     std::int32_t left = 0;
     std::int32_t right = 0;
-    std::string op;        // "+" or "-" once loaded; at most 2 characters
-    float seconds = 0.0f;  // time of the correct answer, single precision on purpose
+    std::string op; // "+" or "-" once loaded; at most 2 characters
+    float seconds = 0.0f; // time of the correct answer, single precision on purpose
     bool firstTry = false;
 };
 
@@ -32,7 +32,7 @@ struct userj {
     std::int32_t current = 0;
     ProblemTable problems;
     std::int32_t startMs = 0;
-    std::string problemFile;  // UTF-8, as the file system takes it
+    std::string problemFile; // UTF-8, as the file system takes it
     bool kanji = false;
     bool output = false;
     bool shuffle = false;

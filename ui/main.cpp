@@ -1,10 +1,14 @@
 #include "main.h"
 
 #include "About.h"
+#include "CheckF.h"
+#include "DrillF.h"
 #include "OpF.h"
 #include "Platform.h"
+#include "ProblemCheck.h"
 #include "ProgressCell.h"
 #include "QuizState.h"
+#include "RecordsF.h"
 #include "Settings.h"
 #include "SizePresets.h"
 #include "UserFolders.h"
@@ -23,6 +27,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 
 TMainform* Mainform = nullptr;
 
@@ -152,6 +158,8 @@ void TMainform::CreateMenu()
     File1 = bar->addMenu(QStringLiteral("ファイル(&F)"));
     File1->setObjectName("File1");
     item(File1, N3, "N3", "問題の読み込み(&R)...", &TMainform::N3Click);
+    item(File1, Check1, "Check1", "問題ファイルのチェック(&C)...", &TMainform::Check1Click);
+    item(File1, Records1, "Records1", "これまでの記録(&K)...", &TMainform::Records1Click);
     separator(File1, N1, "N1");
     item(File1, Exit1, "Exit1", "終了(&X)", &TMainform::Exit1Click);
     S1 = bar->addMenu(QStringLiteral("設定(&S)"));
@@ -331,11 +339,19 @@ void TMainform::NumberKeyClick(QPushButton* key)
 
 void TMainform::N3Click()
 {
-    if (const auto path = RunOpenDialog(this, OpenDialog1)) {
-        user.problemFile = ToStd(*path);
-        StatusPanel1->setText(*path);
-    }
+    if (const auto path = RunOpenDialog(this, OpenDialog1))
+        UseProblemFile(*path);
 }
+
+void TMainform::UseProblemFile(const QString& path)
+{
+    user.problemFile = ToStd(path);
+    StatusPanel1->setText(path);
+}
+
+void TMainform::Check1Click() { emit checkRequested(); }
+
+void TMainform::Records1Click() { emit recordsRequested(); }
 
 void TMainform::Exit1Click() { close(); }
 
@@ -454,6 +470,9 @@ void ApplyNotation(bool kanji)
     Mainform->ApplyNotation(kanji);
     KekkaForm->ApplyNotation(kanji);
     AboutBox->ApplyNotation(kanji);
+    CheckForm->ApplyNotation(kanji);
+    RecordsForm->ApplyNotation(kanji);
+    DrillForm->ApplyNotation(kanji);
 }
 
 void CreateWindows()
@@ -462,15 +481,30 @@ void CreateWindows()
     AboutBox = new TAboutBox;
     KekkaForm = new TKekkaForm;
     OpForm = new TOpForm;
+    CheckForm = new TCheckForm;
+    RecordsForm = new TRecordsForm;
+    DrillForm = new TDrillForm;
     QObject::connect(Mainform, &TMainform::notationChosen, [](bool kanji) { ApplyNotation(kanji); });
     QObject::connect(OpForm, &TOpForm::saved, [](bool kanji) { ApplyNotation(kanji); });
     QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowDialog(Mainform); });
     QObject::connect(Mainform, &TMainform::aboutRequested, AboutBox, [] { AboutBox->ShowBox(Mainform); });
     QObject::connect(Mainform, &TMainform::resultsRequested, KekkaForm, &TKekkaForm::ShowResults);
+    QObject::connect(Mainform, &TMainform::checkRequested, CheckForm,
+        [] { CheckForm->ShowFor(FromStd(user.problemFile), Mainform->OpenDialog1); });
+    QObject::connect(Mainform, &TMainform::recordsRequested, RecordsForm, [] { RecordsForm->ShowRecords(Mainform); });
+    QObject::connect(RecordsForm, &TRecordsForm::drillRequested, DrillForm, [] { DrillForm->ShowForm(Mainform); });
+    QObject::connect(RecordsForm, &TRecordsForm::problemFileMade, Mainform, &TMainform::UseProblemFile);
+    QObject::connect(DrillForm, &TDrillForm::problemFileMade, Mainform, &TMainform::UseProblemFile);
 }
 
 void DestroyWindows()
 {
+    delete DrillForm;
+    delete RecordsForm;
+    delete CheckForm;
+    DrillForm = nullptr;
+    RecordsForm = nullptr;
+    CheckForm = nullptr;
     delete OpForm;
     delete KekkaForm;
     delete AboutBox;
@@ -483,6 +517,13 @@ void DestroyWindows()
 
 int RunPikuno(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) {
+        if (argc == 2) {
+            std::fprintf(stderr, "pikuno: --check needs one or more problem files: pikuno --check FILE...\n");
+            return 2;
+        }
+        return CheckProblemFiles(std::vector<std::string>(argv + 2, argv + argc), std::cout);
+    }
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");

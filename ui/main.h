@@ -51,6 +51,8 @@ public:
     QLabel* StatusPanel1; // the problem file
     QMenu* File1;
     QAction* N3;
+    QAction* Check1; // the problem-file check
+    QAction* Records1; // the records of the runs
     QAction* N1;
     QAction* Exit1;
     QMenu* S1;
@@ -73,6 +75,10 @@ public:
     void Button12Click();
     void NumberKeyClick(QPushButton* key);
     void N3Click();
+    void Check1Click();
+    void Records1Click();
+    // Makes the file the problem file in use, shown in panel 1 of the status bar.
+    void UseProblemFile(const QString& path);
     void Exit1Click();
     void O1Click();
     void L1Click();
@@ -91,6 +97,8 @@ signals:
     void notationChosen(bool kanji);
     void optionsRequested();
     void aboutRequested();
+    void checkRequested();
+    void recordsRequested();
     // The run has ended: the results window shows and fills itself before this returns.
     void resultsRequested();
 
@@ -135,12 +143,13 @@ private:
 extern TMainform* Mainform;
 
 // Puts the captions of one notation on every window, in the order of the notation table: the main
-// window, the results list, the about box (the options dialog has none).
+// window, the results list, the about box (the options dialog has none); then the teacher's windows.
 void ApplyNotation(bool kanji);
 
 // Creates the four windows in their order, hidden, and connects them; DestroyWindows removes them.
 void CreateWindows();
 void DestroyWindows();
 
-// The program: application, title, windows, event loop. Returns the exit code.
+// The program: application, title, windows, event loop; or, with --check, the problem-file check on
+// standard output, without a display. Returns the exit code.
 int RunPikuno(int argc, char** argv);

@@ -38,6 +38,8 @@ namespace {
 std::vector<TestHooks::Message>* g_messages = nullptr;
 std::function<std::optional<QString>(const OpenDialogSetup&)> g_fileDialogAnswer;
 std::function<bool(const QString&)> g_documentOpener;
+std::function<std::optional<QString>(const SaveDialogSetup&)> g_saveDialogAnswer;
+std::function<bool(const QString&)> g_questionAnswer;
 
 // A modal box or dialog opens above every window of the program, the stay-on-top results window and
 // options dialog included: hidden behind them it would leave the program looking frozen.
@@ -260,6 +262,14 @@ void MakeDialogFrame(QWidget* window, int clientWidth, int clientHeight)
     UseButtonFace(window);
 }
 
+void MakeTeacherWindow(QWidget* window, const QString& name, int width, int height)
+{
+    window->setObjectName(name);
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    window->setFont(ProgramFont(12));
+    window->resize(width, height);
+}
+
 QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog)
 {
     const QRect main = mainWindow->frameGeometry();
@@ -354,18 +364,21 @@ static void FitFileDialogColumns(QFileDialog& dialog)
     }
 }
 
-std::optional<QString> RunOpenDialog(QWidget* parent, const OpenDialogSetup& setup)
+// Runs Qt's file dialog for opening or saving, with the program's look and modality.
+static std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& directory,
+    const QStringList& nameFilters, const QString& fileName)
 {
-    if (g_fileDialogAnswer)
-        return g_fileDialogAnswer(setup);
     QFileDialog dialog(parent);
     MakeModalAboveAll(dialog);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (!setup.directory.isEmpty())
-        dialog.setDirectory(setup.directory);
-    if (!setup.nameFilters.isEmpty())
-        dialog.setNameFilters(setup.nameFilters);
+    dialog.setAcceptMode(mode);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!directory.isEmpty())
+        dialog.setDirectory(directory);
+    if (!nameFilters.isEmpty())
+        dialog.setNameFilters(nameFilters);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
     dialog.resize(720, 440);
     FitFileDialogColumns(dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
@@ -373,6 +386,36 @@ std::optional<QString> RunOpenDialog(QWidget* parent, const OpenDialogSetup& set
     if (!accepted)
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> RunOpenDialog(QWidget* parent, const OpenDialogSetup& setup)
+{
+    if (g_fileDialogAnswer)
+        return g_fileDialogAnswer(setup);
+    return RunFileDialog(parent, QFileDialog::AcceptOpen, setup.directory, setup.nameFilters, {});
+}
+
+std::optional<QString> RunSaveDialog(QWidget* parent, const SaveDialogSetup& setup)
+{
+    if (g_saveDialogAnswer)
+        return g_saveDialogAnswer(setup);
+    return RunFileDialog(parent, QFileDialog::AcceptSave, setup.directory, setup.nameFilters, setup.fileName);
+}
+
+bool AskYesNo(QWidget* parent, const QString& text, const QString& caption)
+{
+    if (g_messages != nullptr) {
+        g_messages->push_back({ "question", text, caption });
+        return !g_questionAnswer || g_questionAnswer(text);
+    }
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.setDefaultButton(QMessageBox::No); // Return must not replace a file by accident
+    MakeModalAboveAll(box);
+    const bool yes = box.exec() == QMessageBox::Yes;
+    ReturnKeyboard(parent);
+    return yes;
 }
 
 // The desktop file ids that mimeapps.list files name for a type in one of their groups.
@@ -480,6 +523,11 @@ void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetu
     g_fileDialogAnswer = std::move(answer);
 }
 void CatchOpenedDocuments(std::function<bool(const QString&)> opener) { g_documentOpener = std::move(opener); }
+void AnswerSaveDialogs(std::function<std::optional<QString>(const SaveDialogSetup&)> answer)
+{
+    g_saveDialogAnswer = std::move(answer);
+}
+void AnswerQuestions(std::function<bool(const QString&)> answer) { g_questionAnswer = std::move(answer); }
 }
 
 namespace {

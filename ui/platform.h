@@ -54,6 +54,9 @@ QSize OuterSize(const QWidget* window);
 // area given.
 void MakeDialogFrame(QWidget* window, int clientWidth, int clientHeight);
 
+// A sizeable window of the teacher's, with a close box, the program's font and a first size.
+void MakeTeacherWindow(QWidget* window, const QString& name, int width, int height);
+
 // The first-showing place of a dialog centred on the main window: half the difference of the outer
 // sizes (the dialog's own frame included), fractions toward zero, no coordinate below 0.
 QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog);
@@ -77,6 +80,15 @@ public:
 // One fixed text in its two notations.
 using Caption = NotationText;
 
+// The texts of a table of captions in one notation, such as a list's column headers.
+template <std::size_t N> QStringList CaptionsIn(const Caption (&captions)[N], bool kanjiNotation)
+{
+    QStringList texts;
+    for (const Caption& c : captions)
+        texts << c.In(kanjiNotation);
+    return texts;
+}
+
 // A modal warning box with one OK button.
 void ShowWarningBox(QWidget* parent, const QString& text, const QString& caption);
 
@@ -97,6 +109,21 @@ struct OpenDialogSetup {
 // Runs an open-file dialog modally, above every window of the program; the chosen file's full path,
 // or nothing when cancelled. The keyboard is back in the parent's window afterwards.
 std::optional<QString> RunOpenDialog(QWidget* parent, const OpenDialogSetup& setup);
+
+// What a save-file dialog starts from: the folder, the name it proposes and the filters.
+struct SaveDialogSetup {
+    QString directory;
+    QString fileName;
+    QStringList nameFilters;
+};
+
+// Runs a save-file dialog modally, above every window of the program; the chosen file's full path,
+// or nothing when cancelled. It never asks about a file that exists: the caller does, with
+// AskYesNo, so that the one question is the same in every place that saves.
+std::optional<QString> RunSaveDialog(QWidget* parent, const SaveDialogSetup& setup);
+
+// A modal question with はい and いいえ, above every window of the program; true for はい.
+bool AskYesNo(QWidget* parent, const QString& text, const QString& caption);
 
 // True when the desktop has an application that opens files of this one's type, or of one of these
 // MIME types (freedesktop associations: mimeapps.list and the types that desktop entries claim).
@@ -121,12 +148,15 @@ std::string ToStd(const QString& text);
 // answered by the test.
 namespace TestHooks {
 struct Message {
-    QString kind; // "warning" or "error"
+    QString kind; // "warning", "error" or "question"
     QString text;
     QString caption;
 };
 void RecordMessages(std::vector<Message>* messages); // nullptr shows real boxes again
 void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetup&)> answer);
+void AnswerSaveDialogs(std::function<std::optional<QString>(const SaveDialogSetup&)> answer);
+// Questions are recorded with the messages and answered by this (はい when none is set).
+void AnswerQuestions(std::function<bool(const QString&)> answer);
 // The opener answers whether an application opened the document.
 void CatchOpenedDocuments(std::function<bool(const QString&)> opener);
 }

@@ -7,6 +7,7 @@
 #include "TempDir.h"
 #include "TestPlatform.h"
 #include "UserFolders.h"
+#include "WindowsFixture.h"
 #include "kekkaF.h"
 #include "main.h"
 #include "platform.h"
@@ -31,22 +32,10 @@
 #include <map>
 #include <memory>
 
-class tst_windows : public QObject {
+class tst_windows : public QObject, WindowsFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempDir> m_dir;
-    std::unique_ptr<TestPlatform> m_platform;
-    std::unique_ptr<ScopedPlatform> m_scoped;
-    std::vector<TestHooks::Message> m_messages;
-
-    QString Folder() const { return QString::fromStdString(m_dir->Path()); }
-    void WriteFile(const std::string& name, const std::string& bytes) { WriteBytes(m_dir->File(name), bytes); }
-    void Open()
-    {
-        Mainform->show();
-        QVERIFY(QTest::qWaitForWindowExposed(Mainform));
-    }
     void Click(QPushButton* button)
     {
         QVERIFY(button->isEnabled());
@@ -114,29 +103,8 @@ private:
 private slots:
     void initTestCase() { UseJapaneseTexts(*qApp); }
 
-    void init()
-    {
-        m_dir = std::make_unique<TempDir>();
-        m_platform = std::make_unique<TestPlatform>();
-        m_platform->programFolder = m_dir->Path();
-        m_platform->monotonicMs = 36'000'000;
-        m_scoped = std::make_unique<ScopedPlatform>(*m_platform);
-        m_messages.clear();
-        TestHooks::RecordMessages(&m_messages);
-        ResetQuizState();
-        CreateWindows();
-    }
-
-    void cleanup()
-    {
-        DestroyWindows();
-        TestHooks::RecordMessages(nullptr);
-        TestHooks::AnswerFileDialogs(nullptr);
-        TestHooks::CatchOpenedDocuments(nullptr);
-        m_scoped.reset();
-        m_platform.reset();
-        m_dir.reset();
-    }
+    void init() { MakeWindows(); }
+    void cleanup() { RemoveWindows(); }
 
     void firstStartWithoutSettings()
     {

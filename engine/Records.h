@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Platform.h"
+
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The history of runs, read back from the results files: what the teacher's records window shows
+// and what "practise the misses" drills.
+
+// A problem as a drill knows it: 3,+,4.
+struct Fact {
+    char op = '+';
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    auto operator<=>(const Fact&) const = default;
+};
+
+// One row of a results file.
+struct RecordedAnswer {
+    Fact fact;
+    bool firstTry = false;
+    std::int32_t tenths = 0; // the time in tenths of a second, as the file rounds it
+};
+
+// One results file.
+struct RunRecord {
+    std::string name; // the file name, such as kekka20240309140507_2.csv
+    LocalDateTime when; // from the name
+    std::int32_t suffix = 1; // 2 for _2 ...
+    // Empty when the file parses; else why not, in plain Japanese, and the run has no answers.
+    std::string error;
+    std::vector<RecordedAnswer> answers;
+};
+
+// The date and time and the number after "_" of a results file's name (kekka<14 digits>.csv or
+// kekka<14 digits>_N.csv); nothing for any other name.
+std::optional<std::pair<LocalDateTime, std::int32_t>> ParseResultsName(std::string_view name);
+
+// Parses the bytes of a results file into its answers. Returns the reason when they are not a
+// results file of this program (a foreign file, a cut one, an empty one): nothing is kept then.
+std::optional<std::string> ParseResults(std::string_view bytes, std::vector<RecordedAnswer>& answers);
+
+// Called every few hundred files with the files read so far and their number; false cancels.
+using RecordsProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// Every results file of the folder, newest first (by the date and time of the name, then _N).
+// Nothing when cancelled. A folder that cannot be read has no results files.
+std::optional<std::vector<RunRecord>> ReadRecords(const std::string& folder, const RecordsProgress& progress = {});
+
+// The figures of a set of runs, over all their answers.
+struct RunSummary {
+    std::int32_t answered = 0;
+    std::int32_t firstTry = 0;
+    // Twice the median time in tenths, so that the mean of two middle times stays a whole number.
+    std::int64_t medianTenthsX2 = 0;
+    std::int64_t totalTenths = 0;
+
+    double Percent() const { return answered == 0 ? 0.0 : 100.0 * firstTry / answered; }
+};
+RunSummary Summarise(const std::vector<const RunRecord*>& runs);
+
+// "87%": the first-try percent rounded half up; "-" without answers.
+std::string PercentText(const RunSummary& summary);
+// Seconds in the pattern "0.0", halves rounded up.
+std::string MedianText(const RunSummary& summary, const std::string& separator);
+std::string TotalText(const RunSummary& summary, const std::string& separator);
+
+// How an answer went: at the first try and no slower than twice the median of the runs looked
+// at, at the first try but slower, or after a wrong press.
+enum class AnswerState : std::uint8_t { Fast, Slow, Missed };
+AnswerState StateOf(const RecordedAnswer& answer, std::int64_t medianTenthsX2);
+
+// What the selected runs say about one fact.
+struct FactCell {
+    std::int32_t asked = 0;
+    std::int32_t slow = 0;
+    std::int32_t missed = 0;
+    std::int64_t totalTenths = 0;
+    std::int32_t longestTenths = 0;
+    AnswerState state = AnswerState::Fast; // the worst of its answers
+};
+std::map<Fact, FactCell> FactCells(const std::vector<const RunRecord*>& runs, std::int64_t medianTenthsX2);
+
+// The facts missed or slow in the runs, each once, in the order they were first asked (the runs
+// taken oldest first).
+std::vector<Fact> PractiseFacts(const std::vector<const RunRecord*>& runs);
+
+// What a new drill holds: + and/or -, both numbers from `low` to `high`, answers from 0 (1 without
+// zero) to `largestAnswer`; without zero, no number is 0 either.
+struct DrillSpec {
+    bool addition = true;
+    bool subtraction = false;
+    std::int32_t low = 0;
+    std::int32_t high = 10;
+    std::int32_t largestAnswer = 10;
+    bool withoutZero = false;
+};
+// Every fact of the spec, additions first, each by its first and then its second number.
+std::vector<Fact> MakeDrill(const DrillSpec& spec);
+
+// A uniform shuffle with its own seed.
+void ShuffleFacts(std::vector<Fact>& facts, std::uint32_t seed);
+
+// The facts as a problem file: one "3,+,4" line each, CR LF, in code page 932 (which is ASCII here).
+std::string ProblemFileBytes(const std::vector<Fact>& facts);
+
+// folder + stem + "20240309.csv" for the date, or with "_2", "_3" ... the first name not taken.
+std::string DatedFileName(const std::string& folder, const std::string& stem, const LocalDateTime& when);
+
+// Writes a problem file. A file at the path is replaced only when `replace` says so (the user has
+// been asked); else an existing file makes it fail. Raises IoError.
+void WriteProblemFile(const std::string& path, const std::vector<Fact>& facts, bool replace);

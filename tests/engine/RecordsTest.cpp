@@ -1,0 +1,398 @@
+// The records read back from the results files, their figures, and the drills made from them.
+#include "Records.h"
+#include "Cp932.h"
+#include "FileIo.h"
+#include "ProblemFile.h"
+#include "QuizState.h"
+#include "Results.h"
+#include "TempDir.h"
+#include "TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+// A results file as the report writes it: code page 932, CR LF after every line.
+std::string ResultsBytes(const std::vector<std::string>& lines)
+{
+    std::string utf8;
+    for (const std::string& line : lines)
+        utf8 += line + "\r\n";
+    return Utf8ToCp932(utf8).value();
+}
+
+const std::string kHeader = "回数,問題,答え,結果,時間";
+
+// The answers as "3+4 ○ 2.5".
+std::string Describe(const std::vector<RecordedAnswer>& answers)
+{
+    std::string text;
+    for (const RecordedAnswer& a : answers) {
+        text += (text.empty() ? "" : ", ") + std::to_string(a.fact.left) + a.fact.op + std::to_string(a.fact.right)
+            + (a.firstTry ? " ○ " : " × ") + std::to_string(a.tenths / 10) + "." + std::to_string(a.tenths % 10);
+    }
+    return text;
+}
+
+struct ParseCase {
+    const char* name;
+    std::string bytes;
+    const char* answers; // as Describe gives them
+    const char* error; // "" when the file parses
+};
+
+const ParseCase kParses[] = {
+    { "good", ResultsBytes({ kHeader, "1,3+4,7,○,2.5", "2,12-5,7,×,4.0", "3,0+0,0,○,0.0" }),
+        "3+4 ○ 2.5, 12-5 × 4.0, 0+0 ○ 0.0", "" },
+    { "long times", ResultsBytes({ kHeader, "1,10-3,7,○,12345.7" }), "10-3 ○ 12345.7", "" },
+    { "header only: a run stopped before any answer", ResultsBytes({ kHeader }), "", "" },
+    { "LF line ends of an editor", Utf8ToCp932(kHeader + "\n1,3+4,7,○,2.5\n").value(), "3+4 ○ 2.5", "" },
+    { "empty", "", "", "空のファイルです" },
+    { "cut inside a row", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }) + Utf8ToCp932("2,5-5,0,").value(), "",
+        "3 行目の途中で切れています" },
+    { "cut inside the header", Utf8ToCp932("回数,問題").value(), "", "1 行目の途中で切れています" },
+    { "cut before the last line end", ResultsBytes({ kHeader }) + "1,3+4,7,\x81\x9B,2.5\r", "",
+        "2 行目の途中で切れています" },
+    { "a UTF-8 header: a foreign file", kHeader + "\r\n1,3+4,7,○,2.5\r\n", "",
+        "結果ファイルの見出し（回数,問題,答え,結果,時間）がありません" },
+    { "another program's CSV", "name,score\r\nA,10\r\n", "",
+        "結果ファイルの見出し（回数,問題,答え,結果,時間）がありません" },
+    { "rows out of order", ResultsBytes({ kHeader, "1,3+4,7,○,2.5", "3,1+1,2,○,1.0" }), "",
+        "3 行目が結果の形ではありません" },
+    { "answer that does not fit the problem", ResultsBytes({ kHeader, "1,3+4,8,○,2.5" }), "",
+        "2 行目が結果の形ではありません" },
+    { "mark that is neither ○ nor ×", ResultsBytes({ kHeader, "1,3+4,7,x,2.5" }), "",
+        "2 行目が結果の形ではありません" },
+    { "time without its tenths", ResultsBytes({ kHeader, "1,3+4,7,○,2" }), "", "2 行目が結果の形ではありません" },
+    { "a sixth field", ResultsBytes({ kHeader, "1,3+4,7,○,2.5,x" }), "", "2 行目が結果の形ではありません" },
+    { "a blank line", ResultsBytes({ kHeader, "1,3+4,7,○,2.5", "" }), "", "3 行目が結果の形ではありません" },
+    { "a number too long to be one", ResultsBytes({ kHeader, "1,3+4,7,○,12345678901.0" }), "",
+        "2 行目が結果の形ではありません" },
+};
+
+TEST(RecordsParseTest, GoodTruncatedForeignAndEmptyFiles)
+{
+    for (const ParseCase& c : kParses) {
+        SCOPED_TRACE(c.name);
+        std::vector<RecordedAnswer> answers { { { '+', 9, 9 }, true, 1 } };
+        const auto error = ParseResults(c.bytes, answers);
+        EXPECT_EQ(error.value_or(""), c.error);
+        EXPECT_EQ(Describe(answers), c.answers) << "nothing is kept of a file that does not parse";
+    }
+}
+
+TEST(RecordsParseTest, ResultsFileNames)
+{
+    const auto when = [](std::string_view name) {
+        const auto parsed = ParseResultsName(name);
+        if (!parsed)
+            return std::string("-");
+        const LocalDateTime& w = parsed->first;
+        return ResultsStamp(w) + "#" + std::to_string(parsed->second);
+    };
+    EXPECT_EQ(when("kekka20240309140507.csv"), "20240309140507#1");
+    EXPECT_EQ(when("kekka20250101090507_2.csv"), "20250101090507#2");
+    EXPECT_EQ(when("kekka20250101090507_13.csv"), "20250101090507#13");
+    for (const char* other : { "kekka2024030914050.csv", "kekka202403091405077.csv", "kekka20240309140507_1.csv",
+             "kekka20240309140507_02.csv", "kekka20240309140507_.csv", "kekka20240309140507.CSV",
+             "kekka20241309140507.csv", "kekka20240309250507.csv", "xkekka20240309140507.csv",
+             "kekka20240309140507.csv.bak", "まちがい20240309.csv" })
+        EXPECT_EQ(when(other), "-") << other;
+}
+
+class RecordsFolderTest : public ::testing::Test {
+protected:
+    void Write(const std::string& name, const std::string& bytes) { WriteBytes(dir.File(name), bytes); }
+    std::vector<RunRecord> Read()
+    {
+        auto runs = ReadRecords(dir.Path());
+        return runs ? std::move(*runs) : std::vector<RunRecord> {};
+    }
+    TempDir dir;
+};
+
+TEST_F(RecordsFolderTest, ReadsEveryResultsFileNewestFirstAndListsTheUnreadable)
+{
+    Write("kekka20240309140507.csv", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }));
+    Write("kekka20240309140507_2.csv", ResultsBytes({ kHeader, "1,5-5,0,×,1.0" }));
+    Write("kekka20240310080000.csv", "");
+    Write("kekka20231231235959.csv", ResultsBytes({ kHeader, "1,1+1,2,○,0.5", "2,2+2,4,○,0.7" }));
+    Write("kekka20240309140507_10.csv", "name,score\r\n");
+    Write("足し算.csv", "1,+,1\r\n");
+    Write("kekka.csv", ResultsBytes({ kHeader }));
+    std::filesystem::create_directory(dir.File("kekka20240401000000.csv"));
+
+    const std::vector<RunRecord> runs = Read();
+    std::vector<std::string> seen;
+    for (const RunRecord& run : runs)
+        seen.push_back(run.name + " " + (run.error.empty() ? Describe(run.answers) : run.error));
+    EXPECT_EQ(seen,
+        (std::vector<std::string> {
+            "kekka20240401000000.csv ふつうのファイルではありません",
+            "kekka20240310080000.csv 空のファイルです",
+            "kekka20240309140507_10.csv 結果ファイルの見出し（回数,問題,答え,結果,時間）がありません",
+            "kekka20240309140507_2.csv 5-5 × 1.0",
+            "kekka20240309140507.csv 3+4 ○ 2.5",
+            "kekka20231231235959.csv 1+1 ○ 0.5, 2+2 ○ 0.7",
+        }));
+    EXPECT_EQ(runs[3].when.hour, 14);
+    EXPECT_EQ(runs[3].suffix, 2);
+    EXPECT_TRUE(ReadRecords(dir.File("missing/")).value().empty());
+}
+
+TEST_F(RecordsFolderTest, ReadsBackWhatTheReportWrites)
+{
+    TestPlatform platform;
+    platform.programFolder = dir.Path();
+    ScopedPlatform scoped(platform);
+    ResetQuizState();
+    user.output = true;
+    user.current = 4;
+    user.problems[1] = { 3, 4, "+", 2.5f, true };
+    user.problems[2] = { 12, 5, "-", 0.35f, false };
+    user.problems[3] = { 0, 0, "+", 75.0f, true };
+    struct NoList : ResultsView {
+        void ClearRows() override { }
+        void AddRow(
+            const std::string&, const std::string&, const std::string&, const std::string&, const std::string&) override
+        {
+        }
+    } view;
+    BuildResults(view);
+    BuildResults(view);
+    EXPECT_EQ(System().ResultsFolder(), dir.Path());
+
+    const std::vector<RunRecord> runs = Read();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].name, "kekka20240309140507_2.csv");
+    EXPECT_EQ(runs[0].error, "");
+    EXPECT_EQ(Describe(runs[0].answers), "3+4 ○ 2.5, 12-5 × 0.3, 0+0 ○ 75.0");
+}
+
+TEST_F(RecordsFolderTest, ProgressAndCancel)
+{
+    for (int i = 0; i < 600; ++i)
+        Write("kekka" + std::to_string(2000 + i) + "0309140507.csv", ResultsBytes({ kHeader }));
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    const auto runs = ReadRecords(dir.Path(), [&calls](std::size_t done, std::size_t total) {
+        calls.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_TRUE(runs.has_value());
+    EXPECT_EQ(runs->size(), 600u);
+    EXPECT_EQ(calls.front(), std::make_pair(std::size_t { 0 }, std::size_t { 600 }));
+    EXPECT_EQ(calls.back(), std::make_pair(std::size_t { 600 }, std::size_t { 600 }));
+    EXPECT_LE(calls.size(), 5u) << "every few hundred files, not every file";
+    EXPECT_FALSE(ReadRecords(dir.Path(), [](std::size_t done, std::size_t) { return done < 256; }).has_value());
+}
+
+// A run of the given answers: "3+4 ○ 2.5".
+RunRecord RunOf(int day, const std::vector<std::string>& rows)
+{
+    std::vector<std::string> lines { kHeader };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::string row = rows[i];
+        const std::size_t space = row.find(' ');
+        const std::string problem = row.substr(0, space);
+        const std::size_t op = problem.find_first_of("+-");
+        const int left = std::stoi(problem.substr(0, op));
+        const int right = std::stoi(problem.substr(op + 1));
+        const int result = problem[op] == '+' ? left + right : left - right;
+        lines.push_back(std::to_string(i + 1) + "," + problem + "," + std::to_string(result) + ","
+            + row.substr(space + 1, row.rfind(' ') - space - 1) + "," + row.substr(row.rfind(' ') + 1));
+    }
+    RunRecord run;
+    run.when = { 2024, 3, day, 9, 0, 0 };
+    EXPECT_FALSE(ParseResults(ResultsBytes(lines), run.answers).has_value());
+    return run;
+}
+
+struct SummaryCase {
+    const char* name;
+    std::vector<std::string> rows;
+    std::int32_t answered, firstTry;
+    const char* percent;
+    const char* median;
+    const char* total;
+};
+
+const SummaryCase kSummaries[] = {
+    { "no answers", {}, 0, 0, "-", "0.0", "0.0" },
+    { "one answer", { "3+4 ○ 2.5" }, 1, 1, "100%", "2.5", "2.5" },
+    { "odd count: the middle time", { "1+1 ○ 3.0", "2+2 × 1.0", "3+3 ○ 2.0" }, 3, 2, "67%", "2.0", "6.0" },
+    { "even count: the mean of the two middle times", { "1+1 ○ 1.0", "2+2 ○ 2.5", "3+3 ○ 9.0", "4+4 × 0.5" }, 4, 3,
+        "75%", "1.8", "13.0" },
+    { "even count, whole tenths", { "1+1 × 1.0", "2+2 × 1.2" }, 2, 0, "0%", "1.1", "2.2" },
+    { "a half percent rounds up",
+        { "1+1 ○ 1.0", "1+2 ○ 1.0", "1+3 ○ 1.0", "1+4 ○ 1.0", "1+5 ○ 1.0", "1+6 ○ 1.0", "1+7 ○ 1.0", "1+8 × 1.0" }, 8,
+        7, "88%", "1.0", "8.0" },
+};
+
+TEST(RecordsSummaryTest, PercentMedianAndTotal)
+{
+    for (const SummaryCase& c : kSummaries) {
+        SCOPED_TRACE(c.name);
+        const RunRecord run = RunOf(1, c.rows);
+        const RunSummary s = Summarise({ &run });
+        EXPECT_EQ(s.answered, c.answered);
+        EXPECT_EQ(s.firstTry, c.firstTry);
+        EXPECT_EQ(PercentText(s), c.percent);
+        EXPECT_EQ(MedianText(s, "."), c.median);
+        EXPECT_EQ(TotalText(s, ","), std::string(c.total).replace(std::string(c.total).find('.'), 1, ","));
+    }
+    // Over several runs the figures take every answer of them.
+    const RunRecord a = RunOf(1, { "1+1 ○ 1.0", "2+2 × 3.0" });
+    const RunRecord b = RunOf(2, { "3+3 ○ 2.0" });
+    const RunSummary both = Summarise({ &a, &b });
+    EXPECT_EQ(both.answered, 3);
+    EXPECT_EQ(MedianText(both, "."), "2.0");
+}
+
+TEST(RecordsSummaryTest, SlowIsMoreThanTwiceTheMedianAndMissedIsAWrongPress)
+{
+    // Median 2.0 s: twice it is 4.0 s, which is not slow yet.
+    const RunRecord run
+        = RunOf(1, { "1+1 ○ 1.0", "2+2 ○ 2.0", "3+3 ○ 4.0", "4+4 ○ 4.1", "5+5 × 0.5", "1+2 × 9.0", "1+3 ○ 2.0" });
+    const RunSummary s = Summarise({ &run });
+    ASSERT_EQ(MedianText(s, "."), "2.0");
+    std::string states;
+    for (const RecordedAnswer& a : run.answers)
+        states += "FSM"[static_cast<int>(StateOf(a, s.medianTenthsX2))];
+    EXPECT_EQ(states, "FFFSMMF");
+
+    // A fact takes the worst of its answers, with the counts and times for the hover.
+    const RunRecord later = RunOf(2, { "1+1 ○ 9.0", "2+2 × 1.0", "3+3 ○ 1.0" });
+    const auto cells = FactCells({ &run, &later }, s.medianTenthsX2);
+    const FactCell& oneOne = cells.at({ '+', 1, 1 });
+    EXPECT_EQ(oneOne.asked, 2);
+    EXPECT_EQ(oneOne.slow, 1);
+    EXPECT_EQ(oneOne.missed, 0);
+    EXPECT_EQ(oneOne.totalTenths, 100);
+    EXPECT_EQ(oneOne.longestTenths, 90);
+    EXPECT_EQ(oneOne.state, AnswerState::Slow);
+    EXPECT_EQ(cells.at({ '+', 2, 2 }).state, AnswerState::Missed);
+    EXPECT_EQ(cells.at({ '+', 3, 3 }).state, AnswerState::Fast);
+    EXPECT_EQ(cells.count({ '-', 1, 1 }), 0u);
+}
+
+TEST(RecordsPractiseTest, MissedAndSlowProblemsOnceInTheOrderFirstAsked)
+{
+    const RunRecord older = RunOf(1, { "1+1 ○ 1.0", "2+2 × 1.0", "3+3 ○ 9.0", "9-4 ○ 1.0" });
+    const RunRecord newer = RunOf(2, { "9-4 × 1.0", "2+2 × 1.0", "5+5 ○ 1.0", "3+3 ○ 1.0" });
+    // The window hands the runs newest first; the drill asks them in the order they came up.
+    EXPECT_EQ(PractiseFacts({ &newer, &older }), (std::vector<Fact> { { '+', 2, 2 }, { '+', 3, 3 }, { '-', 9, 4 } }));
+    EXPECT_EQ(PractiseFacts({ &newer }), (std::vector<Fact> { { '-', 9, 4 }, { '+', 2, 2 } }));
+    EXPECT_TRUE(PractiseFacts({}).empty());
+}
+
+TEST(RecordsPractiseTest, MissesFileByteForByte)
+{
+    TempDir dir;
+    const std::vector<Fact> facts { { '+', 2, 2 }, { '-', 10, 3 }, { '+', 0, 7 } };
+    const std::string path = dir.File("まちがい20240309.csv");
+    WriteProblemFile(path, facts, false);
+    EXPECT_EQ(ReadBytes(path), "2,+,2\r\n10,-,3\r\n0,+,7\r\n");
+
+    // Never over a file without being told to.
+    try {
+        WriteProblemFile(path, { { '+', 1, 1 } }, false);
+        FAIL() << "an existing file was replaced";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.Errno(), EEXIST);
+    }
+    EXPECT_EQ(ReadBytes(path), "2,+,2\r\n10,-,3\r\n0,+,7\r\n");
+    WriteProblemFile(path, { { '+', 1, 1 } }, true);
+    EXPECT_EQ(ReadBytes(path), "1,+,1\r\n");
+
+    // The date in the proposed name, and the first name not taken.
+    const LocalDateTime when { 2024, 3, 9, 14, 5, 7 };
+    EXPECT_EQ(DatedFileName(dir.Path(), "まちがい", when), dir.File("まちがい20240309_2.csv"));
+    EXPECT_EQ(DatedFileName(dir.Path(), "もんだい", when), dir.File("もんだい20240309.csv"));
+}
+
+// The problems a file gives Start, as "3+4 10-3".
+std::string StartReads(const std::string& bytes)
+{
+    TempDir dir;
+    ResetQuizState();
+    user.problemFile = dir.File("drill.csv");
+    WriteBytes(user.problemFile, bytes);
+    std::string text;
+    if (LoadProblems() != LoadOutcome::Loaded)
+        return text;
+    for (int n = 1; n <= user.count; ++n)
+        text += (n > 1 ? " " : "") + ProblemText(user.problems[n]);
+    return text;
+}
+
+std::string Describe(const std::vector<Fact>& facts)
+{
+    std::string text;
+    for (const Fact& f : facts)
+        text += (text.empty() ? "" : " ") + std::to_string(f.left) + f.op + std::to_string(f.right);
+    return text;
+}
+
+struct DrillCase {
+    const char* name;
+    DrillSpec spec;
+    std::size_t count;
+    const char* first; // the first few facts, in order
+};
+
+const DrillCase kDrills[] = {
+    { "additions to 10", { true, false, 0, 10, 10, false }, 66, "0+0 0+1 0+2" },
+    { "subtractions to 10", { false, true, 0, 10, 10, false }, 66, "0-0 1-0 1-1" },
+    { "both", { true, true, 0, 10, 10, false }, 132, "0+0 0+1 0+2" },
+    { "answers up to 5", { true, false, 0, 10, 5, false }, 21, "0+0 0+1 0+2" },
+    { "without zero", { true, true, 0, 10, 10, true }, 45 + 45, "1+1 1+2 1+3" },
+    { "numbers 3 to 6", { true, false, 3, 6, 10, false }, 13, "3+3 3+4 3+5" },
+    { "subtraction up to 20", { false, true, 0, 20, 10, false }, 176, "0-0 1-0 1-1" },
+    { "nothing fits", { true, false, 6, 10, 10, true }, 0, "" },
+    { "no operator", { false, false, 0, 10, 10, false }, 0, "" },
+};
+
+TEST(RecordsDrillTest, EveryLineIsAProblemOfTheRequestedRanges)
+{
+    for (const DrillCase& c : kDrills) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Fact> facts = MakeDrill(c.spec);
+        EXPECT_EQ(facts.size(), c.count);
+        EXPECT_EQ(Describe(facts).substr(0, std::string(c.first).size()), c.first);
+        const std::int32_t smallest = c.spec.withoutZero ? 1 : 0;
+        for (const Fact& f : facts) {
+            const int result = f.op == '+' ? f.left + f.right : f.left - f.right;
+            EXPECT_TRUE((f.op == '+' && c.spec.addition) || (f.op == '-' && c.spec.subtraction));
+            EXPECT_GE(f.left, std::max(c.spec.low, smallest));
+            EXPECT_GE(f.right, std::max(c.spec.low, smallest));
+            EXPECT_LE(f.left, c.spec.high);
+            EXPECT_LE(f.right, c.spec.high);
+            EXPECT_GE(result, smallest);
+            EXPECT_LE(result, c.spec.largestAnswer);
+        }
+        EXPECT_EQ(std::set<Fact>(facts.begin(), facts.end()).size(), facts.size()) << "each once";
+        // Start reads every line of the file as a problem, in the file's order.
+        EXPECT_EQ(StartReads(ProblemFileBytes(facts)), Describe(facts));
+    }
+}
+
+TEST(RecordsDrillTest, ShuffleKeepsEveryFact)
+{
+    const std::vector<Fact> ordered = MakeDrill({ true, true, 0, 10, 10, false });
+    std::vector<Fact> a = ordered;
+    std::vector<Fact> b = ordered;
+    ShuffleFacts(a, 1);
+    ShuffleFacts(b, 2);
+    EXPECT_NE(a, ordered);
+    EXPECT_NE(a, b);
+    std::sort(a.begin(), a.end());
+    std::vector<Fact> sorted = ordered;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(a, sorted);
+}
+
+} // namespace

@@ -1,0 +1,416 @@
+// The teacher's windows, offscreen: the problem-file check, the records of the runs, the drill of
+// the misses and the drill of a chosen range.
+#include "BackgroundJob.h"
+#include "CheckF.h"
+#include "Cp932.h"
+#include "DrillF.h"
+#include "FactGrid.h"
+#include "QuizState.h"
+#include "RecordsF.h"
+#include "TempDir.h"
+#include "TestPlatform.h"
+#include "WindowsFixture.h"
+#include "kekkaF.h"
+#include "main.h"
+#include "platform.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// A results file of the rows given as "3+4 ○ 2.5", in code page 932 with CR LF.
+std::string ResultsFile(const QStringList& rows)
+{
+    std::string utf8 = "回数,問題,答え,結果,時間\r\n";
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList parts = rows[i].split(' ');
+        const QString problem = parts[0];
+        const int op = problem.indexOf(QRegularExpression("[+-]"));
+        const int left = problem.left(op).toInt();
+        const int right = problem.mid(op + 1).toInt();
+        const int answer = problem[op] == '+' ? left + right : left - right;
+        utf8 += QStringLiteral("%1,%2,%3,%4,%5\r\n")
+                    .arg(i + 1)
+                    .arg(problem)
+                    .arg(answer)
+                    .arg(parts[1], parts[2])
+                    .toStdString();
+    }
+    return Utf8ToCp932(utf8).value();
+}
+
+} // namespace
+
+class tst_desk : public QObject, WindowsFixture {
+    Q_OBJECT
+
+private:
+    QStringList RunRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < RecordsForm->RunList->topLevelItemCount(); ++i) {
+            QStringList texts;
+            for (int c = 0; c < RecordsForm->RunList->columnCount(); ++c)
+                texts << RecordsForm->RunList->topLevelItem(i)->text(c);
+            rows << texts.join('|');
+        }
+        return rows;
+    }
+    void OpenRecords()
+    {
+        Mainform->Records1->trigger();
+        QVERIFY(RecordsForm->isVisible());
+        QTRY_VERIFY(!RecordsForm->Reading());
+    }
+    // The problems Start asks, one after the other, answered at once: "3+4=".
+    QStringList DrillOfStart()
+    {
+        QStringList asked;
+        if (!Mainform->Button11->isEnabled())
+            return asked;
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        while (Mainform->Button12->isEnabled()) {
+            asked << Mainform->Label2->text();
+            QTest::mouseClick(Mainform->Key(user.answer), Qt::LeftButton);
+        }
+        return asked;
+    }
+    // Saves to the folder and name the dialog proposes, and records the proposal.
+    void SaveAsProposed(QStringList* proposals)
+    {
+        TestHooks::AnswerSaveDialogs([proposals](const SaveDialogSetup& setup) -> std::optional<QString> {
+            *proposals << setup.directory + "/" + setup.fileName;
+            return setup.directory + "/" + setup.fileName;
+        });
+    }
+
+private slots:
+    void initTestCase() { UseJapaneseTexts(*qApp); }
+
+    void init() { MakeWindows(); }
+    void cleanup() { RemoveWindows(); }
+
+    void menusHaveKanjiCaptionsWithAccessKeys()
+    {
+        QStringList file;
+        for (QAction* a : Mainform->File1->actions())
+            file << (a->isSeparator() ? "-" : a->text());
+        QCOMPARE(file,
+            QStringList({ "問題の読み込み(&R)...", "問題ファイルのチェック(&C)...", "これまでの記録(&K)...", "-",
+                "終了(&X)" }));
+    }
+
+    void checkWindowListsTheLinesWithTheirVerdicts()
+    {
+        WriteFile(
+            "足し算.csv", Utf8ToCp932("1,+,1\r\n１,+,2\r\n\r\n9,+,5\r\n2,+,2\r\n4,x,4\r\n\x1A\r\n3,+,3\r\n").value());
+        WriteFile("other.csv", "5,-,5\r\n");
+        Open();
+        Mainform->Check1->trigger();
+        QVERIFY(CheckForm->isVisible());
+        QTRY_VERIFY(!CheckForm->Checking());
+        QCOMPARE(CheckForm->FileLabel->text(), Folder() + "足し算.csv");
+        QCOMPARE(CheckForm->LineCount(), 8);
+        const QList<QStringList> expected {
+            { "", "1", "1,+,1", "出題 1" },
+            { "×", "2", "１,+,2",
+                "1つ目の数が半角の数字だけではありません。全角の数字があります（半角の 0〜9 で書きます）" },
+            { "", "3", "", "空の行" },
+            { "×", "4", "9,+,5", "こたえが 14 で、10 より大きくなります" },
+            { "", "5", "2,+,2", "出題 2" },
+            { "×", "6", "4,x,4", "まん中が + でも - でもありません。x や × は使えません（+ か - で書きます）" },
+            { "×", "7", "␚", "ファイルの終わりの印（Ctrl-Z）から後は読みません" },
+            { "×", "8", "3,+,3", "ファイルの終わりの印（Ctrl-Z）から後は読みません" },
+        };
+        for (int row = 0; row < 8; ++row) {
+            QCOMPARE(CheckForm->LineTexts(row), expected[row]);
+            QCOMPARE(CheckForm->LineStandsOut(row), !expected[row][0].isEmpty());
+        }
+        QCOMPARE(CheckForm->SummaryLabel->text(), QString("問題 2 問 / 読み飛ばし 5 行"));
+
+        // Another file, from the same dialog as the main window's.
+        OpenDialogSetup asked;
+        TestHooks::AnswerFileDialogs([&](const OpenDialogSetup& setup) -> std::optional<QString> {
+            asked = setup;
+            return Folder() + "other.csv";
+        });
+        QTest::mouseClick(CheckForm->ChooseButton, Qt::LeftButton);
+        QCOMPARE(asked.directory, Mainform->OpenDialog1.directory);
+        QCOMPARE(asked.nameFilters, Mainform->OpenDialog1.nameFilters);
+        QTRY_VERIFY(!CheckForm->Checking());
+        QCOMPARE(CheckForm->LineCount(), 1);
+        QCOMPARE(CheckForm->SummaryLabel->text(), QString("問題 1 問 / 読み飛ばし 0 行"));
+        QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "足し算.csv"); // checking a file does not choose it
+
+        CheckForm->CheckFile(Folder() + "missing.csv");
+        QTRY_VERIFY(!CheckForm->Checking());
+        QCOMPARE(CheckForm->LineCount(), 0);
+        QCOMPARE(CheckForm->SummaryLabel->text(), QString("読み込めません: ファイルが見つかりません"));
+        QVERIFY(m_messages.empty());
+    }
+
+    void checkWindowListsTheFirstLinesOfAHugeFileAndCountsThemAll()
+    {
+        std::string bytes;
+        for (int i = 0; i < 12'000; ++i)
+            bytes += i % 2 == 0 ? "1,+,1\r\n" : "1,+,x\r\n";
+        WriteFile("big.csv", bytes);
+        CheckForm->CheckFile(Folder() + "big.csv");
+        QTRY_VERIFY(!CheckForm->Checking());
+        QCOMPARE(CheckForm->LineCount(), 10'000);
+        QCOMPARE(CheckForm->LineTexts(9'999)[1], QString("10000"));
+        QCOMPARE(CheckForm->SummaryLabel->text(),
+            QString("問題 500 問 / 読み飛ばし 11500 行（最初の 10000 行を表示。全部で 12000 行）"));
+    }
+
+    void longWorkShowsProgressAfterAMomentAndCancels()
+    {
+        QWidget window;
+        window.show();
+        bool finished = false;
+        std::atomic<bool> stopped { false };
+        // Work that goes on until it is cancelled, reporting how far it has come.
+        const auto untilCancelled = [&stopped](std::uint64_t done, std::uint64_t total) {
+            return [&stopped, done, total](const BackgroundJob::Progress& progress) {
+                while (progress(done, total))
+                    std::this_thread::yield();
+                stopped = true;
+            };
+        };
+        {
+            BackgroundJob job(&window);
+            job.Start("…", untilCancelled(1, 2), [&finished] { finished = true; });
+            QProgressDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = window.findChild<QProgressDialog*>()) != nullptr && dialog->isVisible());
+            QTRY_COMPARE(dialog->value(), 500);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton); // 中止
+            QTRY_VERIFY(!job.Running());
+            QVERIFY(stopped);
+            QVERIFY(!finished);
+
+            // A short job shows no dialog, and finishes.
+            job.Start(
+                "…", [](const BackgroundJob::Progress&) {}, [&finished] { finished = true; });
+            QTRY_VERIFY(finished);
+            QVERIFY(window.findChild<QProgressDialog*>() == nullptr);
+        }
+        // A window closed in the middle of a job waits for its thread.
+        stopped = false;
+        {
+            BackgroundJob job(&window);
+            job.Start("…", untilCancelled(0, 1), [&finished] { finished = false; });
+        }
+        QVERIFY(stopped);
+        QVERIFY(finished);
+    }
+
+    void recordsWindowListsTheRunsNewestFirstWithTheirFigures()
+    {
+        WriteFile("kekka20240309140507.csv", ResultsFile({ "3+4 ○ 2.5", "5-5 × 4.0", "2+8 ○ 1.0" }));
+        WriteFile("kekka20240310090000.csv", ResultsFile({ "3+4 ○ 1.5", "5-5 ○ 2.0" }));
+        WriteFile("kekka20240310090000_2.csv", ResultsFile({}));
+        WriteFile("kekka20240311100000.csv", "name,score\r\n");
+        WriteFile("足し算.csv", "1,+,1\r\n");
+        Open();
+        OpenRecords();
+        QCOMPARE(RunRows(),
+            QStringList({
+                "2024/03/11 10:00:00||||||読めません：結果ファイルの見出し（回数,問題,答え,結果,時間）がありません（"
+                "kekka20240311100000.csv）",
+                "2024/03/10 09:00:00 (2)|0|0|-|0.0|0.0|",
+                "2024/03/10 09:00:00|2|2|100%|1.8|3.5|",
+                "2024/03/09 14:05:07|3|2|67%|2.5|7.5|",
+            }));
+        // Every readable run is selected at first.
+        QCOMPARE(RecordsForm->SelectedRuns().size(), size_t(3));
+        QCOMPARE(RecordsForm->SummaryLabel->text(),
+            QString("選んだ記録 3 回：問題 5 問、1回で正解 4 問（80%）、中央値 2.0 秒、合計 11.0 秒"));
+        QCOMPARE(RecordsForm->PercentPoints().size(), 2); // the run without answers has no point
+        QCOMPARE(RecordsForm->MedianPoints().last().y(), 1.75);
+        QCOMPARE(RecordsForm->AdditionGrid->Mark(3, 4), QString("○"));
+        QCOMPARE(RecordsForm->SubtractionGrid->Mark(5, 5), QString("×"));
+
+        // One run.
+        RecordsForm->RunList->clearSelection();
+        RecordsForm->RunList->topLevelItem(3)->setSelected(true);
+        QCOMPARE(RecordsForm->SummaryLabel->text(),
+            QString("選んだ記録 1 回：問題 3 問、1回で正解 2 問（67%）、中央値 2.5 秒、合計 7.5 秒"));
+        QCOMPARE(RecordsForm->PercentPoints().size(), 1);
+        QCOMPARE(RecordsForm->PercentPoints()[0].y(), 200.0 / 3);
+        QCOMPARE(RecordsForm->MedianPoints()[0].y(), 2.5);
+        QCOMPARE(RecordsForm->SubtractionGrid->Mark(5, 5), QString("×"));
+        QCOMPARE(RecordsForm->AdditionGrid->Mark(1, 1), QString());
+        // The unreadable file cannot be selected.
+        RecordsForm->RunList->topLevelItem(0)->setSelected(true);
+        QCOMPARE(RecordsForm->SelectedRuns().size(), size_t(1));
+        // A range: the newer runs only, where 5-5 went right.
+        RecordsForm->RunList->clearSelection();
+        for (int i : { 1, 2 })
+            RecordsForm->RunList->topLevelItem(i)->setSelected(true);
+        QCOMPARE(RecordsForm->SelectedRuns().size(), size_t(2));
+        QCOMPARE(RecordsForm->SubtractionGrid->Mark(5, 5), QString("○"));
+
+        // A run made while the window is open shows when it is read again.
+        WriteFile("kekka20240312100000.csv", ResultsFile({ "1+1 ○ 1.0" }));
+        QTest::mouseClick(RecordsForm->ReloadButton, Qt::LeftButton);
+        QTRY_VERIFY(!RecordsForm->Reading());
+        QCOMPARE(RunRows().size(), 5);
+        QVERIFY(RunRows()[0].startsWith("2024/03/12 10:00:00|1|1|100%"));
+    }
+
+    void factGridsColourMarkAndExplainEachCell()
+    {
+        // Median 2.0 s: 9+1 at 5.0 s is slow.
+        WriteFile("kekka20240309140507.csv",
+            ResultsFile({ "3+4 ○ 2.0", "9+1 ○ 5.0", "6-2 × 1.0", "3+4 ○ 1.0", "12-5 ○ 2.0", "30-25 ○ 2.0" }));
+        Open();
+        OpenRecords();
+        FactGrid* add = RecordsForm->AdditionGrid;
+        FactGrid* sub = RecordsForm->SubtractionGrid;
+        QCOMPARE(add->Mark(3, 4) + add->Mark(9, 1) + sub->Mark(6, 2) + add->Mark(0, 0), QString("○△×"));
+        const QColor fast = add->Colour(3, 4);
+        const QColor slow = add->Colour(9, 1);
+        const QColor missed = sub->Colour(6, 2);
+        const QColor none = add->Colour(0, 0);
+        QCOMPARE(QSet<QRgb>({ fast.rgb(), slow.rgb(), missed.rgb(), none.rgb() }).size(), 4);
+        // Blue, orange, dark grey: told apart by lightness as well as hue.
+        QVERIFY(fast.blue() > fast.red() && slow.red() > slow.blue());
+        QVERIFY(missed.lightness() < 80 && qAbs(fast.lightness() - slow.lightness()) > 20);
+        QCOMPARE(add->ToolTip(3, 4),
+            QString("3+4：2 回（1回で正解 2、うち時間がかかった 0、まちがえた 0）\n平均 1.5 秒、いちばん長い 2.0 秒"));
+        QCOMPARE(add->ToolTip(0, 0), QString("0+0：まだ出ていません"));
+        // 12-5 widens the subtraction grid to 13 numbers; 30-25 lies beyond what it shows.
+        QCOMPARE(add->Extent(), 11);
+        QCOMPARE(sub->Extent(), 13);
+        QCOMPARE(sub->Mark(12, 5), QString("○"));
+        QVERIFY(sub->sizeHint().width() > add->sizeHint().width());
+    }
+
+    void practiseTheMissesSetsTheProblemFileAndStartAsksThem()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n");
+        WriteFile("kekka20240308100000.csv", ResultsFile({ "3+4 × 2.0", "1+1 ○ 1.0", "2+2 ○ 1.0" }));
+        WriteFile("kekka20240309100000.csv", ResultsFile({ "1+1 ○ 1.0", "9-4 × 1.0", "2+6 ○ 9.0", "3+4 × 1.0" }));
+        Open();
+        OpenRecords();
+        QStringList proposals;
+        SaveAsProposed(&proposals);
+        RecordsForm->ShuffleBox->setChecked(false);
+        QSignalSpy made(RecordsForm, &TRecordsForm::problemFileMade);
+        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        const QString path = Folder() + "まちがい20240309.csv";
+        QCOMPARE(proposals, QStringList({ path }));
+        QCOMPARE(made.count(), 1);
+        QCOMPARE(QString::fromStdString(ReadBytes(ToStd(path))), QString("3,+,4\r\n9,-,4\r\n2,+,6\r\n"));
+        QCOMPARE(QString::fromStdString(user.problemFile), path);
+        QCOMPARE(Mainform->StatusPanel1->text(), path);
+        QCOMPARE(DrillOfStart(), QStringList({ "3+4=", "9-4=", "2+6=" }));
+
+        // The next proposal is a name not taken; a name that is taken is replaced only when the
+        // user says so.
+        RecordsForm->ShuffleBox->setChecked(true);
+        proposals.clear();
+        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        QCOMPARE(proposals, QStringList({ Folder() + "まちがい20240309_2.csv" }));
+        QStringList drill = DrillOfStart();
+        drill.sort();
+        QCOMPARE(drill, QStringList({ "2+6=", "3+4=", "9-4=" }));
+
+        WriteFile("mine.csv", "5,+,5\r\n");
+        TestHooks::AnswerSaveDialogs([this](const SaveDialogSetup&) { return Folder() + "mine.csv"; });
+        TestHooks::AnswerQuestions([](const QString&) { return false; });
+        m_messages.clear();
+        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("question"));
+        QCOMPARE(m_messages[0].text, Folder() + "mine.csv はもうあります。置き換えますか？");
+        QCOMPARE(ReadBytes(m_dir->File("mine.csv")), std::string("5,+,5\r\n"));
+        QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "まちがい20240309_2.csv");
+        TestHooks::AnswerQuestions([](const QString&) { return true; });
+        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        QCOMPARE(ReadBytes(m_dir->File("mine.csv")).size(), std::string("3,+,4\r\n9,-,4\r\n2,+,6\r\n").size());
+        QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "mine.csv");
+
+        // A cancelled dialog changes nothing.
+        TestHooks::AnswerSaveDialogs([](const SaveDialogSetup&) { return std::nullopt; });
+        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "mine.csv");
+    }
+
+    void practiseWithNothingToPractiseSaysSo()
+    {
+        WriteFile("kekka20240309100000.csv", ResultsFile({ "1+1 ○ 1.0", "2+2 ○ 1.0" }));
+        Open();
+        OpenRecords();
+        QStringList proposals;
+        SaveAsProposed(&proposals);
+        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        QVERIFY(proposals.isEmpty());
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].text, QString("選んだ記録には、まちがえた問題も時間がかかった問題もありません。"));
+    }
+
+    void aDrillOfAChosenRangeBecomesTheProblemFile()
+    {
+        Open();
+        OpenRecords();
+        QTest::mouseClick(RecordsForm->MakeButton, Qt::LeftButton);
+        QVERIFY(DrillForm->isVisible());
+        DrillForm->AdditionBox->setChecked(false);
+        DrillForm->SubtractionBox->setChecked(true);
+        DrillForm->LowSpin->setValue(2);
+        DrillForm->HighSpin->setValue(6);
+        DrillForm->LargestSpin->setValue(3);
+        DrillForm->WithoutZeroBox->setChecked(true);
+        DrillForm->ShuffleBox->setChecked(false);
+        // 3-2 4-2 4-3 5-2 5-3 5-4 6-3 6-4 6-5
+        QCOMPARE(DrillForm->CountLabel->text(), QString("9 問"));
+        QStringList proposals;
+        SaveAsProposed(&proposals);
+        QTest::mouseClick(DrillForm->SaveButton, Qt::LeftButton);
+        const QString path = Folder() + "もんだい20240309.csv";
+        QCOMPARE(proposals, QStringList({ path }));
+        QCOMPARE(Mainform->StatusPanel1->text(), path);
+        QCOMPARE(
+            DrillOfStart(), QStringList({ "3-2=", "4-2=", "4-3=", "5-2=", "5-3=", "5-4=", "6-3=", "6-4=", "6-5=" }));
+
+        DrillForm->SubtractionBox->setChecked(false);
+        QCOMPARE(DrillForm->CountLabel->text(), QString("0 問"));
+        QVERIFY(!DrillForm->SaveButton->isEnabled());
+    }
+
+    void teacherWindowsFollowTheNotation()
+    {
+        WriteFile("pikuno.ini", "[Setting]\r\nkanji=1\r\n");
+        Open();
+        QCOMPARE(CheckForm->windowTitle(), QString("問題ファイルのチェック"));
+        QCOMPARE(RecordsForm->windowTitle(), QString("これまでの記録"));
+        QCOMPARE(RecordsForm->RunList->headerItem()->text(1), QString("問題"));
+        QCOMPARE(DrillForm->windowTitle(), QString("問題ファイルを作る"));
+        QCOMPARE(DrillForm->AdditionBox->text(), QString("足し算(&A)"));
+        ApplyNotation(false);
+        QCOMPARE(CheckForm->windowTitle(), QString("もんだいファイルのチェック"));
+        QCOMPARE(RecordsForm->windowTitle(), QString("これまでの きろく"));
+        QCOMPARE(RecordsForm->RunList->headerItem()->text(1), QString("もんだい"));
+        QCOMPARE(DrillForm->SubtractionBox->text(), QString("ひきざん(&S)"));
+        QCOMPARE(RecordsForm->LegendLabel->text(), FactGridLegend(false));
+    }
+};
+
+QTEST_MAIN(tst_desk)
+#include "tst_desk.moc"

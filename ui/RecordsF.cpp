@@ -1,0 +1,328 @@
+#include "RecordsF.h"
+
+#include "BackgroundJob.h"
+#include "FactGrid.h"
+#include "platform.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <filesystem>
+
+TRecordsForm* RecordsForm = nullptr;
+
+namespace {
+
+const Caption kTitle { "これまでの きろく", "これまでの記録" };
+const Caption kColumns[]
+    = { { "ひづけ", "日時" }, { "もんだい", "問題" }, { "1かいで せいかい", "1回で正解" }, { "せいかいりつ", "正答率" },
+          { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" }, { "めも", "備考" } };
+// The last column holds why a file cannot be read, where its length pushes no figure aside.
+constexpr int kNoteColumn = 6;
+const Caption kAddition { "たしざん", "足し算" };
+const Caption kSubtraction { "ひきざん", "引き算" };
+const Caption kPercentSeries { "1かいで せいかい（%）", "1回で正解（%）" };
+const Caption kMedianSeries { "まんなかの じかん（びょう）", "中央値（秒）" };
+
+QString DateText(const RunRecord& run)
+{
+    const LocalDateTime& w = run.when;
+    return QStringLiteral("%1/%2/%3 %4:%5:%6")
+               .arg(w.year)
+               .arg(w.month, 2, 10, QChar('0'))
+               .arg(w.day, 2, 10, QChar('0'))
+               .arg(w.hour, 2, 10, QChar('0'))
+               .arg(w.minute, 2, 10, QChar('0'))
+               .arg(w.second, 2, 10, QChar('0'))
+        + (run.suffix > 1 ? QStringLiteral(" (%1)").arg(run.suffix) : QString());
+}
+
+QDateTime DateTimeOf(const RunRecord& run)
+{
+    const LocalDateTime& w = run.when;
+    return QDateTime(QDate(w.year, w.month, w.day), QTime(w.hour, w.minute, w.second));
+}
+
+QStringList FigureTexts(const RunSummary& s)
+{
+    const std::string separator = System().DecimalSeparator();
+    return { QString::number(s.answered), QString::number(s.firstTry), FromStd(PercentText(s)),
+        FromStd(MedianText(s, separator)), FromStd(TotalText(s, separator)) };
+}
+
+} // namespace
+
+TRecordsForm::TRecordsForm()
+    : m_job(new BackgroundJob(this))
+{
+    MakeTeacherWindow(this, "RecordsForm", 1040, 760);
+
+    RunList = new QTreeWidget(this);
+    RunList->setObjectName("RunList");
+    RunList->setFont(ProgramFont(14));
+    RunList->setRootIsDecorated(false);
+    RunList->setColumnCount(7);
+    RunList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    RunList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    RunList->header()->setSectionsClickable(false);
+    connect(RunList, &QTreeWidget::itemSelectionChanged, this, &TRecordsForm::SelectionChanged);
+
+    SummaryLabel = new QLabel(this);
+    SummaryLabel->setObjectName("SummaryLabel");
+    SummaryLabel->setFont(ProgramFont(16));
+    SummaryLabel->setWordWrap(true);
+
+    m_chart = new QChart;
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    m_percent = new QLineSeries(m_chart);
+    m_median = new QLineSeries(m_chart);
+    for (QLineSeries* series : { m_percent, m_median }) {
+        series->setPointsVisible(true);
+        m_chart->addSeries(series);
+    }
+    // Blue and orange, as in the grids: apart for a red-green colour deficiency.
+    m_percent->setColor(QColor(0, 114, 178));
+    m_median->setColor(QColor(230, 159, 0));
+    m_time = new QDateTimeAxis(m_chart);
+    m_percentAxis = new QValueAxis(m_chart);
+    m_percentAxis->setRange(0, 100);
+    m_percentAxis->setLabelFormat(QStringLiteral("%d"));
+    m_secondsAxis = new QValueAxis(m_chart);
+    m_secondsAxis->setLabelFormat(QStringLiteral("%.1f"));
+    m_chart->addAxis(m_time, Qt::AlignBottom);
+    m_chart->addAxis(m_percentAxis, Qt::AlignLeft);
+    m_chart->addAxis(m_secondsAxis, Qt::AlignRight);
+    m_percent->attachAxis(m_time);
+    m_percent->attachAxis(m_percentAxis);
+    m_median->attachAxis(m_time);
+    m_median->attachAxis(m_secondsAxis);
+    ChartView = new QChartView(m_chart, this);
+    ChartView->setObjectName("ChartView");
+    ChartView->setRenderHint(QPainter::Antialiasing);
+    ChartView->setMinimumSize(360, 290);
+
+    AdditionGrid = new FactGrid('+', "AdditionGrid", this);
+    SubtractionGrid = new FactGrid('-', "SubtractionGrid", this);
+    LegendLabel = new QLabel(this);
+    LegendLabel->setObjectName("LegendLabel");
+    LegendLabel->setWordWrap(true);
+
+    ShuffleBox = new QCheckBox(QStringLiteral("順番をまぜる(&M)"), this);
+    ShuffleBox->setObjectName("ShuffleBox");
+    ShuffleBox->setChecked(true);
+    PractiseButton = new QPushButton(QStringLiteral("まちがいを練習(&P)..."), this);
+    PractiseButton->setObjectName("PractiseButton");
+    PractiseButton->setToolTip(
+        QStringLiteral("選んだ記録でまちがえた問題と時間がかかった問題を、1問ずつ問題ファイルにします"));
+    MakeButton = new QPushButton(QStringLiteral("問題ファイルを作る(&N)..."), this);
+    MakeButton->setObjectName("MakeButton");
+    ReloadButton = new QPushButton(QStringLiteral("読み直す(&R)"), this);
+    ReloadButton->setObjectName("ReloadButton");
+    CloseButton = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    CloseButton->setObjectName("CloseButton");
+    for (QPushButton* b : { PractiseButton, MakeButton, ReloadButton, CloseButton })
+        b->setAutoDefault(false);
+    connect(PractiseButton, &QPushButton::clicked, this, &TRecordsForm::PractiseButtonClick);
+    connect(MakeButton, &QPushButton::clicked, this, &TRecordsForm::drillRequested);
+    connect(ReloadButton, &QPushButton::clicked, this, &TRecordsForm::ReadFolder);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
+
+    auto* grids = new QHBoxLayout;
+    grids->addWidget(AdditionGrid, 0, Qt::AlignTop);
+    grids->addWidget(SubtractionGrid, 0, Qt::AlignTop);
+    grids->addWidget(ChartView, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ShuffleBox);
+    buttons->addWidget(PractiseButton);
+    buttons->addWidget(MakeButton);
+    buttons->addStretch(1);
+    buttons->addWidget(ReloadButton);
+    buttons->addWidget(CloseButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(RunList, 1);
+    layout->addWidget(SummaryLabel);
+    layout->addLayout(grids);
+    layout->addWidget(LegendLabel);
+    layout->addLayout(buttons);
+    ApplyNotation(false);
+}
+
+void TRecordsForm::ShowRecords(const QWidget* centreOn)
+{
+    ShowModeless(this, m_placed, [this, centreOn] { return CentredOn(centreOn, this); });
+    ReadFolder();
+}
+
+void TRecordsForm::ReadFolder()
+{
+    RunList->clear();
+    SummaryLabel->setText(QStringLiteral("結果ファイルを読んでいます..."));
+    auto result = std::make_shared<std::optional<std::vector<RunRecord>>>();
+    const std::string folder = System().ResultsFolder();
+    m_job->Start(
+        QStringLiteral("結果ファイルを読んでいます..."),
+        [result, folder](const BackgroundJob::Progress& progress) { *result = ReadRecords(folder, progress); },
+        [this, result] {
+            m_runs = std::move(result->value());
+            FillList();
+        });
+}
+
+void TRecordsForm::FillList()
+{
+    const QSignalBlocker quiet(RunList);
+    RunList->clear();
+    QList<QTreeWidgetItem*> items;
+    for (std::size_t i = 0; i < m_runs.size(); ++i) {
+        const RunRecord& run = m_runs[i];
+        auto* item = new QTreeWidgetItem;
+        item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+        item->setText(0, DateText(run));
+        if (!run.error.empty()) {
+            item->setText(kNoteColumn,
+                QStringLiteral("読めません：") + FromStd(run.error) + QStringLiteral("（") + FromStd(run.name)
+                    + QStringLiteral("）"));
+            item->setFlags(Qt::ItemIsEnabled); // nothing in it to select
+            for (int c = 0; c <= kNoteColumn; ++c)
+                item->setForeground(c, QColor(96, 96, 96));
+        } else {
+            const QStringList figures = FigureTexts(Summarise({ &run }));
+            for (int c = 0; c < figures.size(); ++c) {
+                item->setText(c + 1, figures[c]);
+                item->setTextAlignment(c + 1, Qt::AlignRight | Qt::AlignVCenter);
+            }
+        }
+        items << item;
+    }
+    RunList->addTopLevelItems(items);
+    RunList->selectAll();
+    SelectionChanged();
+}
+
+std::vector<const RunRecord*> TRecordsForm::SelectedRuns() const
+{
+    std::vector<const RunRecord*> runs;
+    for (int i = 0; i < RunList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = RunList->topLevelItem(i);
+        const RunRecord& run = m_runs[item->data(0, Qt::UserRole).toULongLong()];
+        if (item->isSelected() && run.error.empty()) // a file that does not parse has nothing to count
+            runs.push_back(&run);
+    }
+    return runs;
+}
+
+void TRecordsForm::SelectionChanged()
+{
+    const std::vector<const RunRecord*> runs = SelectedRuns();
+    const RunSummary s = Summarise(runs);
+    const std::string separator = System().DecimalSeparator();
+    SummaryLabel->setText(
+        QStringLiteral("選んだ記録 %1 回：問題 %2 問、1回で正解 %3 問（%4）、中央値 %5 秒、合計 %6 秒")
+            .arg(runs.size())
+            .arg(s.answered)
+            .arg(s.firstTry)
+            .arg(FromStd(PercentText(s)), FromStd(MedianText(s, separator)), FromStd(TotalText(s, separator))));
+    const auto cells = FactCells(runs, s.medianTenthsX2);
+    AdditionGrid->SetCells(cells);
+    SubtractionGrid->SetCells(cells);
+    PractiseButton->setEnabled(s.answered > 0);
+
+    QList<QPointF> percent;
+    QList<QPointF> median;
+    double slowest = 1.0;
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        const RunSummary own = Summarise({ *it });
+        if (own.answered == 0)
+            continue;
+        const double x = static_cast<double>(DateTimeOf(**it).toMSecsSinceEpoch());
+        percent << QPointF(x, own.Percent());
+        median << QPointF(x, static_cast<double>(own.medianTenthsX2) / 20.0);
+        slowest = std::max(slowest, median.back().y());
+    }
+    m_percent->replace(percent);
+    m_median->replace(median);
+    // A day on each side, so that a single run stands inside the chart; today without a run.
+    const QDateTime first = percent.isEmpty()
+        ? QDateTime::currentDateTime()
+        : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.front().x()));
+    const QDateTime last
+        = percent.isEmpty() ? first : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.back().x()));
+    m_time->setRange(first.addDays(-1), last.addDays(1));
+    // A label a day at most, so that no two labels read the same date; months over a long history.
+    const qint64 days = first.daysTo(last);
+    m_time->setTickCount(static_cast<int>(std::clamp<qint64>(days + 3, 3, 7)));
+    m_time->setFormat(days > 300 ? QStringLiteral("yyyy/MM") : QStringLiteral("MM/dd"));
+    m_secondsAxis->setRange(0, slowest * 1.2);
+    m_secondsAxis->applyNiceNumbers();
+}
+
+QList<QPointF> TRecordsForm::PercentPoints() const { return m_percent->points(); }
+
+QList<QPointF> TRecordsForm::MedianPoints() const { return m_median->points(); }
+
+bool TRecordsForm::Reading() const { return m_job->Running(); }
+
+void TRecordsForm::PractiseButtonClick()
+{
+    Guarded(this, [this] {
+        std::vector<Fact> facts = PractiseFacts(SelectedRuns());
+        if (facts.empty()) {
+            ShowWarningBox(this, QStringLiteral("選んだ記録には、まちがえた問題も時間がかかった問題もありません。"),
+                QStringLiteral("警告"));
+            return;
+        }
+        if (ShuffleBox->isChecked())
+            ShuffleFacts(facts, System().ClockSeed());
+        if (const auto path = SaveDrill(this, facts, "まちがい"))
+            emit problemFileMade(*path);
+    });
+}
+
+void TRecordsForm::ApplyNotation(bool kanji)
+{
+    setWindowTitle(kTitle.In(kanji));
+    RunList->setHeaderLabels(CaptionsIn(kColumns, kanji));
+    AdditionGrid->SetTitle(kAddition.In(kanji));
+    SubtractionGrid->SetTitle(kSubtraction.In(kanji));
+    m_percent->setName(kPercentSeries.In(kanji));
+    m_median->setName(kMedianSeries.In(kanji));
+    LegendLabel->setText(FactGridLegend(kanji));
+}
+
+void TRecordsForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!PressFocusedButton(this, event))
+        QDialog::keyPressEvent(event);
+}
+
+std::optional<QString> SaveDrill(QWidget* parent, const std::vector<Fact>& facts, const std::string& stem)
+{
+    const std::string proposed = DatedFileName(System().ResultsFolder(), stem, System().Now());
+    const QFileInfo info(FromStd(proposed));
+    const auto chosen = RunSaveDialog(parent,
+        { info.absolutePath(), info.fileName(),
+            { QStringLiteral("csv ﾌｧｲﾙ(*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") } });
+    if (!chosen)
+        return std::nullopt;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(ToStd(*chosen)));
+    if (exists
+        && !AskYesNo(
+            parent, QStringLiteral("%1 はもうあります。置き換えますか？").arg(*chosen), QStringLiteral("確認")))
+        return std::nullopt;
+    WriteProblemFile(ToStd(*chosen), facts, exists);
+    return chosen;
+}

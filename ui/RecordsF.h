@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Records.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class BackgroundJob;
+class FactGrid;
+class QCheckBox;
+class QChart;
+class QChartView;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QTreeWidget;
+class QValueAxis;
+class QDateTimeAxis;
+
+// The teacher's records: every results file of the results folder, newest first, with the summary,
+// a chart over time and the fact grids of the runs selected; and a drill of the problems that
+// were missed or slow in them.
+class TRecordsForm : public QDialog {
+    Q_OBJECT
+
+public:
+    TRecordsForm();
+
+    QTreeWidget* RunList;
+    QLabel* SummaryLabel;
+    QChartView* ChartView;
+    FactGrid* AdditionGrid;
+    FactGrid* SubtractionGrid;
+    QLabel* LegendLabel;
+    QCheckBox* ShuffleBox; // "順番をまぜる(&M)"
+    QPushButton* PractiseButton; // "まちがいを練習(&P)..."
+    QPushButton* MakeButton; // "問題ファイルを作る(&N)..."
+    QPushButton* ReloadButton; // "読み直す(&R)"
+    QPushButton* CloseButton;
+
+    // Shows the window and reads the results folder afresh.
+    void ShowRecords(const QWidget* centreOn);
+    void ReadFolder();
+    void PractiseButtonClick();
+    void ApplyNotation(bool kanji);
+
+    bool Reading() const;
+    // The runs selected, newest first (readable ones only).
+    std::vector<const RunRecord*> SelectedRuns() const;
+    // The chart's points: first-try percent and median seconds per selected run, oldest first.
+    QList<QPointF> PercentPoints() const;
+    QList<QPointF> MedianPoints() const;
+
+signals:
+    // A problem file was written and should be the one in use.
+    void problemFileMade(const QString& path);
+    void drillRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FillList();
+    void SelectionChanged();
+
+    std::vector<RunRecord> m_runs;
+    BackgroundJob* m_job;
+    QChart* m_chart;
+    QLineSeries* m_percent;
+    QLineSeries* m_median;
+    QDateTimeAxis* m_time;
+    QValueAxis* m_percentAxis;
+    QValueAxis* m_secondsAxis;
+    bool m_placed = false;
+};
+
+extern TRecordsForm* RecordsForm;
+
+// Asks where to save a drill (proposing stem + today's date in the results folder), asks before
+// replacing a file, and writes it. The path written, or nothing when the user cancelled.
+std::optional<QString> SaveDrill(QWidget* parent, const std::vector<Fact>& facts, const std::string& stem);
