@@ -177,6 +177,10 @@ const FileCase kFiles[] = {
     { "lone CR after the verdict is settled", "1,2,3,4\r5\n1,2,3,4\r\n", "", "commas+cr commas" },
     { "only lone CRs", "\r\r\n1,+,1", "1+1", "commas+cr stored" },
     { "DEL", "3,+,4\x7F\n", "", "right+ctl" },
+    { "BOM only counts on the first line",
+        "1,+,1\n\xEF\xBB\xBF"
+        "2,+,2\n",
+        "1+1", "stored left" },
     { "blank line between problems", "1,+,1\n\n2,+,2\n", "1+1 2+2", "stored empty stored" },
     { "lines longer than the head", std::string(300, '0') + "3,+,4\n" + std::string(300, '7') + ",+,1\n", "3+4",
         "stored large" },
@@ -228,7 +232,7 @@ TEST_F(ProblemFileTest, StoresExactlyTheValidLinesAndSaysWhyForTheOthers)
 TEST(ProblemScannerTest, ReportsNumberBytesAndValuesOfEveryLine)
 {
     const std::vector<Seen> lines = Scan("3,+,4\r\n\n9,+,5\r\r\n12,-,30\n007,-,2\n\x1A"
-                                         "1,+,1");
+                                         "1,+,1\r");
     const std::vector<Seen> expected {
         { 1, "3,+,4", 5, LineVerdict::Stored, 0, 1, 3, 4, 7, '+' },
         { 2, "", 0, LineVerdict::Empty, 0, 0, 0, 0, 0, 0 },
@@ -237,8 +241,8 @@ TEST(ProblemScannerTest, ReportsNumberBytesAndValuesOfEveryLine)
         { 5, "007,-,2", 7, LineVerdict::Stored, 0, 2, 7, 2, 5, '-' },
         { 6,
             "\x1A"
-            "1,+,1",
-            6, LineVerdict::AfterEndMark, 0, 0, 0, 0, 0, 0 },
+            "1,+,1\r",
+            7, LineVerdict::AfterEndMark, 0, 0, 0, 0, 0, 0 },
     };
     EXPECT_EQ(lines, expected);
 }
