@@ -213,6 +213,24 @@ bool HasLoneCr(const char* p, const char* stop)
     return false;
 }
 
+// The verdict of a line that ends in the given state, and its numbers where it has them.
+void Judge(LineReport& r, std::uint8_t state, std::int64_t left, std::int64_t right, char op)
+{
+    r.verdict = kVerdictAtEnd[state];
+    if (r.verdict != LineVerdict::Stored)
+        return;
+    if (left > kMaxNumber || right > kMaxNumber) {
+        r.verdict = LineVerdict::TooLarge;
+        return;
+    }
+    r.left = left;
+    r.right = right;
+    r.op = op;
+    r.result = op == '+' ? left + right : left - right;
+    if (r.result < 0 || r.result > 10)
+        r.verdict = LineVerdict::OutOfRange;
+}
+
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 } // namespace
@@ -234,9 +252,11 @@ void ProblemScanner::Feed(const char* data, std::size_t size)
     std::int64_t left = m_left;
     char op = m_op;
     std::uint16_t hints = m_hints;
-    // The first bytes may go on with what the previous piece began.
+    // Where the line in hand starts in this piece. The first bytes may go on with what the
+    // previous piece began.
     const char* segment = p;
     bool crBefore = m_crCarried; // ends the line when an LF follows
+    m_crCarried = false;
     if (m_fresh) {
         StartLine(p);
     } else {
@@ -318,14 +338,42 @@ void ProblemScanner::Feed(const char* data, std::size_t size)
             Carry(segment, end);
             break;
         }
-        EndLine({ state, value, left, op, hints }, segment, p, p == segment ? crBefore : p[-1] == '\r');
+
+        // The line ends at the LF at p.
+        LineReport r;
+        r.number = m_number++;
+        const bool crlf = p == segment ? crBefore : p[-1] == '\r';
+        r.length = m_carried + static_cast<std::uint64_t>(p - segment) - (crlf ? 1 : 0);
+        r.head = m_carried == 0 ? std::string_view(segment, std::min<std::uint64_t>(r.length, LineReport::kHeadBytes))
+                                : CarriedHead(segment, p, r.length);
+        if (m_unread != LineVerdict::Stored) {
+            r.verdict = m_unread;
+        } else if (r.length == 0) {
+            r.verdict = LineVerdict::Empty;
+        } else {
+            r.hints = hints;
+            if (r.number == 1 && r.head.starts_with(kUtf8Bom))
+                r.hints |= kHintBom;
+            Judge(r, state, left, value, op);
+            if (r.verdict == LineVerdict::Stored) {
+                r.problem = ++m_stored;
+                if (m_stored == kMaxProblems)
+                    m_unread = LineVerdict::AfterLimit;
+            }
+        }
+        m_sink.Line(r);
+
+        m_carried = 0;
+        m_headSize = 0;
         state = kStart;
         value = 0;
         left = 0;
         op = 0;
         hints = 0;
-        if (++p == end)
+        if (++p == end) {
+            m_fresh = true;
             break;
+        }
         segment = p;
         crBefore = false;
         StartLine(p);
@@ -348,9 +396,12 @@ void ProblemScanner::Finish()
 {
     if (m_fresh)
         return;
+    // The end of the bytes ends the last line as an LF would; a CR just before it stays in the line.
     if (m_crCarried)
         m_hints |= kHintLoneCr;
-    EndLine({ m_state, m_value, m_left, m_op, m_hints }, m_head.data(), m_head.data(), false);
+    m_crCarried = false;
+    const char lf = '\n';
+    Feed(&lf, 1);
 }
 
 // Finds the end of a line whose verdict is settled, noting only a lone CR on the way.
@@ -362,68 +413,25 @@ const char* ProblemScanner::SkipLine(const char* p, const char* end, std::uint16
     return lf;
 }
 
+void ProblemScanner::KeepHead(const char* bytes, std::size_t size)
+{
+    const std::size_t copy = std::min(size, m_head.size() - m_headSize);
+    std::memcpy(m_head.data() + m_headSize, bytes, copy);
+    m_headSize += copy;
+}
+
 void ProblemScanner::Carry(const char* segment, const char* end)
 {
     const auto size = static_cast<std::size_t>(end - segment);
-    const std::size_t copy = std::min(size, m_head.size() - m_headSize);
-    std::memcpy(m_head.data() + m_headSize, segment, copy);
-    m_headSize += copy;
+    KeepHead(segment, size);
     m_carried += size;
     m_crCarried = end[-1] == '\r';
 }
 
-void ProblemScanner::EndLine(const Line& line, const char* segment, const char* lineEnd, bool crlf)
+std::string_view ProblemScanner::CarriedHead(const char* segment, const char* lineEnd, std::uint64_t length)
 {
-    LineReport r;
-    r.number = m_number;
-    const auto size = static_cast<std::size_t>(lineEnd - segment);
-    r.length = m_carried + size - (crlf ? 1 : 0);
-    if (m_carried == 0) {
-        // The whole line lies in this piece: no copy.
-        r.head = std::string_view(segment, std::min<std::uint64_t>(r.length, LineReport::kHeadBytes));
-    } else {
-        const std::size_t copy = std::min(size, m_head.size() - m_headSize);
-        std::memcpy(m_head.data() + m_headSize, segment, copy);
-        m_headSize += copy;
-        r.head = std::string_view(m_head.data(), std::min<std::uint64_t>(r.length, m_headSize));
-    }
-
-    if (m_unread != LineVerdict::Stored) {
-        r.verdict = m_unread;
-    } else if (r.length == 0) {
-        r.verdict = LineVerdict::Empty;
-    } else {
-        r.hints = line.hints;
-        if (m_number == 1 && r.head.starts_with(kUtf8Bom))
-            r.hints |= kHintBom;
-        r.verdict = kVerdictAtEnd[line.state];
-        if (r.verdict == LineVerdict::Stored) {
-            const std::int64_t result = line.op == '+' ? line.left + line.value : line.left - line.value;
-            if (line.left > kMaxNumber || line.value > kMaxNumber) {
-                r.verdict = LineVerdict::TooLarge;
-            } else if (result < 0 || result > 10) {
-                r.verdict = LineVerdict::OutOfRange;
-            } else {
-                r.problem = ++m_stored;
-                if (m_stored == kMaxProblems)
-                    m_unread = LineVerdict::AfterLimit;
-            }
-            if (r.verdict != LineVerdict::TooLarge) {
-                r.left = line.left;
-                r.right = line.value;
-                r.result = result;
-                r.op = line.op;
-            }
-        }
-    }
-    m_sink.Line(r);
-
-    ++m_number;
-    m_fresh = true;
-    m_carried = 0;
-    m_crCarried = false;
-    m_lead = 0;
-    m_headSize = 0;
+    KeepHead(segment, static_cast<std::size_t>(lineEnd - segment));
+    return std::string_view(m_head.data(), std::min<std::uint64_t>(length, m_headSize));
 }
 
 namespace {

@@ -77,18 +77,13 @@ public:
     bool Done() const { return m_unread != LineVerdict::Stored; }
 
 private:
-    // The automaton's view of the line in hand.
-    struct Line {
-        std::uint8_t state; // of the automaton in ProblemFile.cpp
-        std::int64_t value; // the number being read
-        std::int64_t left;
-        char op;
-        std::uint16_t hints;
-    };
     void StartLine(const char* p);
     const char* SkipLine(const char* p, const char* end, std::uint16_t& hints) const;
+    void KeepHead(const char* bytes, std::size_t size);
+    // Keeps what a piece holds of a line that goes on in the next.
     void Carry(const char* segment, const char* end);
-    void EndLine(const Line& line, const char* segment, const char* lineEnd, bool crlf);
+    // The head of a line that began in an earlier piece and ends at lineEnd.
+    std::string_view CarriedHead(const char* segment, const char* lineEnd, std::uint64_t length);
 
     LineSink& m_sink;
     // Set once reading stops: AfterEndMark or AfterLimit for every later line; Stored while reading.
@@ -101,8 +96,8 @@ private:
     std::uint64_t m_carried = 0; // its bytes in earlier pieces
     bool m_crCarried = false; // the last of them is a CR, which an LF at the start of the next piece ends
     std::uint8_t m_lead = 0; // the first byte of a double-byte character cut by the end of a piece
-    std::uint8_t m_state = 0;
-    std::int64_t m_value = 0;
+    std::uint8_t m_state = 0; // of the automaton in ProblemFile.cpp
+    std::int64_t m_value = 0; // the number being read
     std::int64_t m_left = 0;
     char m_op = 0;
     std::uint16_t m_hints = 0;

@@ -107,6 +107,7 @@ const std::map<std::string, std::string> kVerdictTexts {
     { "only lone CRs",
         "カンマ（,）で3つに区切られていません。改行が CR だけです（CR LF か LF の改行で保存します） / 出題 1" },
     { "DEL", "2つ目の数が半角の数字だけではありません。見えない制御文字があります" },
+    { "BOM only counts on the first line", "出題 1 / 1つ目の数が半角の数字だけではありません" },
     { "blank line between problems", "出題 1 / 空の行 / 出題 2" },
     { "lines longer than the head", "出題 1 / 数が大きすぎます（2147483647 まで）" },
 };

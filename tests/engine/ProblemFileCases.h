@@ -80,6 +80,10 @@ inline const FileCase kFiles[] = {
     { "lone CR after the verdict is settled", "1,2,3,4\r5\n1,2,3,4\r\n", "", "commas+cr commas" },
     { "only lone CRs", "\r\r\n1,+,1", "1+1", "commas+cr stored" },
     { "DEL", "3,+,4\x7F\n", "", "right+ctl" },
+    { "BOM only counts on the first line",
+        "1,+,1\n\xEF\xBB\xBF"
+        "2,+,2\n",
+        "1+1", "stored left" },
     { "blank line between problems", "1,+,1\n\n2,+,2\n", "1+1 2+2", "stored empty stored" },
     { "lines longer than the head", std::string(300, '0') + "3,+,4\n" + std::string(300, '7') + ",+,1\n", "3+4",
         "stored large" },

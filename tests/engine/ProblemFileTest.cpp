@@ -149,7 +149,7 @@ TEST_F(ProblemFileTest, StoresExactlyTheValidLinesAndSaysWhyForTheOthers)
 TEST(ProblemScannerTest, ReportsNumberBytesAndValuesOfEveryLine)
 {
     const std::vector<Seen> lines = Scan("3,+,4\r\n\n9,+,5\r\r\n12,-,30\n007,-,2\n\x1A"
-                                         "1,+,1");
+                                         "1,+,1\r");
     const std::vector<Seen> expected {
         { 1, "3,+,4", 5, LineVerdict::Stored, 0, 1, 3, 4, 7, '+' },
         { 2, "", 0, LineVerdict::Empty, 0, 0, 0, 0, 0, 0 },
@@ -158,8 +158,8 @@ TEST(ProblemScannerTest, ReportsNumberBytesAndValuesOfEveryLine)
         { 5, "007,-,2", 7, LineVerdict::Stored, 0, 2, 7, 2, 5, '-' },
         { 6,
             "\x1A"
-            "1,+,1",
-            6, LineVerdict::AfterEndMark, 0, 0, 0, 0, 0, 0 },
+            "1,+,1\r",
+            7, LineVerdict::AfterEndMark, 0, 0, 0, 0, 0, 0 },
     };
     EXPECT_EQ(lines, expected);
 }
