@@ -77,22 +77,34 @@ public:
 
     void Add(const char* p, std::size_t n)
     {
-        std::size_t i = 0;
-        while (i < n && (m_prefix.size() < m_keep || m_length == 0))
-            Add(p[i++]);
-        if (i == n)
+        const char* const end = p + n;
+        while (p < end && (m_prefix.size() < m_keep || m_length == 0)) {
+            if (!IsBlank(*p)) {
+                Add(*p++);
+                continue;
+            }
+            const char* blanks = p; // a run of blanks is taken at once, however long
+            while (p < end && IsBlank(*p))
+                ++p;
+            if (m_length > 0) {
+                const std::size_t room = m_keep - std::min(m_keep, m_blanks.size());
+                m_blanks.append(blanks, std::min<std::size_t>(room, static_cast<std::size_t>(p - blanks)));
+                m_pending += static_cast<std::uint64_t>(p - blanks);
+            }
+        }
+        if (p == end)
             return;
         // The held bytes are complete: only the length and the last byte can change, so the
         // blanks at the end of the piece are all that needs looking at.
-        const char* last = p + n;
-        while (last > p + i && IsBlank(last[-1]))
+        const char* last = end;
+        while (last > p && IsBlank(last[-1]))
             --last;
-        if (last == p + i) {
-            m_pending += n - i;
+        if (last == p) {
+            m_pending += static_cast<std::uint64_t>(end - p);
             return;
         }
-        m_length += m_pending + static_cast<std::uint64_t>(last - (p + i));
-        m_pending = static_cast<std::uint64_t>(p + n - last);
+        m_length += m_pending + static_cast<std::uint64_t>(last - p);
+        m_pending = static_cast<std::uint64_t>(end - last);
         m_last = last[-1];
     }
 
@@ -106,6 +118,8 @@ public:
     }
 
     bool Is(std::string_view name) const { return m_length == name.size() && SameName(m_prefix, name); }
+    // Longer than any name it can be held against.
+    bool Overlong() const { return m_length > m_keep; }
     std::uint64_t Length() const { return m_length; }
     const std::string& Held() const { return m_prefix; }
     char Last() const { return m_last; }
@@ -167,7 +181,8 @@ public:
         const char* p = piece;
         const char* const end = piece + size;
         while (p < end) {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            const char* lf
+                = *p == '\n' ? p : static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
             const char* stop = lf != nullptr ? lf : end;
             if (stop > p) {
                 if (m_cr)
@@ -178,7 +193,7 @@ public:
             if (lf == nullptr)
                 break;
             const std::uint64_t at = m_offset + static_cast<std::uint64_t>(lf - piece);
-            m_lines.End(LinePlace { m_lineStart, at - m_lineStart - (m_cr ? 1 : 0), m_cr ? "\r\n" : "\n" });
+            End(LinePlace { m_lineStart, at - m_lineStart - (m_cr ? 1 : 0), m_cr ? "\r\n" : "\n" });
             m_cr = false;
             m_lineStart = at + 1;
             p = lf + 1;
@@ -189,15 +204,26 @@ public:
     void Finish()
     {
         if (m_cr)
-            m_lines.End(LinePlace { m_lineStart, m_offset - 1 - m_lineStart, "\r" });
+            End(LinePlace { m_lineStart, m_offset - 1 - m_lineStart, "\r" });
         else if (m_offset > m_lineStart)
-            m_lines.End(LinePlace { m_lineStart, m_offset - m_lineStart, "" });
+            End(LinePlace { m_lineStart, m_offset - m_lineStart, "" });
     }
 
     std::uint64_t Bytes() const { return m_offset; }
+    std::uint64_t Count() const { return m_count; }
+    const LinePlace& Last() const { return m_last; }
 
 private:
+    void End(const LinePlace& place)
+    {
+        m_lines.End(place);
+        m_last = place;
+        ++m_count;
+    }
+
     Lines& m_lines;
+    std::uint64_t m_count = 0;
+    LinePlace m_last;
     std::uint64_t m_offset = 0;
     std::uint64_t m_lineStart = 0;
     bool m_cr = false;
@@ -247,55 +273,43 @@ public:
 
     void Text(const char* p, std::size_t n)
     {
-        for (std::size_t i = 0; i < n && !m_skip; ++i) {
-            const char c = p[i];
-            if (!m_nonBlank) {
-                if (IsBlank(c))
-                    continue;
-                m_nonBlank = true;
-                m_bracket = c == '[';
-                if (!m_bracket && m_current == nullptr) {
-                    m_skip = true;
-                    break;
-                }
-                if (m_bracket) {
-                    m_keyName.Add(c); // "[a=1" is the key "[a"
-                    continue;
-                }
+        const char* const end = p + n;
+        if (m_skip)
+            return;
+        if (!m_nonBlank) {
+            while (p < end && IsBlank(*p))
+                ++p;
+            if (p == end)
+                return;
+            m_nonBlank = true;
+            m_bracket = *p == '[';
+            if (!m_bracket && m_current == nullptr) {
+                m_skip = true;
+                return;
             }
-            if (m_bracket) {
-                if (c == ']') {
-                    m_header = true;
-                    m_skip = true;
-                    break;
-                }
-                m_sectionName.Add(c);
-                if (m_current == nullptr)
-                    continue;
-            }
-            if (!m_equals) {
-                if (c != '=') {
-                    m_keyName.Add(c);
-                    continue;
-                }
-                m_equals = true;
-                m_key = nullptr;
-                for (WantedKey& key : m_current->keys)
-                    if (!key.found && m_keyName.Is(key.name))
-                        m_key = &key;
-                m_skip = m_key == nullptr && !m_bracket;
-            } else if (m_key != nullptr) {
-                if (!m_bracket) {
-                    m_value.Add(p + i, n - i);
-                    break;
-                }
-                m_value.Add(c);
-            }
+            if (m_bracket)
+                m_keyName.Add(*p++); // "[a=1" is the key "[a"
+        }
+        if (!m_bracket) {
+            KeyAndValue(p, end);
+            return;
+        }
+        // Up to the first "]" the bytes are the section name; and, in case no "]" comes, a key line.
+        const char* close = static_cast<const char*>(std::memchr(p, ']', static_cast<std::size_t>(end - p)));
+        const char* stop = close != nullptr ? close : end;
+        m_sectionName.Add(p, static_cast<std::size_t>(stop - p));
+        if (m_current != nullptr)
+            KeyAndValue(p, stop);
+        if (close != nullptr) {
+            m_header = true;
+            m_skip = true;
         }
     }
 
     void End(const LinePlace& place)
     {
+        if (!m_nonBlank)
+            return; // a blank line: nothing to learn, nothing to reset
         if (m_header) {
             m_current = nullptr;
             for (WantedSection& section : m_scan.sections)
@@ -306,17 +320,13 @@ public:
                 m_current->lastFilled = place;
             }
         } else if (m_current != nullptr) {
-            if (m_nonBlank)
-                m_current->lastFilled = place;
+            m_current->lastFilled = place;
             if (m_key != nullptr) {
                 m_key->found = true;
                 m_key->line = place;
                 m_key->value = ValueOf(m_value);
             }
         }
-        m_scan.lastLine = place;
-        ++m_scan.lines;
-
         m_skip = m_nonBlank = m_bracket = m_header = m_equals = false;
         m_key = nullptr;
         m_sectionName.Clear();
@@ -325,6 +335,29 @@ public:
     }
 
 private:
+    void KeyAndValue(const char* p, const char* end)
+    {
+        if (!m_equals) {
+            const char* equals = static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)));
+            m_keyName.Add(p, static_cast<std::size_t>((equals != nullptr ? equals : end) - p));
+            if (equals == nullptr) {
+                m_skip = !m_bracket && m_keyName.Overlong(); // no key asked for can be this long
+                return;
+            }
+            m_equals = true;
+            for (WantedKey& key : m_current->keys)
+                if (!key.found && m_keyName.Is(key.name))
+                    m_key = &key;
+            if (m_key == nullptr) {
+                m_skip = !m_bracket;
+                return;
+            }
+            p = equals + 1;
+        }
+        if (m_key != nullptr)
+            m_value.Add(p, static_cast<std::size_t>(end - p));
+    }
+
     IniScan& m_scan;
     WantedSection* m_current = nullptr; // the first section of a name asked for, while in it
     bool m_skip = false;
@@ -401,6 +434,8 @@ IniScan IniFile::Find(const std::vector<Key>& keys) const
     Pieces(0, size, true, [&](const char* p, std::size_t n) { lines.Feed(p, n); });
     lines.Finish();
     scan.bytes = lines.Bytes();
+    scan.lines = lines.Count();
+    scan.lastLine = lines.Last();
     return scan;
 }
 
@@ -457,11 +492,10 @@ void IniFile::Write(const std::vector<Entry>& entries, const Sink& out) const
         for (Added& a : added) {
             if (SameName(a.key, entry.key)) {
                 a.line = line;
-                return false;
+                return;
             }
         }
         added.push_back({ entry.key, line });
-        return true;
     };
 
     for (const Entry& entry : entries) {
@@ -473,8 +507,8 @@ void IniFile::Write(const std::vector<Entry>& entries, const Sink& out) const
                 changeAt(key.line).text = line;
             } else {
                 Change& after = changeAt(section.lastFilled);
-                if (addTo(after.added, entry, line))
-                    after.endLine = true;
+                addTo(after.added, entry, line);
+                after.endLine = true;
             }
             continue;
         }
@@ -499,9 +533,9 @@ void IniFile::Write(const std::vector<Entry>& entries, const Sink& out) const
             out(*change.text);
         else
             copy(offset, change.place.textBytes);
-        const std::string& end = change.place.end;
+        const std::string_view end = change.place.end;
         const bool endsInLf = !end.empty() && end.back() == '\n';
-        out(change.endLine && !endsInLf ? std::string_view("\r\n") : std::string_view(end));
+        out(change.endLine && !endsInLf ? "\r\n" : end);
         for (const Added& added : change.added) {
             out(added.line);
             out("\r\n");
