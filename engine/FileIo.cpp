@@ -54,24 +54,17 @@ int SyncDescriptor(int fd)
 
 InputFile::InputFile(const std::string& path, std::uint64_t maxBytes)
 {
-    // A look before opening spares devices the open itself, which can have effects of its own; the
-    // look at the open descriptor is the one that counts, since the path may change in between.
-    struct stat info { };
-    if (::stat(path.c_str(), &info) != 0) {
+    // Opening without waiting for a writer or taking a terminal; what the path holds is judged
+    // from the open descriptor, so that it cannot change between the look and the read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         m_state = errno == ENOENT ? State::Missing : State::Refused;
         return;
     }
-    m_state = State::Refused;
-    if (!S_ISREG(info.st_mode))
-        return;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            m_state = State::Missing;
-        return;
-    }
+    struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
         ::close(fd);
+        m_state = State::Refused;
         return;
     }
     m_fd = fd;
@@ -129,31 +122,36 @@ OutputFile::~OutputFile()
 
 void OutputFile::Write(std::string_view bytes)
 {
+    if (bytes.size() >= m_size) { // a piece as large as the buffer goes straight through
+        Flush();
+        WriteAll(bytes.data(), bytes.size());
+        return;
+    }
+    if (m_used + bytes.size() > m_size)
+        Flush();
+    std::memcpy(m_buffer.get() + m_used, bytes.data(), bytes.size());
+    m_used += bytes.size();
+}
+
+void OutputFile::WriteAll(const char* bytes, std::size_t size)
+{
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        if (m_used == m_size)
-            Flush();
-        const std::size_t n = std::min(bytes.size() - done, m_size - m_used);
-        std::memcpy(m_buffer.get() + m_used, bytes.data() + done, n);
-        m_used += n;
-        done += n;
+    while (done < size) {
+        const ssize_t n = ::write(m_fd, bytes + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IoError(errno);
+        }
+        done += static_cast<std::size_t>(n);
     }
 }
 
 void OutputFile::Flush()
 {
-    std::size_t done = 0;
-    while (done < m_used) {
-        const ssize_t n = ::write(m_fd, m_buffer.get() + done, m_used - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_used = 0; // what could not be written is dropped; the file is not written again
-            throw IoError(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    m_used = 0;
+    const std::size_t used = m_used;
+    m_used = 0; // what could not be written is dropped; the file is not written again
+    WriteAll(m_buffer.get(), used);
 }
 
 void OutputFile::Sync()
@@ -282,24 +280,20 @@ pid_t LeftoverPid(const char* entry, const std::string& prefix)
 // a folder that cannot be listed does not stop the save.
 void RemoveLeftovers(int folder, const std::string& prefix)
 {
-    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    DIR* listing = ::fdopendir(fd);
-    if (listing == nullptr) {
-        ::close(fd);
-        return;
-    }
     const pid_t self = ::getpid();
-    while (const dirent* entry = ::readdir(listing)) {
-        const pid_t pid = LeftoverPid(entry->d_name, prefix);
-        if (pid <= 0 || (pid != self && !(::kill(pid, 0) != 0 && errno == ESRCH)))
-            continue;
-        struct stat info { };
-        if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-            ::unlinkat(folder, entry->d_name, 0);
+    alignas(dirent64) char entries[4096]; // read in turns: no listing to allocate
+    ssize_t size;
+    while ((size = ::getdents64(folder, entries, sizeof entries)) > 0) {
+        for (ssize_t at = 0; at < size; at += reinterpret_cast<const dirent64*>(entries + at)->d_reclen) {
+            const char* name = reinterpret_cast<const dirent64*>(entries + at)->d_name;
+            const pid_t pid = LeftoverPid(name, prefix);
+            if (pid <= 0 || (pid != self && !(::kill(pid, 0) != 0 && errno == ESRCH)))
+                continue;
+            struct stat info { };
+            if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+                ::unlinkat(folder, name, 0);
+        }
     }
-    ::closedir(listing);
 }
 
 } // namespace
@@ -344,7 +338,7 @@ void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>
             throw IoError(errno);
         named = std::make_unique<TemporaryName>(folder.Get(), pattern.substr(pattern.rfind('/') + 1));
     }
-    OutputFile file(fd, 65536);
+    OutputFile file(fd, 4096);
     Step("created");
 
     write(file);

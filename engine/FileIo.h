@@ -73,6 +73,7 @@ private:
     friend void ReplaceFile(const std::string&, const std::function<void(OutputFile&)>&);
     OutputFile(int fd, std::size_t bufferSize);
     void Flush();
+    void WriteAll(const char* bytes, std::size_t size);
 
     int m_fd = -1;
     // Not a vector: its bytes are always written before they are read, so zeroing them is waste.

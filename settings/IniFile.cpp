@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <memory>
 
 namespace {
@@ -153,6 +152,7 @@ struct LinePlace {
 };
 
 struct WantedKey {
+    std::size_t section; // index in the scan's sections
     std::string name;
     bool found = false;
     LinePlace line;
@@ -163,7 +163,6 @@ struct WantedSection {
     std::string name;
     bool seen = false;
     LinePlace lastFilled; // the header, or the section's last line that is not blank
-    std::vector<WantedKey> keys;
 };
 
 // Splits bytes fed piece by piece into lines: a line ends at LF, and one CR just before the LF, or
@@ -234,6 +233,7 @@ private:
 // What a pass found out about the keys asked for, and about the file's last line.
 struct IniScan {
     std::vector<WantedSection> sections;
+    std::vector<WantedKey> keys; // of all the sections: a handful
     std::uint64_t lines = 0;
     LinePlace lastLine;
     std::uint64_t bytes = 0;
@@ -246,12 +246,17 @@ struct IniScan {
         return nullptr;
     }
 
-    static WantedKey* FindKey(WantedSection& section, std::string_view name)
+    WantedKey* FindKey(const WantedSection& section, std::string_view name)
     {
-        for (WantedKey& key : section.keys)
-            if (SameName(key.name, name))
+        for (WantedKey& key : keys)
+            if (key.section == Index(section) && SameName(key.name, name))
                 return &key;
         return nullptr;
+    }
+
+    std::size_t Index(const WantedSection& section) const
+    {
+        return static_cast<std::size_t>(&section - sections.data());
     }
 };
 
@@ -345,8 +350,9 @@ private:
                 return;
             }
             m_equals = true;
-            for (WantedKey& key : m_current->keys)
-                if (!key.found && m_keyName.Is(key.name))
+            const std::size_t current = m_scan.Index(*m_current);
+            for (WantedKey& key : m_scan.keys)
+                if (key.section == current && !key.found && m_keyName.Is(key.name))
                     m_key = &key;
             if (m_key == nullptr) {
                 m_skip = !m_bracket;
@@ -388,7 +394,6 @@ IniFile::IniFile(const InputFile& file, std::size_t pieceBytes)
 void IniFile::Pieces(std::uint64_t offset, std::uint64_t length, bool toEnd,
     const std::function<void(const char*, std::size_t)>& take) const
 {
-    std::unique_ptr<char[]> buffer;
     while (length > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length, m_pieceBytes));
         const char* piece = nullptr;
@@ -397,10 +402,10 @@ void IniFile::Pieces(std::uint64_t offset, std::uint64_t length, bool toEnd,
             piece = m_bytes.data() + std::min<std::uint64_t>(offset, m_bytes.size());
             got = static_cast<std::size_t>(std::min<std::uint64_t>(want, m_bytes.size() - (piece - m_bytes.data())));
         } else {
-            if (!buffer)
-                buffer.reset(new char[want]);
-            got = m_file->ReadAt(offset, buffer.get(), want);
-            piece = buffer.get();
+            if (!m_buffer) // one piece of the file at most, kept for the next pass
+                m_buffer.reset(new char[std::min<std::uint64_t>(m_file->Size(), m_pieceBytes)]);
+            got = m_file->ReadAt(offset, m_buffer.get(), want);
+            piece = m_buffer.get();
         }
         if (got == 0) {
             if (toEnd)
@@ -416,14 +421,16 @@ void IniFile::Pieces(std::uint64_t offset, std::uint64_t length, bool toEnd,
 IniScan IniFile::Find(const std::vector<Key>& keys) const
 {
     IniScan scan;
+    scan.sections.reserve(keys.size());
+    scan.keys.reserve(keys.size());
     std::size_t sectionKeep = 0;
     std::size_t keyKeep = 0;
     for (const Key& key : keys) {
         WantedSection* section = scan.FindSection(key.section);
         if (section == nullptr)
-            section = &scan.sections.emplace_back(WantedSection { key.section, false, {}, {} });
-        if (IniScan::FindKey(*section, key.key) == nullptr)
-            section->keys.push_back(WantedKey { key.key, false, {}, {} });
+            section = &scan.sections.emplace_back(WantedSection { key.section, false, {} });
+        if (scan.FindKey(*section, key.key) == nullptr)
+            scan.keys.push_back(WantedKey { scan.Index(*section), key.key, false, {}, {} });
         sectionKeep = std::max(sectionKeep, key.section.size());
         keyKeep = std::max(keyKeep, key.key.size());
     }
@@ -443,9 +450,10 @@ std::vector<std::optional<std::string>> IniFile::Read(const std::vector<Key>& ke
 {
     IniScan scan = Find(keys);
     std::vector<std::optional<std::string>> values;
+    values.reserve(keys.size());
     for (const Key& key : keys) {
         WantedSection* section = scan.FindSection(key.section);
-        const WantedKey* found = IniScan::FindKey(*section, key.key);
+        const WantedKey* found = scan.FindKey(*section, key.key);
         values.push_back(section->seen && found->found ? std::optional<std::string>(found->value) : std::nullopt);
     }
     return values;
@@ -459,6 +467,7 @@ std::optional<std::string> IniFile::Read(const std::string& section, const std::
 void IniFile::Write(const std::vector<Entry>& entries, const Sink& out) const
 {
     std::vector<Key> keys;
+    keys.reserve(entries.size());
     for (const Entry& entry : entries)
         keys.push_back({ entry.section, entry.key });
     IniScan scan = Find(keys);
@@ -480,13 +489,14 @@ void IniFile::Write(const std::vector<Entry>& entries, const Sink& out) const
         std::string name;
         std::vector<Added> lines;
     };
-    std::map<std::uint64_t, Change> changes;
+    std::vector<Change> changes; // a few: the keys' lines, their sections' last lines, the file's last line
     std::vector<NewSection> newSections;
+    changes.reserve(2 * entries.size() + 1);
     auto changeAt = [&](const LinePlace& place) -> Change& {
-        const auto [at, fresh] = changes.try_emplace(place.offset);
-        if (fresh)
-            at->second.place = place;
-        return at->second;
+        for (Change& change : changes)
+            if (change.place.offset == place.offset)
+                return change;
+        return changes.emplace_back(Change { place, std::nullopt, false, {} });
     };
     auto addTo = [](std::vector<Added>& added, const Entry& entry, const std::string& line) {
         for (Added& a : added) {
@@ -502,7 +512,7 @@ void IniFile::Write(const std::vector<Entry>& entries, const Sink& out) const
         const std::string line = entry.key + "=" + entry.value;
         WantedSection& section = *scan.FindSection(entry.section);
         if (section.seen) {
-            const WantedKey& key = *IniScan::FindKey(section, entry.key);
+            const WantedKey& key = *scan.FindKey(section, entry.key);
             if (key.found) {
                 changeAt(key.line).text = line;
             } else {
@@ -526,8 +536,11 @@ void IniFile::Write(const std::vector<Entry>& entries, const Sink& out) const
     auto copy = [&](std::uint64_t offset, std::uint64_t length) {
         Pieces(offset, length, false, [&](const char* p, std::size_t n) { out(std::string_view(p, n)); });
     };
+    std::sort(changes.begin(), changes.end(),
+        [](const Change& a, const Change& b) { return a.place.offset < b.place.offset; });
     std::uint64_t done = 0;
-    for (const auto& [offset, change] : changes) {
+    for (const Change& change : changes) {
+        const std::uint64_t offset = change.place.offset;
         copy(done, offset - done);
         if (change.text)
             out(*change.text);

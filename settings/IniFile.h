@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,4 +62,5 @@ private:
     std::string m_bytes;
     const InputFile* m_file = nullptr;
     std::size_t m_pieceBytes = kPieceBytes;
+    mutable std::unique_ptr<char[]> m_buffer; // for a file on disk
 };

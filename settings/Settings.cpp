@@ -43,7 +43,9 @@ int HexDigit(char c)
 
 std::vector<IniFile::Key> SettingsKeys()
 {
-    std::vector<IniFile::Key> keys { { kFileSection, "ini" } };
+    std::vector<IniFile::Key> keys;
+    keys.reserve(1 + std::size(kFlags));
+    keys.push_back({ kFileSection, "ini" });
     for (const FlagKey& flag : kFlags)
         keys.push_back({ kSettingSection, flag.key });
     return keys;
@@ -139,8 +141,10 @@ void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output
         throw SettingsError("起動時に読み込む問題ファイルのパスに使えない文字があります");
 
     const std::string settingsPath = SettingsPath();
-    const SettingsError cannotWrite(settingsPath + " に書き込めません");
-    std::vector<IniFile::Entry> entries { { kFileSection, "ini", *path } };
+    const auto cannotWrite = [&] { return SettingsError(settingsPath + " に書き込めません"); };
+    std::vector<IniFile::Entry> entries;
+    entries.reserve(1 + std::size(kFlags));
+    entries.push_back({ kFileSection, "ini", *path });
     const bool values[] = { kanji, output, shuffle, color };
     for (std::size_t i = 0; i < std::size(kFlags); ++i)
         entries.push_back({ kSettingSection, kFlags[i].key, values[i] ? "1" : "0" });
@@ -148,12 +152,12 @@ void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output
     // A file that is there but was not read would lose its lines: it is not replaced.
     const InputFile file(settingsPath, kMaxFileBytes);
     if (file.GetState() == InputFile::State::Refused)
-        throw cannotWrite;
+        throw cannotWrite();
     const IniFile ini = file.GetState() == InputFile::State::Open ? IniFile(file) : IniFile();
     try {
         ReplaceFile(settingsPath,
             [&](OutputFile& out) { ini.Write(entries, [&](std::string_view piece) { out.Write(piece); }); });
     } catch (const IoError&) {
-        throw cannotWrite;
+        throw cannotWrite();
     }
 }

@@ -5,6 +5,7 @@
 // the tests and the fuzz target use it as the measure of the streaming IniFile.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class WholeLineIni {
@@ -41,10 +42,10 @@ public:
             if (!name || !SameName(*name, key))
                 continue;
             const std::string& text = m_lines[i].text;
-            std::string value = Trim(text.substr(text.find('=') + 1));
+            std::string_view value = Trim(std::string_view(text).substr(text.find('=') + 1));
             if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
                 value = value.substr(1, value.size() - 2);
-            return CutTo(value, 2047);
+            return std::string(CutTo(value, 2047));
         }
         return std::nullopt;
     }
@@ -93,7 +94,7 @@ private:
 
     static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-    static std::string Trim(const std::string& text)
+    static std::string_view Trim(std::string_view text)
     {
         std::size_t begin = 0;
         std::size_t end = text.size();
@@ -104,7 +105,7 @@ private:
         return text.substr(begin, end - begin);
     }
 
-    static bool SameName(const std::string& a, const std::string& b)
+    static bool SameName(std::string_view a, std::string_view b)
     {
         if (a.size() != b.size())
             return false;
@@ -116,9 +117,9 @@ private:
         return true;
     }
 
-    static std::optional<std::string> SectionName(const std::string& line)
+    static std::optional<std::string_view> SectionName(std::string_view line)
     {
-        const std::string text = Trim(line);
+        const std::string_view text = Trim(line);
         if (text.empty() || text.front() != '[')
             return std::nullopt;
         const std::size_t close = text.find(']');
@@ -127,7 +128,7 @@ private:
         return Trim(text.substr(1, close - 1));
     }
 
-    static std::optional<std::string> KeyName(const std::string& line)
+    static std::optional<std::string_view> KeyName(std::string_view line)
     {
         const std::size_t equals = line.find('=');
         if (equals == npos || SectionName(line))
@@ -135,7 +136,7 @@ private:
         return Trim(line.substr(0, equals));
     }
 
-    static std::string CutTo(const std::string& text, std::size_t limit)
+    static std::string_view CutTo(std::string_view text, std::size_t limit)
     {
         if (text.size() <= limit)
             return text;
