@@ -61,7 +61,7 @@ InputFile::InputFile(const std::string& path, std::uint64_t maxBytes)
         m_state = errno == ENOENT ? State::Missing : State::Refused;
         return;
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
         ::close(fd);
         m_state = State::Refused;
@@ -202,7 +202,7 @@ std::string ResolveLinks(const std::string& path)
             }
             target.resize(target.size() * 2);
         }
-        if (target.front() == '/')
+        if (!target.empty() && target.front() == '/')
             current = target;
         else
             current = current.substr(0, current.rfind('/') + 1) + target; // relative to the link's folder
@@ -274,7 +274,7 @@ pid_t LeftoverPid(const char* entry, const std::string& prefix)
     return static_cast<pid_t>(pid);
 }
 
-// Removes the temporary files of saves into `name` that were killed before they could remove them:
+// Removes the temporary files (named `prefix` + pid ...) of saves that were killed before they could:
 // those whose process no longer runs, and any that carry this process's id, since its own saves
 // never leave one while it runs (the id belonged to a process that is gone). Looking is a courtesy:
 // a folder that cannot be listed does not stop the save.

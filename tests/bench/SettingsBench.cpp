@@ -139,65 +139,39 @@ bool SaveIsRefused()
     return false;
 }
 
+struct LoadCase {
+    const char* folder;
+    std::uintmax_t size; // the file is made again when it has another size (or is no regular file)
+    void (*make)(const std::string& path);
+    bool kanji; // what the load must give
+};
+
+void BM_Load(benchmark::State& state, const LoadCase& c)
+{
+    Measured(state, Folder(c.folder, c.size, c.make), [&] { return LoadGivesKanji(c.kanji); });
+}
+
 // A value of 64 MiB for a key that is read: every byte of it goes through the value's rules.
-void BM_LoadLongValue(benchmark::State& state)
-{
-    const std::string folder = Folder("long-value", kLimit,
-        [](const std::string& path) { WriteFile(path, "[Setting]\r\nkanji=", '1', kLimit, "\r\n"); });
-    Measured(state, folder, [] { return LoadGivesKanji(false); });
-}
-
+const LoadCase kLongValue { "long-value", kLimit,
+    [](const std::string& path) { WriteFile(path, "[Setting]\r\nkanji=", '1', kLimit, "\r\n"); }, false };
 // A comment of 64 MiB between two keys that are read.
-void BM_LoadLongComment(benchmark::State& state)
-{
-    const std::string folder = Folder("long-comment", kLimit,
-        [](const std::string& path) { WriteFile(path, "[Setting]\r\n; ", 'x', kLimit, "\r\nkanji=1\r\n"); });
-    Measured(state, folder, [] { return LoadGivesKanji(true); });
-}
-
+const LoadCase kLongComment { "long-comment", kLimit,
+    [](const std::string& path) { WriteFile(path, "[Setting]\r\n; ", 'x', kLimit, "\r\nkanji=1\r\n"); }, true };
 // 64 MiB of empty lines: 67 million lines, each once a record in memory.
-void BM_LoadEmptyLines(benchmark::State& state)
-{
-    const std::string folder = Folder("empty-lines", kLimit,
-        [](const std::string& path) { WriteLines(path, "[Setting]\r\nkanji=1\r\n", "\n", kLimit, ""); });
-    Measured(state, folder, [] { return LoadGivesKanji(true); });
-}
-
+const LoadCase kEmptyLines { "empty-lines", kLimit,
+    [](const std::string& path) { WriteLines(path, "[Setting]\r\nkanji=1\r\n", "\n", kLimit, ""); }, true };
 // 64 MiB of short key lines in a section that is read: each key name is looked at.
-void BM_LoadKeyLines(benchmark::State& state)
-{
-    const std::string folder = Folder("key-lines", kLimit,
-        [](const std::string& path) { WriteLines(path, "[Setting]\r\n", "x=1\r\n", kLimit, "kanji=1\r\n"); });
-    Measured(state, folder, [] { return LoadGivesKanji(true); });
-}
-
+const LoadCase kKeyLines { "key-lines", kLimit,
+    [](const std::string& path) { WriteLines(path, "[Setting]\r\n", "x=1\r\n", kLimit, "kanji=1\r\n"); }, true };
 // The cases that once hung the program or took seconds and gigabytes: now not read at all.
-void BM_LoadLine100MB(benchmark::State& state)
+void MakeLine100MB(const std::string& path)
 {
-    const std::string folder = Folder("line-100MB", 100'000'000u,
-        [](const std::string& path) { WriteFile(path, "[Setting]\r\nkanji=1\r\n; ", 'x', 100'000'000u, "\r\n"); });
-    Measured(state, folder, [] { return LoadGivesKanji(false); });
+    WriteFile(path, "[Setting]\r\nkanji=1\r\n; ", 'x', 100'000'000u, "\r\n");
 }
-
-void BM_LoadDevZero(benchmark::State& state)
-{
-    const std::string folder = BenchDir() + "dev-zero/";
-    fs::create_directories(folder);
-    std::error_code ec;
-    if (!fs::is_symlink(folder + "pikuno.ini", ec))
-        fs::create_symlink("/dev/zero", folder + "pikuno.ini");
-    Measured(state, folder, [] { return LoadGivesKanji(false); });
-}
-
-void BM_LoadFifo(benchmark::State& state)
-{
-    const std::string folder = BenchDir() + "fifo/";
-    fs::create_directories(folder);
-    std::error_code ec;
-    if (!fs::is_fifo(folder + "pikuno.ini", ec))
-        ::mkfifo((folder + "pikuno.ini").c_str(), 0644);
-    Measured(state, folder, [] { return LoadGivesKanji(false); });
-}
+const LoadCase kLine100MB { "line-100MB", 100'000'000u, MakeLine100MB, false };
+const LoadCase kDevZero { "dev-zero", 0, [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
+    false };
+const LoadCase kFifo { "fifo", 0, [](const std::string& path) { ::mkfifo(path.c_str(), 0644); }, false };
 
 // A save that keeps a 64 MiB line: it is copied into the new file a piece at a time, and synced.
 void BM_SaveLongComment(benchmark::State& state)
@@ -213,18 +187,16 @@ void BM_SaveLongComment(benchmark::State& state)
 
 void BM_SaveLine100MB(benchmark::State& state)
 {
-    const std::string folder = Folder("line-100MB", 100'000'000u,
-        [](const std::string& path) { WriteFile(path, "[Setting]\r\nkanji=1\r\n; ", 'x', 100'000'000u, "\r\n"); });
-    Measured(state, folder, [] { return SaveIsRefused(); });
+    Measured(state, Folder(kLine100MB.folder, kLine100MB.size, kLine100MB.make), [] { return SaveIsRefused(); });
 }
 
-BENCHMARK(BM_LoadLongValue)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadLongComment)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadEmptyLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadKeyLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadLine100MB)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadDevZero)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LoadFifo)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Load, LongValue, kLongValue)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, LongComment, kLongComment)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, EmptyLines, kEmptyLines)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, KeyLines, kKeyLines)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, Line100MB, kLine100MB)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Load, DevZero, kDevZero)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Load, Fifo, kFifo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveLongComment)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLine100MB)->Unit(benchmark::kMicrosecond);
 
