@@ -7,17 +7,15 @@
 #include "Platform.h"
 #include "QuizState.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr const char* kFileSection = "File";
 constexpr const char* kSettingSection = "Setting";
+// Far above any real settings file, with room for sections of other programs; anything larger is
+// not read, so that a wrong file cannot hold the program up or exhaust its memory.
+constexpr std::uint64_t kMaxFileBytes = 64u << 20;
 
 struct FlagKey {
     const char* key;
@@ -44,66 +42,19 @@ int HexDigit(char c)
     return -1;
 }
 
-// The whole file, or nothing when it is missing. Raises IoError when it exists but cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path)
+std::vector<IniFile::Key> SettingsKeys()
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        throw IoError(errno);
-    }
-    std::string bytes;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed)
-        throw IoError(error);
-    return bytes;
-}
-
-// Writes the bytes to a new file beside the target, then renames it over the target, so the
-// target holds either its old bytes or the new ones, never a mixture.
-void ReplaceFile(const std::string& path, const std::string& bytes)
-{
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    std::string temporary;
-    for (unsigned attempt = 0;; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        try {
-            OutputFile file(temporary, OutputFile::Mode::CreateNew);
-            try {
-                file.Write(bytes);
-                file.Sync();
-                file.Close();
-            } catch (...) {
-                ::unlink(temporary.c_str());
-                throw;
-            }
-            break;
-        } catch (const IoError& e) {
-            if (e.Errno() != EEXIST || attempt > 100)
-                throw;
-        }
-    }
-    if (::chmod(temporary.c_str(), mode) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw IoError(error);
-    }
+    std::vector<IniFile::Key> keys;
+    keys.reserve(1 + std::size(kFlags));
+    keys.push_back({ kFileSection, "ini" });
+    for (const FlagKey& flag : kFlags)
+        keys.push_back({ kSettingSection, flag.key });
+    return keys;
 }
 
 } // namespace
 
-std::string SettingsPath()
-{
-    return System().SettingsFolder() + "pikuno.ini";
-}
+std::string SettingsPath() { return System().SettingsFolder() + "pikuno.ini"; }
 
 std::optional<std::int32_t> ParseFlagNumber(const std::string& text)
 {
@@ -129,7 +80,7 @@ std::optional<std::int32_t> ParseFlagNumber(const std::string& text)
             if (value > 0xFFFFFFFFu)
                 return std::nullopt;
         }
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));  // 80000000 and up are negative
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); // 80000000 and up are negative
     }
 
     std::size_t k = 0;
@@ -155,19 +106,31 @@ std::optional<std::int32_t> ParseFlagNumber(const std::string& text)
 
 void LoadSettings()
 {
-    IniFile ini;
+    // Everything is worked out before the quiz state changes, so a failure part-way (a read error,
+    // or memory running out) leaves the defaults, never a mixture.
     try {
-        if (const auto bytes = ReadWholeFile(SettingsPath()))
-            ini = IniFile(*bytes);
-    } catch (const IoError&) {
-        // An unreadable file gives the defaults, like a missing one.
+        const InputFile file(SettingsPath(), kMaxFileBytes);
+        const IniFile ini = file.GetState() == InputFile::State::Open ? IniFile(file) : IniFile();
+        const auto values = ini.Read(SettingsKeys());
+        std::string problemFile = values[0] ? Cp932ToUtf8(*values[0]) : DefaultProblemFile();
+        bool flags[std::size(kFlags)];
+        for (std::size_t i = 0; i < std::size(kFlags); ++i) {
+            const auto number = values[i + 1] ? ParseFlagNumber(*values[i + 1]) : std::nullopt;
+            flags[i] = number ? *number != 0 : kFlags[i].byDefault;
+        }
+        user.problemFile = std::move(problemFile);
+        for (std::size_t i = 0; i < std::size(kFlags); ++i)
+            user.*kFlags[i].field = flags[i];
+        return;
+    } catch (...) {
+        // A file that cannot be read gives the defaults, like a missing one.
     }
-    const auto path = ini.Read(kFileSection, "ini");
-    user.problemFile = path ? Cp932ToUtf8(*path) : DefaultProblemFile();
-    for (const FlagKey& flag : kFlags) {
-        const auto value = ini.Read(kSettingSection, flag.key);
-        const auto number = value ? ParseFlagNumber(*value) : std::nullopt;
-        user.*flag.field = number ? *number != 0 : flag.byDefault;
+    for (const FlagKey& flag : kFlags)
+        user.*flag.field = flag.byDefault;
+    try {
+        user.problemFile = DefaultProblemFile();
+    } catch (...) {
+        user.problemFile.clear(); // no memory even for the default: the next Start says the file is missing
     }
 }
 
@@ -179,14 +142,23 @@ void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output
         throw SettingsError("起動時に読み込む問題ファイルのパスに使えない文字があります");
 
     const std::string settingsPath = SettingsPath();
+    const auto cannotWrite = [&] { return SettingsError(settingsPath + " に書き込めません"); };
+    std::vector<IniFile::Entry> entries;
+    entries.reserve(1 + std::size(kFlags));
+    entries.push_back({ kFileSection, "ini", *path });
+    const bool values[] = { kanji, output, shuffle, color };
+    for (std::size_t i = 0; i < std::size(kFlags); ++i)
+        entries.push_back({ kSettingSection, kFlags[i].key, values[i] ? "1" : "0" });
+
+    // A file that is there but was not read would lose its lines: it is not replaced.
+    const InputFile file(settingsPath, kMaxFileBytes);
+    if (file.GetState() == InputFile::State::Refused)
+        throw cannotWrite();
+    const IniFile ini = file.GetState() == InputFile::State::Open ? IniFile(file) : IniFile();
     try {
-        IniFile ini(ReadWholeFile(settingsPath).value_or(""));
-        ini.Write(kFileSection, "ini", *path);
-        const bool values[] = { kanji, output, shuffle, color };
-        for (std::size_t i = 0; i < std::size(kFlags); ++i)
-            ini.Write(kSettingSection, kFlags[i].key, values[i] ? "1" : "0");
-        ReplaceFile(settingsPath, ini.Bytes());
+        ReplaceFile(settingsPath,
+            [&](OutputFile& out) { ini.Write(entries, [&](std::string_view piece) { out.Write(piece); }); });
     } catch (const IoError&) {
-        throw SettingsError(settingsPath + " に書き込めません");
+        throw cannotWrite();
     }
 }

@@ -14,12 +14,16 @@ public:
 std::string SettingsPath();
 
 // Reads the settings file into user.problemFile and the four flags, each with its default when the
-// file, its section or its key is missing. Never fails, never creates or changes the file.
+// file, its section or its key is missing. A file that is not read (not a regular file, larger than
+// 64 MiB, a read error, or no memory left) gives every default. Never raises, never creates or
+// changes the file.
 void LoadSettings();
 
 // Writes the start-up problem file and the four flags to the settings file, keeping every other
-// line of it. The file is replaced whole and atomically; on failure it stays as it was and
-// SettingsError is raised. Sets nothing in the quiz state.
+// line of it byte for byte. The file is replaced whole and atomically, through its symbolic link
+// when it is one; on failure it stays as it was and SettingsError is raised. A file that is there
+// but is not read, or that the user may not write, is refused the same way. Sets nothing in the
+// quiz state.
 void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output, bool shuffle, bool color);
 
 // A flag's value as a whole number: optional blanks, an optional sign and decimal digits within

@@ -1,15 +1,22 @@
-// The settings reader on any file: it never crashes or hangs. Then a save of any path the file can
-// hold and any flags into that same file, loaded back, gives exactly those values.
-#include "Cp932.h"
+// The settings reader on any file: it never crashes or hangs, and reads and writes it exactly as
+// the rules written the plain way (WholeLineIni) do, in pieces of any size. Then a save of any path
+// the file can hold and any flags into that same file writes those same bytes to the disk, and,
+// loaded back, gives exactly those values.
+//
+// The files live in /dev/shm, and the fuzz build does not sync them, so that a run is not a disk
+// write.
+#include "../settings/WholeLineIni.h"
+#include "IniFile.h"
 #include "Platform.h"
 #include "QuizState.h"
 #include "Settings.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -20,11 +27,26 @@ public:
     std::string ProgramFolder() const override { return folder; }
 };
 
+// The pieces that paths are made of, with their bytes in code page 932 (none for a character the
+// code page lacks): characters whose second byte is "\\", the rules' own characters, line breaks,
+// and a run that takes a path past the 2047 bytes that are read. Built from this table rather than
+// converted, because each conversion opens an iconv descriptor, the dearest call of a run.
+struct PathPiece {
+    std::string_view utf8;
+    std::optional<std::string_view> cp932;
+};
+const std::string kLong(700, 'x');
+const PathPiece kPathPieces[] = { { "/", "/" }, { "a", "a" }, { ".csv", ".csv" }, { " ", " " }, { "\t", "\t" },
+    { "\"", "\"" }, { "'", "'" }, { "=", "=" }, { "[", "[" }, { "]", "]" }, { "\\", "\\" }, { ";", ";" },
+    { "\r", "\r" }, { "\n", "\n" }, { std::string_view("\0", 1), std::string_view("\0", 1) },
+    { "足し算", "\x91\xAB\x82\xB5\x8E\x5A" }, { "ソ", "\x83\x5C" }, { "表", "\x95\x5C" }, { "能", "\x94\x5C" },
+    { "＼", "\x81\x5F" }, { "～", "\x81\x60" }, { "○", "\x81\x9B" }, { "×", "\x81\x7E" }, { "ｱ", "\xB1" },
+    { kLong, kLong }, { "😀", std::nullopt }, { "¥", std::nullopt } };
+
 // A path survives the file when it has no line break or NUL, is not cut, and has no blanks or
 // quotation marks at its ends that reading takes off.
-bool Representable(const std::string& utf8)
+bool Representable(const std::optional<std::string>& bytes)
 {
-    const auto bytes = Utf8ToCp932(utf8);
     if (!bytes || bytes->size() > 2047 || bytes->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         return false;
     if (bytes->empty())
@@ -32,8 +54,32 @@ bool Representable(const std::string& utf8)
     const auto edge = [](char c) { return c == ' ' || c == '\t'; };
     if (edge(bytes->front()) || edge(bytes->back()))
         return false;
-    return !(bytes->size() >= 2 && (bytes->front() == '"' || bytes->front() == '\'') && bytes->front() == bytes->back());
+    return !(
+        bytes->size() >= 2 && (bytes->front() == '"' || bytes->front() == '\'') && bytes->front() == bytes->back());
 }
+
+void Put(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::close(fd) != 0)
+        std::abort();
+}
+
+std::string Get(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        std::abort();
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+const char* const kFlagKeys[] = { "kanji", "output", "shuffle", "color" };
 
 } // namespace
 
@@ -41,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static FuzzPlatform platform = [] {
         FuzzPlatform p;
-        p.folder = "/tmp/pikuno-fuzz-settings-" + std::to_string(::getpid()) + "/";
+        const std::filesystem::path shm = "/dev/shm";
+        const auto base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+        p.folder = (base / ("pikuno-fuzz-settings-" + std::to_string(::getpid()))).string() + "/";
         std::filesystem::create_directories(p.folder);
         return p;
     }();
@@ -49,19 +97,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FuzzedDataProvider input(data, size);
     const bool flags[4] = { input.ConsumeBool(), input.ConsumeBool(), input.ConsumeBool(), input.ConsumeBool() };
-    const std::string path = Cp932ToUtf8(input.ConsumeRandomLengthString(4096));
+    const std::size_t piece = input.ConsumeIntegralInRange<std::size_t>(1, 300);
+    std::string path;
+    std::optional<std::string> pathBytes = "";
+    for (int n = input.ConsumeIntegralInRange(0, 12); n > 0; --n) {
+        const PathPiece& piece = kPathPieces[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kPathPieces) - 1)];
+        path += piece.utf8;
+        if (pathBytes && piece.cp932)
+            *pathBytes += *piece.cp932;
+        else
+            pathBytes.reset();
+    }
     const std::string file = input.ConsumeRemainingBytesAsString();
 
-    const std::string ini = platform.folder + "pikuno.ini";
-    FILE* f = std::fopen(ini.c_str(), "wb");
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    std::vector<IniFile::Key> keys;
+    std::vector<IniFile::Entry> entries;
+    keys.reserve(5);
+    entries.reserve(5);
+    keys.push_back({ "File", "ini" });
+    entries.push_back({ "File", "ini", pathBytes.value_or("") });
+    for (int i = 0; i < 4; ++i) {
+        keys.push_back({ "Setting", kFlagKeys[i] });
+        entries.push_back({ "Setting", kFlagKeys[i], flags[i] ? "1" : "0" });
+    }
 
+    WholeLineIni whole(file);
+    const IniFile pieces(file, piece);
+    const auto values = pieces.Read(keys);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (values[k] != whole.Read(keys[k].section, keys[k].key))
+            std::abort();
+    for (const IniFile::Entry& entry : entries)
+        whole.Write(entry.section, entry.key, entry.value);
+    const std::string expected = whole.Bytes();
+    std::string written;
+    pieces.Write(entries, [&](std::string_view bytes) { written += bytes; });
+    if (written != expected)
+        std::abort();
+
+    const std::string ini = platform.folder + "pikuno.ini";
+    Put(ini, file);
     LoadSettings();
-    if (!Representable(path))
+    if (!Representable(pathBytes))
         return 0;
     SaveSettings(path, flags[0], flags[1], flags[2], flags[3]);
-    ResetQuizState();
+    if (Get(ini) != expected)
+        std::abort();
+    user.problemFile = path + "?"; // values no load leaves: a load that sets nothing shows
+    user.kanji = !flags[0];
+    user.output = !flags[1];
+    user.shuffle = !flags[2];
+    user.color = !flags[3];
     LoadSettings();
     if (user.problemFile != path || user.kanji != flags[0] || user.output != flags[1] || user.shuffle != flags[2]
         || user.color != flags[3])

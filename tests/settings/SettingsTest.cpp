@@ -1,10 +1,9 @@
+#include "Settings.h"
 #include "Cp932.h"
 #include "FileSizeLimit.h"
 #include "IniFile.h"
 #include "QuizState.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "TestPlatform.h"
+#include "SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,39 +11,19 @@
 
 namespace {
 
-class SettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ResetQuizState();
-        platform.programFolder = dir.Path();
-    }
-    std::string Ini() const { return dir.File("pikuno.ini"); }
-    // The quiz state after loading, as "path|kanji output shuffle color".
-    std::string Loaded()
-    {
-        LoadSettings();
-        return user.problemFile + "|" + std::to_string(user.kanji) + std::to_string(user.output)
-            + std::to_string(user.shuffle) + std::to_string(user.color);
-    }
-
-    TempDir dir;
-    TestPlatform platform;
-    ScopedPlatform scoped { platform };
-};
-
 TEST_F(SettingsTest, ReadingRules)
 {
     struct ReadCase {
         const char* name;
         std::string bytes;
-        std::string loaded;  // "{}" stands for the program folder
+        std::string loaded; // "{}" stands for the program folder
     };
     const ReadCase cases[] = {
         { "only Setting with kanji", "[Setting]\r\nkanji=1\r\n", "{}足し算.csv|1100" },
         { "empty ini", "[File]\r\nini=\r\n", "|0100" },
         { "empty output is its default", "[Setting]\r\noutput=\r\n", "{}足し算.csv|0100" },
-        { "all off", "[File]\r\nini=/a.csv\r\n[Setting]\r\nkanji=0\r\noutput=0\r\nshuffle=0\r\ncolor=0\r\n", "/a.csv|0000" },
+        { "all off", "[File]\r\nini=/a.csv\r\n[Setting]\r\nkanji=0\r\noutput=0\r\nshuffle=0\r\ncolor=0\r\n",
+            "/a.csv|0000" },
         { "all on", "[Setting]\r\nkanji=1\r\noutput=1\r\nshuffle=1\r\ncolor=1\r\n", "{}足し算.csv|1111" },
         { "names without regard to case", "[setting]\r\n  KANJI  =1\r\n[FILE]\r\nIni=/b.csv\r\n", "/b.csv|1100" },
         { "double quotes", "[File]\r\nini=  \"/with space/c.csv\"  \r\n", "/with space/c.csv|0100" },
@@ -55,7 +34,8 @@ TEST_F(SettingsTest, ReadingRules)
         { "Japanese path in code page 932", "[File]\r\nini=/\x96\xE2\x91\xE8/\x88\xF8\x82\xAB\x8E\x5A.csv\r\n",
             "/問題/引き算.csv|0100" },
         { "bytes that do not decode", "[File]\r\nini=/\x81.csv\r\n", "/\xEF\xBF\xBD.csv|0100" },
-        { "first section and key count", "[Setting]\r\nkanji=1\r\nkanji=0\r\n[Setting]\r\ncolor=1\r\n", "{}足し算.csv|1100" },
+        { "first section and key count", "[Setting]\r\nkanji=1\r\nkanji=0\r\n[Setting]\r\ncolor=1\r\n",
+            "{}足し算.csv|1100" },
         { "key of another section", "[Other]\r\nkanji=1\r\n[Setting]\r\n", "{}足し算.csv|0100" },
         { "LF line ends", "[Setting]\ncolor=1\n", "{}足し算.csv|0101" },
         { "UTF-8 BOM hides the first section", "\xEF\xBB\xBF[Setting]\r\nkanji=1\r\n", "{}足し算.csv|0100" },
@@ -83,7 +63,7 @@ TEST_F(SettingsTest, FlagSpellings)
 {
     struct FlagCase {
         const char* value;
-        bool kanji;  // the default is off
+        bool kanji; // the default is off
     };
     const FlagCase cases[] = { { "yes", false }, { "true", false }, { "1x", false }, { "2", true }, { "-1", true },
         { "0x0", false }, { "0x10", true }, { "$1", true }, { "x0", false }, { "X1f", true }, { "0XFFFFFFFF", true },
@@ -113,7 +93,8 @@ TEST_F(SettingsTest, GarbageNeitherCrashesNorHangs)
     std::string binary;
     for (int i = 0; i < 70'000; ++i)
         binary += static_cast<char>((i * 7919) % 256);
-    for (const std::string& bytes : { binary, std::string(100'000'000, 'x'), "[Setting]\r\nkanji=" + std::string(100'000'000, '1') }) {
+    for (const std::string& bytes :
+        { binary, std::string(100'000'000, 'x'), "[Setting]\r\nkanji=" + std::string(100'000'000, '1') }) {
         WriteBytes(Ini(), bytes);
         LoadSettings();
         EXPECT_FALSE(user.kanji);
@@ -141,13 +122,17 @@ TEST_F(SettingsTest, SaveKeepsEveryOtherLine)
     };
     const WriteCase cases[] = {
         { "other sections and keys kept byte for byte",
-            "; written by hand\r\n[Window]\r\nsize=L\r\n\r\n[setting]\r\n  KANJI = 1\r\nextra=x \r\n\r\n[File]\nini=/old.csv\n",
-            "; written by hand\r\n[Window]\r\nsize=L\r\n\r\n[setting]\r\nkanji=0\r\nextra=x \r\noutput=1\r\nshuffle=1\r\n"
+            "; written by hand\r\n[Window]\r\nsize=L\r\n\r\n[setting]\r\n  KANJI = 1\r\nextra=x "
+            "\r\n\r\n[File]\nini=/old.csv\n",
+            "; written by hand\r\n[Window]\r\nsize=L\r\n\r\n[setting]\r\nkanji=0\r\nextra=x "
+            "\r\noutput=1\r\nshuffle=1\r\n"
             "color=0\r\n\r\n[File]\nini=/new.csv\n" },
         { "section added at the end after a last line without line end", "[Other]\r\nk=v",
-            "[Other]\r\nk=v\r\n[File]\r\nini=/new.csv\r\n[Setting]\r\nkanji=0\r\noutput=1\r\nshuffle=1\r\ncolor=0\r\n" },
+            "[Other]\r\nk=v\r\n[File]\r\nini=/"
+            "new.csv\r\n[Setting]\r\nkanji=0\r\noutput=1\r\nshuffle=1\r\ncolor=0\r\n" },
         { "last line ending in a lone CR", "[Other]\r\nk=v\r",
-            "[Other]\r\nk=v\r\n[File]\r\nini=/new.csv\r\n[Setting]\r\nkanji=0\r\noutput=1\r\nshuffle=1\r\ncolor=0\r\n" },
+            "[Other]\r\nk=v\r\n[File]\r\nini=/"
+            "new.csv\r\n[Setting]\r\nkanji=0\r\noutput=1\r\nshuffle=1\r\ncolor=0\r\n" },
         { "duplicate keys: the first is replaced", "[File]\r\nini=/a\r\nini=/b\r\n",
             "[File]\r\nini=/new.csv\r\nini=/b\r\n[Setting]\r\nkanji=0\r\noutput=1\r\nshuffle=1\r\ncolor=0\r\n" },
     };
@@ -182,8 +167,8 @@ TEST_F(SettingsTest, FailedSaveLeavesTheOldFile)
         std::string folder;
     };
     WriteBytes(dir.File("plain"), "");
-    const FailCase cases[] = { { "missing folder", dir.File("missing/") }, { "path through a file", dir.File("plain/") },
-        { "settings file is a folder", dir.File("sub/") } };
+    const FailCase cases[] = { { "missing folder", dir.File("missing/") },
+        { "path through a file", dir.File("plain/") }, { "settings file is a folder", dir.File("sub/") } };
     std::filesystem::create_directories(dir.File("sub/pikuno.ini"));
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -218,7 +203,8 @@ TEST_F(SettingsTest, FailedWriteLeavesTheOldFileAndNoTemporary)
 TEST_F(SettingsTest, PathThatTheFileCannotHoldIsRefused)
 {
     WriteBytes(Ini(), "[Setting]\r\nkanji=1\r\n");
-    for (const std::string& path : { std::string("/絵文字😀.csv"), std::string("/a.csv\n[Setting]\nkanji=0"), std::string("/a\r.csv"), std::string("/a\0b", 4) }) {
+    for (const std::string& path : { std::string("/絵文字😀.csv"), std::string("/a.csv\n[Setting]\nkanji=0"),
+             std::string("/a\r.csv"), std::string("/a\0b", 4) }) {
         try {
             SaveSettings(path, false, false, false, false);
             FAIL() << "no error for " << path;
