@@ -1,4 +1,4 @@
-#include "Format.h"
+#include "engine/Format.h"
 
 #include <cstdio>
 #include <cstdlib>

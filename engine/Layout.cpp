@@ -1,4 +1,4 @@
-#include "Layout.h"
+#include "engine/Layout.h"
 
 #include <algorithm>
 #include <cerrno>

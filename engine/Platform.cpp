@@ -1,4 +1,4 @@
-#include "Platform.h"
+#include "engine/Platform.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "ProblemCheck.h"
+#include "engine/ProblemCheck.h"
 
-#include "Cp932.h"
+#include "engine/Cp932.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProblemFile.h"
+#include "engine/ProblemFile.h"
 
 #include <cstdint>
 #include <ostream>

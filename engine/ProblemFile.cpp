@@ -1,7 +1,7 @@
-#include "ProblemFile.h"
+#include "engine/ProblemFile.h"
 
-#include "Platform.h"
-#include "QuizState.h"
+#include "engine/Platform.h"
+#include "engine/QuizState.h"
 
 #include <algorithm>
 #include <cerrno>

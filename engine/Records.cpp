@@ -1,9 +1,9 @@
-#include "Records.h"
+#include "engine/Records.h"
 
-#include "Cp932.h"
-#include "FileIo.h"
-#include "Format.h"
-#include "Results.h"
+#include "engine/Cp932.h"
+#include "engine/FileIo.h"
+#include "engine/Format.h"
+#include "engine/Results.h"
 
 #include <algorithm>
 #include <cerrno>

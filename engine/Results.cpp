@@ -1,10 +1,10 @@
-#include "Results.h"
+#include "engine/Results.h"
 
-#include "Cp932.h"
-#include "FileIo.h"
-#include "Format.h"
-#include "Platform.h"
-#include "QuizState.h"
+#include "engine/Cp932.h"
+#include "engine/FileIo.h"
+#include "engine/Format.h"
+#include "engine/Platform.h"
+#include "engine/QuizState.h"
 
 #include <cerrno>
 #include <memory>

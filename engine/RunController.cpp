@@ -1,9 +1,9 @@
-#include "RunController.h"
+#include "engine/RunController.h"
 
-#include "Format.h"
-#include "Platform.h"
-#include "ProblemFile.h"
-#include "QuizState.h"
+#include "engine/Format.h"
+#include "engine/Platform.h"
+#include "engine/ProblemFile.h"
+#include "engine/QuizState.h"
 
 #include <charconv>
 #include <cstdint>

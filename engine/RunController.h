@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Colour.h"
-#include "Notation.h"
+#include "engine/Colour.h"
+#include "engine/Notation.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "TypedAnswer.h"
+#include "engine/TypedAnswer.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
-#include "FileIo.h"
+#include "engine/FileIo.h"
 
 #include <algorithm>
 #include <cerrno>

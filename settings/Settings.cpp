@@ -1,11 +1,11 @@
-#include "Settings.h"
+#include "settings/Settings.h"
 
-#include "Cp932.h"
-#include "FileIo.h"
-#include "IniFile.h"
-#include "Layout.h"
-#include "Platform.h"
-#include "QuizState.h"
+#include "engine/Cp932.h"
+#include "engine/FileIo.h"
+#include "engine/Layout.h"
+#include "engine/Platform.h"
+#include "engine/QuizState.h"
+#include "settings/IniFile.h"
 
 #include <cstdint>
 

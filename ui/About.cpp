@@ -1,6 +1,6 @@
-#include "About.h"
+#include "ui/About.h"
 
-#include "platform.h"
+#include "ui/GuiPlatform.h"
 
 #include <QFrame>
 #include <QIcon>

@@ -1,6 +1,6 @@
-#include "CheckF.h"
+#include "ui/CheckF.h"
 
-#include "BackgroundJob.h"
+#include "ui/BackgroundJob.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>

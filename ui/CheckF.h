@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProblemCheck.h"
-#include "platform.h"
+#include "engine/ProblemCheck.h"
+#include "ui/GuiPlatform.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
-#include "DrillF.h"
+#include "ui/DrillF.h"
 
-#include "RecordsF.h"
-#include "platform.h"
+#include "ui/GuiPlatform.h"
+#include "ui/RecordsF.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
-#include "FactGrid.h"
+#include "ui/FactGrid.h"
 
-#include "Format.h"
-#include "platform.h"
+#include "engine/Format.h"
+#include "ui/GuiPlatform.h"
 
 #include <QHelpEvent>
 #include <QPainter>

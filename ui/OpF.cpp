@@ -1,8 +1,8 @@
-#include "OpF.h"
+#include "ui/OpF.h"
 
-#include "QuizState.h"
-#include "Settings.h"
-#include "platform.h"
+#include "engine/QuizState.h"
+#include "settings/Settings.h"
+#include "ui/GuiPlatform.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

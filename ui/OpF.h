@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "platform.h"
+#include "ui/GuiPlatform.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "ProgressCell.h"
+#include "ui/ProgressCell.h"
 
 #include <QFontMetrics>
 #include <QPainter>

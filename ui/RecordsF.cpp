@@ -1,8 +1,8 @@
-#include "RecordsF.h"
+#include "ui/RecordsF.h"
 
-#include "BackgroundJob.h"
-#include "FactGrid.h"
-#include "platform.h"
+#include "ui/BackgroundJob.h"
+#include "ui/FactGrid.h"
+#include "ui/GuiPlatform.h"
 
 #include <QChart>
 #include <QChartView>

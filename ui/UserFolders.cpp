@@ -1,7 +1,7 @@
-#include "UserFolders.h"
+#include "ui/UserFolders.h"
 
-#include "FileIo.h"
-#include "platform.h"
+#include "engine/FileIo.h"
+#include "ui/GuiPlatform.h"
 
 #include <QStandardPaths>
 

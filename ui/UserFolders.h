@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Layout.h"
+#include "engine/Layout.h"
 
 #include <QString>
 

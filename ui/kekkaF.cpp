@@ -1,8 +1,8 @@
-#include "kekkaF.h"
+#include "ui/kekkaF.h"
 
-#include "Platform.h"
-#include "QuizState.h"
-#include "platform.h"
+#include "engine/Platform.h"
+#include "engine/QuizState.h"
+#include "ui/GuiPlatform.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Results.h"
+#include "engine/Results.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RunController.h"
-#include "TypedAnswer.h"
-#include "platform.h"
+#include "engine/RunController.h"
+#include "engine/TypedAnswer.h"
+#include "ui/GuiPlatform.h"
 
 #include <QMainWindow>
 

@@ -1,3 +1,3 @@
-#include "main.h"
+#include "ui/main.h"
 
 int main(int argc, char** argv) { return RunPikuno(argc, argv); }

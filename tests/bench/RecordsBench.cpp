@@ -3,8 +3,8 @@
 // beside `cat` of the same files.
 //   records_bench --make DIR     makes the files in DIR (kept when they are there already)
 //   records_bench --read DIR     reads and summarises them once, and prints what it found
-#include "Cp932.h"
-#include "Records.h"
+#include "engine/Cp932.h"
+#include "engine/Records.h"
 
 #include <cstdio>
 #include <cstring>

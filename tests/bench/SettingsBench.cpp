@@ -3,9 +3,9 @@
 // reset before it runs, so earlier cases do not count) and how much that is above the memory in
 // use when it started. The files are made once in a folder under the temporary folder
 // (PIKUNO_BENCH_DIR overrides it) and kept.
-#include "Platform.h"
-#include "QuizState.h"
-#include "Settings.h"
+#include "engine/Platform.h"
+#include "engine/QuizState.h"
+#include "settings/Settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "Layout.h"
-#include "FileSizeLimit.h"
-#include "TempDir.h"
-#include "TestPlatform.h"
+#include "engine/Layout.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The teacher's wording of a problem file, shared by the check window and pikuno --check.
-#include "ProblemCheck.h"
-#include "ProblemFileCases.h"
-#include "TempDir.h"
+#include "engine/ProblemCheck.h"
+#include "tests/engine/ProblemFileCases.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ProblemFile.h"
-#include "Platform.h"
-#include "ProblemFileCases.h"
-#include "QuizState.h"
-#include "TempDir.h"
+#include "engine/ProblemFile.h"
+#include "engine/Platform.h"
+#include "engine/QuizState.h"
+#include "tests/engine/ProblemFileCases.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The records read back from the results files, their figures, and the drills made from them.
-#include "Records.h"
-#include "Cp932.h"
-#include "FileIo.h"
-#include "ProblemFile.h"
-#include "QuizState.h"
-#include "Results.h"
-#include "TempDir.h"
-#include "TestPlatform.h"
+#include "engine/Records.h"
+#include "engine/Cp932.h"
+#include "engine/FileIo.h"
+#include "engine/ProblemFile.h"
+#include "engine/QuizState.h"
+#include "engine/Results.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "Results.h"
-#include "FileIo.h"
-#include "FileSizeLimit.h"
-#include "QuizState.h"
-#include "RecordingViews.h"
-#include "TempDir.h"
-#include "TestPlatform.h"
+#include "engine/Results.h"
+#include "engine/FileIo.h"
+#include "engine/QuizState.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/RecordingViews.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

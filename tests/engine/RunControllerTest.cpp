@@ -1,9 +1,9 @@
-#include "RunController.h"
-#include "ProblemFile.h"
-#include "QuizState.h"
-#include "RecordingViews.h"
-#include "TempDir.h"
-#include "TestPlatform.h"
+#include "engine/RunController.h"
+#include "engine/ProblemFile.h"
+#include "engine/QuizState.h"
+#include "tests/support/RecordingViews.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Cp932.h"
-#include "Format.h"
+#include "engine/Cp932.h"
+#include "engine/Format.h"
 
 #include <gtest/gtest.h>
 

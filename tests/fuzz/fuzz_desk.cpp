@@ -1,9 +1,9 @@
 // The teacher's desk on any bytes: a problem file's report for every line is well-formed UTF-8
 // with a mark exactly on the skipped lines, and a results file either parses into rows that read
 // back the same when written out again, or is refused with a reason; neither crashes nor hangs.
-#include "Cp932.h"
-#include "ProblemCheck.h"
-#include "Records.h"
+#include "engine/Cp932.h"
+#include "engine/ProblemCheck.h"
+#include "engine/Records.h"
 
 #include <cstdint>
 #include <cstdlib>

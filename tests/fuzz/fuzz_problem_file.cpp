@@ -2,8 +2,8 @@
 // that lines, numbers, CR LF and double-byte characters cross the edges of the pieces): every line
 // gets one report that matches a plain line-by-line reading of the same bytes by the file rules,
 // and the table that the loader fills from the reports holds exactly the stored lines.
-#include "ProblemFile.h"
-#include "QuizState.h"
+#include "engine/ProblemFile.h"
+#include "engine/QuizState.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,10 +6,10 @@
 // The files live in /dev/shm, and the fuzz build does not sync them, so that a run is not a disk
 // write.
 #include "../settings/WholeLineIni.h"
-#include "IniFile.h"
-#include "Platform.h"
-#include "QuizState.h"
-#include "Settings.h"
+#include "engine/Platform.h"
+#include "engine/QuizState.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,6 +1,6 @@
 // Loading the settings when memory runs out at any one allocation: nothing escapes, and the quiz
 // state holds either everything the file says or every default, never a mixture.
-#include "SettingsFixture.h"
+#include "tests/settings/SettingsFixture.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The streaming IniFile against the rules written the plain way (WholeLineIni), on files made to
 // sit on its edges and on many random ones, cut into pieces of every small size: a line, a CR or a
 // name that straddles two pieces must read and write exactly as when the file is held whole.
-#include "IniFile.h"
-#include "WholeLineIni.h"
+#include "settings/IniFile.h"
+#include "tests/settings/WholeLineIni.h"
 
 #include <gtest/gtest.h>
 

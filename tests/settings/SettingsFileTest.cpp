@@ -1,7 +1,7 @@
 // The settings file as the file system can hand it over: things that are not files, files too
 // large, long lines, read-only files, links, and saves killed part-way.
-#include "FileIo.h"
-#include "SettingsFixture.h"
+#include "engine/FileIo.h"
+#include "tests/settings/SettingsFixture.h"
 
 #include <algorithm>
 #include <csignal>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QuizState.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "TestPlatform.h"
+#include "engine/QuizState.h"
+#include "settings/Settings.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

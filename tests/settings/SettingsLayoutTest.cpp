@@ -1,8 +1,8 @@
 // The settings in the installed layout: the per-user file, never one beside the program.
-#include "QuizState.h"
-#include "Settings.h"
-#include "TempDir.h"
-#include "TestPlatform.h"
+#include "engine/QuizState.h"
+#include "settings/Settings.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Settings.h"
-#include "Cp932.h"
-#include "FileSizeLimit.h"
-#include "IniFile.h"
-#include "QuizState.h"
-#include "SettingsFixture.h"
+#include "settings/Settings.h"
+#include "engine/Cp932.h"
+#include "engine/QuizState.h"
+#include "settings/IniFile.h"
+#include "tests/settings/SettingsFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 

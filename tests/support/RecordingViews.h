@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Results.h"
-#include "RunController.h"
+#include "engine/Results.h"
+#include "engine/RunController.h"
 
 #include <string>
 #include <vector>

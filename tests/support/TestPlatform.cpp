@@ -1,6 +1,3 @@
-#include "TestPlatform.h"
+#include "tests/support/TestPlatform.h"
 
-bool TestPlatform::FileExists(const std::string& path) const
-{
-    return SystemPlatform().FileExists(path);
-}
+bool TestPlatform::FileExists(const std::string& path) const { return SystemPlatform().FileExists(path); }

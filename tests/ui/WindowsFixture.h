@@ -3,11 +3,11 @@
 // What every window test starts from: the windows made afresh over an empty program folder of
 // its own, on a platform whose clock and date the test sets, with message boxes recorded; and
 // all of it undone afterwards, test hooks included.
-#include "QuizState.h"
-#include "TempDir.h"
-#include "TestPlatform.h"
-#include "main.h"
-#include "platform.h"
+#include "engine/QuizState.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
+#include "ui/GuiPlatform.h"
+#include "ui/main.h"
 
 #include <QTest>
 

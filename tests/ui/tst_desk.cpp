@@ -1,18 +1,18 @@
 // The teacher's windows, offscreen: the problem-file check, the records of the runs, the drill of
 // the misses and the drill of a chosen range.
-#include "BackgroundJob.h"
-#include "CheckF.h"
-#include "Cp932.h"
-#include "DrillF.h"
-#include "FactGrid.h"
-#include "QuizState.h"
-#include "RecordsF.h"
-#include "TempDir.h"
-#include "TestPlatform.h"
-#include "WindowsFixture.h"
-#include "kekkaF.h"
-#include "main.h"
-#include "platform.h"
+#include "engine/Cp932.h"
+#include "engine/QuizState.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
+#include "tests/ui/WindowsFixture.h"
+#include "ui/BackgroundJob.h"
+#include "ui/CheckF.h"
+#include "ui/DrillF.h"
+#include "ui/FactGrid.h"
+#include "ui/GuiPlatform.h"
+#include "ui/RecordsF.h"
+#include "ui/kekkaF.h"
+#include "ui/main.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,16 +1,16 @@
 // The real windows, offscreen, driven through their fixed names.
-#include "About.h"
-#include "OpF.h"
-#include "ProgressCell.h"
-#include "QuizState.h"
-#include "SizePresets.h"
-#include "TempDir.h"
-#include "TestPlatform.h"
-#include "UserFolders.h"
-#include "WindowsFixture.h"
-#include "kekkaF.h"
-#include "main.h"
-#include "platform.h"
+#include "engine/QuizState.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
+#include "tests/ui/WindowsFixture.h"
+#include "ui/About.h"
+#include "ui/GuiPlatform.h"
+#include "ui/OpF.h"
+#include "ui/ProgressCell.h"
+#include "ui/SizePresets.h"
+#include "ui/UserFolders.h"
+#include "ui/kekkaF.h"
+#include "ui/main.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

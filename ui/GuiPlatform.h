@@ -3,8 +3,8 @@
 // The thin layer between the windows and Qt: fonts, colours, geometry, window kinds, message boxes
 // and the few system services the windows use. Only what the windows need.
 
-#include "Colour.h"
-#include "Notation.h"
+#include "engine/Colour.h"
+#include "engine/Notation.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "ui/GuiPlatform.h"
 
 #include <QApplication>
 #include <QDesktopServices>
