@@ -63,6 +63,9 @@ void TAboutBox::ShowBox(const QWidget* centreOn)
     OKButton->setFocus();
 }
 
-void TAboutBox::ApplyNotation(bool kanji) { ProductName->SetText(Caption { "すうゆうちょう", "数遊帳" }.In(kanji)); }
+void TAboutBox::ApplyNotation(bool kanji)
+{
+    ProductName->SetText(NotationText { "すうゆうちょう", "数遊帳" }.In(kanji));
+}
 
 void TAboutBox::OKButtonClick() { close(); }

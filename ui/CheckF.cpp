@@ -19,8 +19,9 @@ namespace {
 // The colour of a skipped line's row; its mark says the same without colour.
 const QColor kSkippedBackground(255, 214, 153);
 
-const Caption kTitle { "もんだいファイルのチェック", "問題ファイルのチェック" };
-const Caption kHeaders[] = { { "しるし", "印" }, { "ぎょう", "行" }, { "ないよう", "内容" }, { "はんてい", "判定" } };
+const NotationText kTitle { "もんだいファイルのチェック", "問題ファイルのチェック" };
+const NotationText kHeaders[]
+    = { { "しるし", "印" }, { "ぎょう", "行" }, { "ないよう", "内容" }, { "はんてい", "判定" } };
 
 } // namespace
 

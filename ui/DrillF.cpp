@@ -16,9 +16,9 @@ TDrillForm* DrillForm = nullptr;
 
 namespace {
 
-const Caption kTitle { "もんだいファイルを つくる", "問題ファイルを作る" };
-const Caption kAddition { "たしざん(&A)", "足し算(&A)" };
-const Caption kSubtraction { "ひきざん(&S)", "引き算(&S)" };
+const NotationText kTitle { "もんだいファイルを つくる", "問題ファイルを作る" };
+const NotationText kAddition { "たしざん(&A)", "足し算(&A)" };
+const NotationText kSubtraction { "ひきざん(&S)", "引き算(&S)" };
 
 // Numbers past 20 would make more than the 500 problems that Start reads.
 constexpr int kLargestNumber = 20;

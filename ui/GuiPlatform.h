@@ -77,14 +77,11 @@ public:
     void SetFontPixels(int pixels);
 };
 
-// One fixed text in its two notations.
-using Caption = NotationText;
-
 // The texts of a table of captions in one notation, such as a list's column headers.
-template <std::size_t N> QStringList CaptionsIn(const Caption (&captions)[N], bool kanjiNotation)
+template <std::size_t N> QStringList CaptionsIn(const NotationText (&captions)[N], bool kanjiNotation)
 {
     QStringList texts;
-    for (const Caption& c : captions)
+    for (const NotationText& c : captions)
         texts << c.In(kanjiNotation);
     return texts;
 }

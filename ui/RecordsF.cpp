@@ -27,16 +27,16 @@ TRecordsForm* RecordsForm = nullptr;
 
 namespace {
 
-const Caption kTitle { "これまでの きろく", "これまでの記録" };
-const Caption kColumns[]
+const NotationText kTitle { "これまでの きろく", "これまでの記録" };
+const NotationText kColumns[]
     = { { "ひづけ", "日時" }, { "もんだい", "問題" }, { "1かいで せいかい", "1回で正解" }, { "せいかいりつ", "正答率" },
           { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" }, { "めも", "備考" } };
 // The last column holds why a file cannot be read, where its length pushes no figure aside.
 constexpr int kNoteColumn = 6;
-const Caption kAddition { "たしざん", "足し算" };
-const Caption kSubtraction { "ひきざん", "引き算" };
-const Caption kPercentSeries { "1かいで せいかい（%）", "1回で正解（%）" };
-const Caption kMedianSeries { "まんなかの じかん（びょう）", "中央値（秒）" };
+const NotationText kAddition { "たしざん", "足し算" };
+const NotationText kSubtraction { "ひきざん", "引き算" };
+const NotationText kPercentSeries { "1かいで せいかい（%）", "1回で正解（%）" };
+const NotationText kMedianSeries { "まんなかの じかん（びょう）", "中央値（秒）" };
 
 QString DateText(const RunRecord& run)
 {

@@ -290,11 +290,11 @@ void TMainform::FormShow()
 
 void TMainform::ApplyNotation(bool kanji)
 {
-    Label1->SetText(Caption { "もんだい", "問題" }.In(kanji));
-    Label3->SetText(Caption { "けっか", "結果" }.In(kanji));
-    Button11->setText(Caption { "すたーと", "スタート" }.In(kanji));
-    Button12->setText(Caption { "すとっぷ", "ストップ" }.In(kanji));
-    setWindowTitle(Caption { "すうゆうちょう", "数遊帳" }.In(kanji));
+    Label1->SetText(NotationText { "もんだい", "問題" }.In(kanji));
+    Label3->SetText(NotationText { "けっか", "結果" }.In(kanji));
+    Button11->setText(NotationText { "すたーと", "スタート" }.In(kanji));
+    Button12->setText(NotationText { "すとっぷ", "ストップ" }.In(kanji));
+    setWindowTitle(NotationText { "すうゆうちょう", "数遊帳" }.In(kanji));
 }
 
 void TMainform::Button11Click()
