@@ -53,16 +53,19 @@ int SyncDescriptor(int fd)
 } // namespace
 
 InputFile::InputFile(const std::string& path, std::uint64_t maxBytes)
+    : m_maxBytes(maxBytes)
 {
     // Opening without waiting for a writer or taking a terminal; what the path holds is judged
     // from the open descriptor, so that it cannot change between the look and the read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        m_openError = errno;
         m_state = errno == ENOENT ? State::Missing : State::Refused;
         return;
     }
     struct stat info { };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        m_refusal = S_ISREG(info.st_mode) ? Refusal::TooLarge : Refusal::NotRegular;
         ::close(fd);
         m_state = State::Refused;
         return;
@@ -70,6 +73,8 @@ InputFile::InputFile(const std::string& path, std::uint64_t maxBytes)
     m_fd = fd;
     m_size = static_cast<std::uint64_t>(info.st_size);
     m_state = State::Open;
+    m_refusal = Refusal::None;
+    m_openError = 0;
 }
 
 InputFile::~InputFile()
@@ -96,6 +101,32 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, char* buffer, std::size_t si
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+std::size_t InputFile::Read(char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, size);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            throw IoError(errno);
+    }
+}
+
+std::string InputFile::ReadAll()
+{
+    // One byte more than the size it may have: a file that grew past it shows as too long.
+    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(m_maxBytes, m_size) + 1), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const std::size_t n = Read(bytes.data() + got, bytes.size() - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 OutputFile::OutputFile(const std::string& path, Mode mode, std::size_t bufferSize)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,16 +39,30 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
+    // Why a file was not opened for reading.
+    enum class Refusal { None, NotRegular, TooLarge, OpenFailed };
+
     State GetState() const { return m_state; }
-    // The size when the file was opened; reading never goes past it, even when the file grows.
+    Refusal Why() const { return m_refusal; }
+    int OpenError() const { return m_openError; } // the errno of a failed open (ENOENT when missing)
+    // The size when the file was opened; ReadAt never goes past it, even when the file grows.
     std::uint64_t Size() const { return m_size; }
     // Up to `size` bytes from `offset`, fewer only at the end. Raises IoError.
     std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const;
+    // The next bytes after those Read gave before, to the file's end as it is now: a file that the
+    // kernel sizes 0 (as in /proc) is read to its end all the same. 0 at the end. Raises IoError.
+    std::size_t Read(char* buffer, std::size_t size);
+    // The whole of a small file, to its end as it is now, but no more than the size it may have.
+    // Raises IoError.
+    std::string ReadAll();
 
 private:
     int m_fd = -1;
     State m_state = State::Missing;
+    Refusal m_refusal = Refusal::OpenFailed;
+    int m_openError = ENOENT;
     std::uint64_t m_size = 0;
+    std::uint64_t m_maxBytes = 0;
 };
 
 // A file written front to back through a buffer. Every write and the close are checked and raise

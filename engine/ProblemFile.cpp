@@ -1,15 +1,13 @@
 #include "engine/ProblemFile.h"
 
+#include "engine/FileIo.h"
 #include "engine/Platform.h"
 #include "engine/QuizState.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <limits>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 static_assert(ProblemScanner::kMaxProblems == ProblemTable::kCapacity);
@@ -436,44 +434,6 @@ std::string_view ProblemScanner::CarriedHead(const char* segment, const char* li
 
 namespace {
 
-class ReadOnlyFile {
-public:
-    // Non-blocking, so that opening a FIFO returns at once; it is then refused as not regular.
-    explicit ReadOnlyFile(const std::string& path)
-        : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
-    {
-    }
-    ~ReadOnlyFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-    // The size of the regular file that is open, or -1.
-    off_t RegularSize() const
-    {
-        struct stat st { };
-        if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return -1;
-        return st.st_size;
-    }
-
-    // Bytes read; 0 at the end of the file, -1 on a read error.
-    ssize_t Read(char* buffer, std::size_t size)
-    {
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buffer, size);
-            if (n >= 0 || errno != EINTR)
-                return n;
-        }
-    }
-
-private:
-    int m_fd;
-};
-
 constexpr std::size_t kReadBufferSize = 128 * 1024;
 constexpr std::uint64_t kProgressStep = 4u << 20;
 
@@ -481,29 +441,28 @@ constexpr std::uint64_t kProgressStep = 4u << 20;
 
 ScanOutcome ScanProblemFile(const std::string& path, LineSink& sink, bool stopWhenDone, const ReadProgress& progress)
 {
-    ReadOnlyFile file(path);
-    const off_t size = file.RegularSize();
-    if (size < 0)
+    // Any size: a long read shows its progress and can be cancelled instead.
+    InputFile file(path, std::numeric_limits<std::uint64_t>::max());
+    if (file.GetState() != InputFile::State::Open)
         return ScanOutcome::Unreadable;
     const std::unique_ptr<char[]> buffer(new char[kReadBufferSize]);
     ProblemScanner scanner(sink);
     std::uint64_t bytesRead = 0;
     std::uint64_t nextProgress = kProgressStep;
-    for (;;) {
-        const ssize_t n = file.Read(buffer.get(), kReadBufferSize);
-        if (n < 0)
-            return ScanOutcome::Unreadable;
-        if (n == 0)
-            break;
-        scanner.Feed(buffer.get(), static_cast<std::size_t>(n));
-        if (stopWhenDone && scanner.Done())
-            return ScanOutcome::Read;
-        bytesRead += static_cast<std::uint64_t>(n);
-        if (progress && bytesRead >= nextProgress) {
-            nextProgress = bytesRead + kProgressStep;
-            if (!progress(bytesRead, static_cast<std::uint64_t>(size)))
-                return ScanOutcome::Cancelled;
+    try {
+        while (const std::size_t n = file.Read(buffer.get(), kReadBufferSize)) {
+            scanner.Feed(buffer.get(), n);
+            if (stopWhenDone && scanner.Done())
+                return ScanOutcome::Read;
+            bytesRead += n;
+            if (progress && bytesRead >= nextProgress) {
+                nextProgress = bytesRead + kProgressStep;
+                if (!progress(bytesRead, file.Size()))
+                    return ScanOutcome::Cancelled;
+            }
         }
+    } catch (const IoError&) {
+        return ScanOutcome::Unreadable;
     }
     scanner.Finish();
     return ScanOutcome::Read;

@@ -3,18 +3,15 @@
 #include "engine/Cp932.h"
 #include "engine/FileIo.h"
 #include "engine/Format.h"
+#include "engine/Platform.h"
 #include "engine/Results.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <dirent.h>
-#include <fcntl.h>
 #include <memory>
-#include <random>
 #include <set>
 #include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 
 namespace {
 
@@ -117,34 +114,23 @@ std::vector<const RunRecord*> OldestFirst(std::vector<const RunRecord*> runs)
 // Reads a whole small regular file into `bytes`; the reason in plain Japanese when it cannot.
 std::optional<std::string> ReadSmallFile(const std::string& path, std::string& bytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return "開けません（" + IoErrorText(errno) + "）";
-    struct stat st { };
-    std::optional<std::string> error;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "ふつうのファイルではありません";
-    } else if (static_cast<std::uint64_t>(st.st_size) > kLargestResults) {
-        error = "結果ファイルにしては大きすぎます";
-    } else {
-        bytes.resize(static_cast<std::size_t>(st.st_size) + 1); // one more: a file that grew shows
-        std::size_t got = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                error = "読み込めません（" + IoErrorText(errno) + "）";
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-            if (n == 0 || got == bytes.size())
-                break;
-        }
-        bytes.resize(got);
+    InputFile file(path, kLargestResults);
+    switch (file.Why()) {
+    case InputFile::Refusal::NotRegular:
+        return "ふつうのファイルではありません";
+    case InputFile::Refusal::TooLarge:
+        return "結果ファイルにしては大きすぎます";
+    case InputFile::Refusal::OpenFailed:
+        return "開けません（" + IoErrorText(file.OpenError()) + "）";
+    case InputFile::Refusal::None:
+        break;
     }
-    ::close(fd);
-    return error;
+    try {
+        bytes = file.ReadAll();
+    } catch (const IoError& e) {
+        return "読み込めません（" + std::string(e.what()) + "）";
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -343,11 +329,10 @@ std::vector<Fact> MakeDrill(const DrillSpec& spec)
     return facts;
 }
 
-void ShuffleFacts(std::vector<Fact>& facts, std::uint32_t seed)
+void ShuffleFacts(std::vector<Fact>& facts)
 {
-    std::mt19937 random(seed);
     for (std::size_t i = facts.size(); i > 1; --i)
-        std::swap(facts[i - 1], facts[std::uniform_int_distribution<std::size_t>(0, i - 1)(random)]);
+        std::swap(facts[i - 1], facts[System().Draw(static_cast<std::uint32_t>(i))]);
 }
 
 std::string ProblemFileBytes(const std::vector<Fact>& facts)

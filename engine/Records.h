@@ -105,8 +105,8 @@ struct DrillSpec {
 // Every fact of the spec, additions first, each by its first and then its second number.
 std::vector<Fact> MakeDrill(const DrillSpec& spec);
 
-// A uniform shuffle with its own seed.
-void ShuffleFacts(std::vector<Fact>& facts, std::uint32_t seed);
+// A uniform shuffle, drawn from the platform's generator (seed it first, as Start does).
+void ShuffleFacts(std::vector<Fact>& facts);
 
 // The facts as a problem file: one "3,+,4" line each, CR LF, in code page 932 (which is ASCII here).
 std::string ProblemFileBytes(const std::vector<Fact>& facts);

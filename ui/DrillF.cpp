@@ -110,8 +110,10 @@ void TDrillForm::SaveButtonClick()
         std::vector<Fact> facts = MakeDrill(Spec());
         if (facts.empty())
             return;
-        if (ShuffleBox->isChecked())
-            ShuffleFacts(facts, System().ClockSeed());
+        if (ShuffleBox->isChecked()) {
+            System().Seed(System().ClockSeed());
+            ShuffleFacts(facts);
+        }
         if (const auto path = SaveDrill(this, facts, "もんだい"))
             emit problemFileMade(*path);
     });

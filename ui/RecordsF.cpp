@@ -285,8 +285,10 @@ void TRecordsForm::PractiseButtonClick()
                 QStringLiteral("警告"));
             return;
         }
-        if (ShuffleBox->isChecked())
-            ShuffleFacts(facts, System().ClockSeed());
+        if (ShuffleBox->isChecked()) {
+            System().Seed(System().ClockSeed());
+            ShuffleFacts(facts);
+        }
         if (const auto path = SaveDrill(this, facts, "まちがい"))
             emit problemFileMade(*path);
     });

@@ -2,6 +2,7 @@
 #include "engine/Records.h"
 #include "engine/Cp932.h"
 #include "engine/FileIo.h"
+#include "engine/Platform.h"
 #include "engine/ProblemFile.h"
 #include "engine/QuizState.h"
 #include "engine/Results.h"
@@ -125,6 +126,9 @@ TEST_F(RecordsFolderTest, ReadsEveryResultsFileNewestFirstAndListsTheUnreadable)
     Write("足し算.csv", "1,+,1\r\n");
     Write("kekka.csv", ResultsBytes({ kHeader }));
     std::filesystem::create_directory(dir.File("kekka20240401000000.csv"));
+    Write("kekka20240402000000.csv", "");
+    std::filesystem::resize_file(dir.File("kekka20240402000000.csv"), 2u << 20); // sparse, far over any run
+    std::filesystem::create_symlink(dir.File("gone"), dir.File("kekka20240403000000.csv"));
 
     const std::vector<RunRecord> runs = Read();
     std::vector<std::string> seen;
@@ -132,6 +136,8 @@ TEST_F(RecordsFolderTest, ReadsEveryResultsFileNewestFirstAndListsTheUnreadable)
         seen.push_back(run.name + " " + (run.error.empty() ? Describe(run.answers) : run.error));
     EXPECT_EQ(seen,
         (std::vector<std::string> {
+            "kekka20240403000000.csv 開けません（Invalid filename）",
+            "kekka20240402000000.csv 結果ファイルにしては大きすぎます",
             "kekka20240401000000.csv ふつうのファイルではありません",
             "kekka20240310080000.csv 空のファイルです",
             "kekka20240309140507_10.csv 結果ファイルの見出し（回数,問題,答え,結果,時間）がありません",
@@ -139,8 +145,8 @@ TEST_F(RecordsFolderTest, ReadsEveryResultsFileNewestFirstAndListsTheUnreadable)
             "kekka20240309140507.csv 3+4 ○ 2.5",
             "kekka20231231235959.csv 1+1 ○ 0.5, 2+2 ○ 0.7",
         }));
-    EXPECT_EQ(runs[3].when.hour, 14);
-    EXPECT_EQ(runs[3].suffix, 2);
+    EXPECT_EQ(runs[5].when.hour, 14);
+    EXPECT_EQ(runs[5].suffix, 2);
     EXPECT_TRUE(ReadRecords(dir.File("missing/")).value().empty());
 }
 
@@ -385,8 +391,10 @@ TEST(RecordsDrillTest, ShuffleKeepsEveryFact)
     const std::vector<Fact> ordered = MakeDrill({ true, true, 0, 10, 10, false });
     std::vector<Fact> a = ordered;
     std::vector<Fact> b = ordered;
-    ShuffleFacts(a, 1);
-    ShuffleFacts(b, 2);
+    System().Seed(1);
+    ShuffleFacts(a);
+    System().Seed(2);
+    ShuffleFacts(b);
     EXPECT_NE(a, ordered);
     EXPECT_NE(a, b);
     std::sort(a.begin(), a.end());
