@@ -1,25 +1,22 @@
 #include "ui/RecordsF.h"
 
+#include "ui/RunChart.h"
+
 #include "ui/BackgroundJob.h"
 #include "ui/FactGrid.h"
 #include "ui/GuiPlatform.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <filesystem>
 
@@ -86,33 +83,17 @@ TRecordsForm::TRecordsForm()
     SummaryLabel->setFont(ProgramFont(16));
     SummaryLabel->setWordWrap(true);
 
-    m_chart = new QChart;
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
-    m_percent = new QLineSeries(m_chart);
-    m_median = new QLineSeries(m_chart);
-    for (QLineSeries* series : { m_percent, m_median }) {
-        series->setPointsVisible(true);
-        m_chart->addSeries(series);
+    if (RunChart* chart = MakeRunChart(this)) {
+        m_chart = chart;
+        ChartView = chart;
+    } else {
+        auto* missing = new QLabel(
+            QStringLiteral("グラフを出す部品（%1）が見つかりません。").arg(QLatin1String(kRunChartModule)), this);
+        missing->setAlignment(Qt::AlignCenter);
+        missing->setWordWrap(true);
+        ChartView = missing;
     }
-    // Blue and orange, as in the grids: apart for a red-green colour deficiency.
-    m_percent->setColor(QColor(0, 114, 178));
-    m_median->setColor(QColor(230, 159, 0));
-    m_time = new QDateTimeAxis(m_chart);
-    m_percentAxis = new QValueAxis(m_chart);
-    m_percentAxis->setRange(0, 100);
-    m_percentAxis->setLabelFormat(QStringLiteral("%d"));
-    m_secondsAxis = new QValueAxis(m_chart);
-    m_secondsAxis->setLabelFormat(QStringLiteral("%.1f"));
-    m_chart->addAxis(m_time, Qt::AlignBottom);
-    m_chart->addAxis(m_percentAxis, Qt::AlignLeft);
-    m_chart->addAxis(m_secondsAxis, Qt::AlignRight);
-    m_percent->attachAxis(m_time);
-    m_percent->attachAxis(m_percentAxis);
-    m_median->attachAxis(m_time);
-    m_median->attachAxis(m_secondsAxis);
-    ChartView = new QChartView(m_chart, this);
     ChartView->setObjectName("ChartView");
-    ChartView->setRenderHint(QPainter::Antialiasing);
     ChartView->setMinimumSize(360, 290);
 
     AdditionGrid = new FactGrid('+', "AdditionGrid", this);
@@ -243,7 +224,6 @@ void TRecordsForm::SelectionChanged()
 
     QList<QPointF> percent;
     QList<QPointF> median;
-    double slowest = 1.0;
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
         const RunSummary own = Summarise({ *it });
         if (own.answered == 0)
@@ -251,28 +231,16 @@ void TRecordsForm::SelectionChanged()
         const double x = static_cast<double>(DateTimeOf(**it).toMSecsSinceEpoch());
         percent << QPointF(x, own.Percent());
         median << QPointF(x, static_cast<double>(own.medianTenthsX2) / 20.0);
-        slowest = std::max(slowest, median.back().y());
     }
-    m_percent->replace(percent);
-    m_median->replace(median);
-    // A day on each side, so that a single run stands inside the chart; today without a run.
-    const QDateTime first = percent.isEmpty()
-        ? QDateTime::currentDateTime()
-        : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.front().x()));
-    const QDateTime last
-        = percent.isEmpty() ? first : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.back().x()));
-    m_time->setRange(first.addDays(-1), last.addDays(1));
-    // A label a day at most, so that no two labels read the same date; months over a long history.
-    const qint64 days = first.daysTo(last);
-    m_time->setTickCount(static_cast<int>(std::clamp<qint64>(days + 3, 3, 7)));
-    m_time->setFormat(days > 300 ? QStringLiteral("yyyy/MM") : QStringLiteral("MM/dd"));
-    m_secondsAxis->setRange(0, slowest * 1.2);
-    m_secondsAxis->applyNiceNumbers();
+    m_percentPoints = percent;
+    m_medianPoints = median;
+    if (m_chart != nullptr)
+        m_chart->SetRuns(percent, median);
 }
 
-QList<QPointF> TRecordsForm::PercentPoints() const { return m_percent->points(); }
+QList<QPointF> TRecordsForm::PercentPoints() const { return m_percentPoints; }
 
-QList<QPointF> TRecordsForm::MedianPoints() const { return m_median->points(); }
+QList<QPointF> TRecordsForm::MedianPoints() const { return m_medianPoints; }
 
 bool TRecordsForm::Reading() const { return m_job->Running(); }
 
@@ -300,8 +268,8 @@ void TRecordsForm::ApplyNotation(bool kanji)
     RunList->setHeaderLabels(CaptionsIn(kColumns, kanji));
     AdditionGrid->SetTitle(kAddition.In(kanji));
     SubtractionGrid->SetTitle(kSubtraction.In(kanji));
-    m_percent->setName(kPercentSeries.In(kanji));
-    m_median->setName(kMedianSeries.In(kanji));
+    if (m_chart != nullptr)
+        m_chart->SetSeriesNames(kPercentSeries.In(kanji), kMedianSeries.In(kanji));
     LegendLabel->setText(FactGridLegend(kanji));
 }
 

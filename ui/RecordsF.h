@@ -9,14 +9,10 @@
 class BackgroundJob;
 class FactGrid;
 class QCheckBox;
-class QChart;
-class QChartView;
 class QLabel;
-class QLineSeries;
 class QPushButton;
 class QTreeWidget;
-class QValueAxis;
-class QDateTimeAxis;
+class RunChart;
 
 // The teacher's records: every results file of the results folder, newest first, with the summary,
 // a chart over time and the fact grids of the runs selected; and a drill of the problems that
@@ -29,7 +25,7 @@ public:
 
     QTreeWidget* RunList;
     QLabel* SummaryLabel;
-    QChartView* ChartView;
+    QWidget* ChartView; // the chart, or a word that its module is missing
     FactGrid* AdditionGrid;
     FactGrid* SubtractionGrid;
     QLabel* LegendLabel;
@@ -66,12 +62,9 @@ private:
 
     std::vector<RunRecord> m_runs;
     BackgroundJob* m_job;
-    QChart* m_chart;
-    QLineSeries* m_percent;
-    QLineSeries* m_median;
-    QDateTimeAxis* m_time;
-    QValueAxis* m_percentAxis;
-    QValueAxis* m_secondsAxis;
+    RunChart* m_chart = nullptr;
+    QList<QPointF> m_percentPoints;
+    QList<QPointF> m_medianPoints;
     bool m_placed = false;
 };
 

@@ -470,9 +470,45 @@ void ApplyNotation(bool kanji)
     Mainform->ApplyNotation(kanji);
     KekkaForm->ApplyNotation(kanji);
     AboutBox->ApplyNotation(kanji);
-    CheckForm->ApplyNotation(kanji);
-    RecordsForm->ApplyNotation(kanji);
-    DrillForm->ApplyNotation(kanji);
+    // The teacher's windows exist once they have been asked for.
+    if (CheckForm != nullptr)
+        CheckForm->ApplyNotation(kanji);
+    if (RecordsForm != nullptr)
+        RecordsForm->ApplyNotation(kanji);
+    if (DrillForm != nullptr)
+        DrillForm->ApplyNotation(kanji);
+}
+
+// The teacher's windows are made when they are first asked for: most runs of the program never
+// open them, and start-up would pay for their lists and the chart.
+TCheckForm* CheckWindow()
+{
+    if (CheckForm == nullptr) {
+        CheckForm = new TCheckForm;
+        CheckForm->ApplyNotation(user.kanji);
+    }
+    return CheckForm;
+}
+
+TDrillForm* DrillWindow()
+{
+    if (DrillForm == nullptr) {
+        DrillForm = new TDrillForm;
+        DrillForm->ApplyNotation(user.kanji);
+        QObject::connect(DrillForm, &TDrillForm::problemFileMade, Mainform, &TMainform::UseProblemFile);
+    }
+    return DrillForm;
+}
+
+TRecordsForm* RecordsWindow()
+{
+    if (RecordsForm == nullptr) {
+        RecordsForm = new TRecordsForm;
+        RecordsForm->ApplyNotation(user.kanji);
+        QObject::connect(RecordsForm, &TRecordsForm::drillRequested, [] { DrillWindow()->ShowForm(Mainform); });
+        QObject::connect(RecordsForm, &TRecordsForm::problemFileMade, Mainform, &TMainform::UseProblemFile);
+    }
+    return RecordsForm;
 }
 
 void CreateWindows()
@@ -481,20 +517,14 @@ void CreateWindows()
     AboutBox = new TAboutBox;
     KekkaForm = new TKekkaForm;
     OpForm = new TOpForm;
-    CheckForm = new TCheckForm;
-    RecordsForm = new TRecordsForm;
-    DrillForm = new TDrillForm;
     QObject::connect(Mainform, &TMainform::notationChosen, [](bool kanji) { ApplyNotation(kanji); });
     QObject::connect(OpForm, &TOpForm::saved, [](bool kanji) { ApplyNotation(kanji); });
     QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowDialog(Mainform); });
     QObject::connect(Mainform, &TMainform::aboutRequested, AboutBox, [] { AboutBox->ShowBox(Mainform); });
     QObject::connect(Mainform, &TMainform::resultsRequested, KekkaForm, &TKekkaForm::ShowResults);
-    QObject::connect(Mainform, &TMainform::checkRequested, CheckForm,
-        [] { CheckForm->ShowFor(FromStd(user.problemFile), Mainform->OpenDialog1); });
-    QObject::connect(Mainform, &TMainform::recordsRequested, RecordsForm, [] { RecordsForm->ShowRecords(Mainform); });
-    QObject::connect(RecordsForm, &TRecordsForm::drillRequested, DrillForm, [] { DrillForm->ShowForm(Mainform); });
-    QObject::connect(RecordsForm, &TRecordsForm::problemFileMade, Mainform, &TMainform::UseProblemFile);
-    QObject::connect(DrillForm, &TDrillForm::problemFileMade, Mainform, &TMainform::UseProblemFile);
+    QObject::connect(Mainform, &TMainform::checkRequested, Mainform,
+        [] { CheckWindow()->ShowFor(FromStd(user.problemFile), Mainform->OpenDialog1); });
+    QObject::connect(Mainform, &TMainform::recordsRequested, Mainform, [] { RecordsWindow()->ShowRecords(Mainform); });
 }
 
 void DestroyWindows()

@@ -150,6 +150,14 @@ void ApplyNotation(bool kanji);
 void CreateWindows();
 void DestroyWindows();
 
+// The teacher's windows, made (in the notation in force, and connected) when first asked for.
+class TCheckForm;
+class TRecordsForm;
+class TDrillForm;
+TCheckForm* CheckWindow();
+TRecordsForm* RecordsWindow();
+TDrillForm* DrillWindow();
+
 // The program: application, title, windows, event loop; or, with --check, the problem-file check on
 // standard output, without a display. Returns the exit code.
 int RunPikuno(int argc, char** argv);

@@ -11,6 +11,7 @@
 #include "ui/FactGrid.h"
 #include "ui/GuiPlatform.h"
 #include "ui/RecordsF.h"
+#include "ui/RunChart.h"
 #include "ui/kekkaF.h"
 #include "ui/main.h"
 
@@ -63,10 +64,10 @@ private:
     QStringList RunRows() const
     {
         QStringList rows;
-        for (int i = 0; i < RecordsForm->RunList->topLevelItemCount(); ++i) {
+        for (int i = 0; i < RecordsWindow()->RunList->topLevelItemCount(); ++i) {
             QStringList texts;
-            for (int c = 0; c < RecordsForm->RunList->columnCount(); ++c)
-                texts << RecordsForm->RunList->topLevelItem(i)->text(c);
+            for (int c = 0; c < RecordsWindow()->RunList->columnCount(); ++c)
+                texts << RecordsWindow()->RunList->topLevelItem(i)->text(c);
             rows << texts.join('|');
         }
         return rows;
@@ -74,8 +75,8 @@ private:
     void OpenRecords()
     {
         Mainform->Records1->trigger();
-        QVERIFY(RecordsForm->isVisible());
-        QTRY_VERIFY(!RecordsForm->Reading());
+        QVERIFY(RecordsWindow()->isVisible());
+        QTRY_VERIFY(!RecordsWindow()->Reading());
     }
     // The problems Start asks, one after the other, answered at once: "3+4=".
     QStringList DrillOfStart()
@@ -122,10 +123,10 @@ private slots:
         WriteFile("other.csv", "5,-,5\r\n");
         Open();
         Mainform->Check1->trigger();
-        QVERIFY(CheckForm->isVisible());
-        QTRY_VERIFY(!CheckForm->Checking());
-        QCOMPARE(CheckForm->FileLabel->text(), Folder() + "足し算.csv");
-        QCOMPARE(CheckForm->LineCount(), 8);
+        QVERIFY(CheckWindow()->isVisible());
+        QTRY_VERIFY(!CheckWindow()->Checking());
+        QCOMPARE(CheckWindow()->FileLabel->text(), Folder() + "足し算.csv");
+        QCOMPARE(CheckWindow()->LineCount(), 8);
         const QList<QStringList> expected {
             { "", "1", "1,+,1", "出題 1" },
             { "×", "2", "１,+,2",
@@ -138,10 +139,10 @@ private slots:
             { "×", "8", "3,+,3", "ファイルの終わりの印（Ctrl-Z）から後は読みません" },
         };
         for (int row = 0; row < 8; ++row) {
-            QCOMPARE(CheckForm->LineTexts(row), expected[row]);
-            QCOMPARE(CheckForm->LineStandsOut(row), !expected[row][0].isEmpty());
+            QCOMPARE(CheckWindow()->LineTexts(row), expected[row]);
+            QCOMPARE(CheckWindow()->LineStandsOut(row), !expected[row][0].isEmpty());
         }
-        QCOMPARE(CheckForm->SummaryLabel->text(), QString("問題 2 問 / 読み飛ばし 5 行"));
+        QCOMPARE(CheckWindow()->SummaryLabel->text(), QString("問題 2 問 / 読み飛ばし 5 行"));
 
         // Another file, from the same dialog as the main window's.
         OpenDialogSetup asked;
@@ -149,18 +150,18 @@ private slots:
             asked = setup;
             return Folder() + "other.csv";
         });
-        QTest::mouseClick(CheckForm->ChooseButton, Qt::LeftButton);
+        QTest::mouseClick(CheckWindow()->ChooseButton, Qt::LeftButton);
         QCOMPARE(asked.directory, Mainform->OpenDialog1.directory);
         QCOMPARE(asked.nameFilters, Mainform->OpenDialog1.nameFilters);
-        QTRY_VERIFY(!CheckForm->Checking());
-        QCOMPARE(CheckForm->LineCount(), 1);
-        QCOMPARE(CheckForm->SummaryLabel->text(), QString("問題 1 問 / 読み飛ばし 0 行"));
+        QTRY_VERIFY(!CheckWindow()->Checking());
+        QCOMPARE(CheckWindow()->LineCount(), 1);
+        QCOMPARE(CheckWindow()->SummaryLabel->text(), QString("問題 1 問 / 読み飛ばし 0 行"));
         QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "足し算.csv"); // checking a file does not choose it
 
-        CheckForm->CheckFile(Folder() + "missing.csv");
-        QTRY_VERIFY(!CheckForm->Checking());
-        QCOMPARE(CheckForm->LineCount(), 0);
-        QCOMPARE(CheckForm->SummaryLabel->text(), QString("読み込めません: ファイルが見つかりません"));
+        CheckWindow()->CheckFile(Folder() + "missing.csv");
+        QTRY_VERIFY(!CheckWindow()->Checking());
+        QCOMPARE(CheckWindow()->LineCount(), 0);
+        QCOMPARE(CheckWindow()->SummaryLabel->text(), QString("読み込めません: ファイルが見つかりません"));
         QVERIFY(m_messages.empty());
     }
 
@@ -170,11 +171,11 @@ private slots:
         for (int i = 0; i < 12'000; ++i)
             bytes += i % 2 == 0 ? "1,+,1\r\n" : "1,+,x\r\n";
         WriteFile("big.csv", bytes);
-        CheckForm->CheckFile(Folder() + "big.csv");
-        QTRY_VERIFY(!CheckForm->Checking());
-        QCOMPARE(CheckForm->LineCount(), 10'000);
-        QCOMPARE(CheckForm->LineTexts(9'999)[1], QString("10000"));
-        QCOMPARE(CheckForm->SummaryLabel->text(),
+        CheckWindow()->CheckFile(Folder() + "big.csv");
+        QTRY_VERIFY(!CheckWindow()->Checking());
+        QCOMPARE(CheckWindow()->LineCount(), 10'000);
+        QCOMPARE(CheckWindow()->LineTexts(9'999)[1], QString("10000"));
+        QCOMPARE(CheckWindow()->SummaryLabel->text(),
             QString("問題 500 問 / 読み飛ばし 11500 行（最初の 10000 行を表示。全部で 12000 行）"));
     }
 
@@ -219,6 +220,29 @@ private slots:
         QVERIFY(finished);
     }
 
+    void chartComesFromItsModule_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("chart");
+        QTest::newRow("module beside the program") << QString(PIKUNO_PROGRAM_DIR) << true;
+        QTest::newRow("no module") << QString() << false;
+    }
+
+    void chartComesFromItsModule()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, chart);
+        TestHooks::LookForRunChartIn(folder);
+        WriteFile("kekka20240309140507.csv", ResultsFile({ "3+4 ○ 2.5" }));
+        Open();
+        OpenRecords();
+        TestHooks::LookForRunChartIn({});
+        QCOMPARE(dynamic_cast<RunChart*>(RecordsWindow()->ChartView) != nullptr, chart);
+        if (!chart) // the rest of the window works without it
+            QVERIFY(qobject_cast<QLabel*>(RecordsWindow()->ChartView)->text().contains("pikuno-chart.so"));
+        QCOMPARE(RecordsWindow()->PercentPoints().size(), 1);
+    }
+
     void recordsWindowListsTheRunsNewestFirstWithTheirFigures()
     {
         WriteFile("kekka20240309140507.csv", ResultsFile({ "3+4 ○ 2.5", "5-5 × 4.0", "2+8 ○ 1.0" }));
@@ -237,38 +261,38 @@ private slots:
                 "2024/03/09 14:05:07|3|2|67%|2.5|7.5|",
             }));
         // Every readable run is selected at first.
-        QCOMPARE(RecordsForm->SelectedRuns().size(), size_t(3));
-        QCOMPARE(RecordsForm->SummaryLabel->text(),
+        QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(3));
+        QCOMPARE(RecordsWindow()->SummaryLabel->text(),
             QString("選んだ記録 3 回：問題 5 問、1回で正解 4 問（80%）、中央値 2.0 秒、合計 11.0 秒"));
-        QCOMPARE(RecordsForm->PercentPoints().size(), 2); // the run without answers has no point
-        QCOMPARE(RecordsForm->MedianPoints().last().y(), 1.75);
-        QCOMPARE(RecordsForm->AdditionGrid->Mark(3, 4), QString("○"));
-        QCOMPARE(RecordsForm->SubtractionGrid->Mark(5, 5), QString("×"));
+        QCOMPARE(RecordsWindow()->PercentPoints().size(), 2); // the run without answers has no point
+        QCOMPARE(RecordsWindow()->MedianPoints().last().y(), 1.75);
+        QCOMPARE(RecordsWindow()->AdditionGrid->Mark(3, 4), QString("○"));
+        QCOMPARE(RecordsWindow()->SubtractionGrid->Mark(5, 5), QString("×"));
 
         // One run.
-        RecordsForm->RunList->clearSelection();
-        RecordsForm->RunList->topLevelItem(3)->setSelected(true);
-        QCOMPARE(RecordsForm->SummaryLabel->text(),
+        RecordsWindow()->RunList->clearSelection();
+        RecordsWindow()->RunList->topLevelItem(3)->setSelected(true);
+        QCOMPARE(RecordsWindow()->SummaryLabel->text(),
             QString("選んだ記録 1 回：問題 3 問、1回で正解 2 問（67%）、中央値 2.5 秒、合計 7.5 秒"));
-        QCOMPARE(RecordsForm->PercentPoints().size(), 1);
-        QCOMPARE(RecordsForm->PercentPoints()[0].y(), 200.0 / 3);
-        QCOMPARE(RecordsForm->MedianPoints()[0].y(), 2.5);
-        QCOMPARE(RecordsForm->SubtractionGrid->Mark(5, 5), QString("×"));
-        QCOMPARE(RecordsForm->AdditionGrid->Mark(1, 1), QString());
+        QCOMPARE(RecordsWindow()->PercentPoints().size(), 1);
+        QCOMPARE(RecordsWindow()->PercentPoints()[0].y(), 200.0 / 3);
+        QCOMPARE(RecordsWindow()->MedianPoints()[0].y(), 2.5);
+        QCOMPARE(RecordsWindow()->SubtractionGrid->Mark(5, 5), QString("×"));
+        QCOMPARE(RecordsWindow()->AdditionGrid->Mark(1, 1), QString());
         // The unreadable file cannot be selected.
-        RecordsForm->RunList->topLevelItem(0)->setSelected(true);
-        QCOMPARE(RecordsForm->SelectedRuns().size(), size_t(1));
+        RecordsWindow()->RunList->topLevelItem(0)->setSelected(true);
+        QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(1));
         // A range: the newer runs only, where 5-5 went right.
-        RecordsForm->RunList->clearSelection();
+        RecordsWindow()->RunList->clearSelection();
         for (int i : { 1, 2 })
-            RecordsForm->RunList->topLevelItem(i)->setSelected(true);
-        QCOMPARE(RecordsForm->SelectedRuns().size(), size_t(2));
-        QCOMPARE(RecordsForm->SubtractionGrid->Mark(5, 5), QString("○"));
+            RecordsWindow()->RunList->topLevelItem(i)->setSelected(true);
+        QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(2));
+        QCOMPARE(RecordsWindow()->SubtractionGrid->Mark(5, 5), QString("○"));
 
         // A run made while the window is open shows when it is read again.
         WriteFile("kekka20240312100000.csv", ResultsFile({ "1+1 ○ 1.0" }));
-        QTest::mouseClick(RecordsForm->ReloadButton, Qt::LeftButton);
-        QTRY_VERIFY(!RecordsForm->Reading());
+        QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
+        QTRY_VERIFY(!RecordsWindow()->Reading());
         QCOMPARE(RunRows().size(), 5);
         QVERIFY(RunRows()[0].startsWith("2024/03/12 10:00:00|1|1|100%"));
     }
@@ -280,8 +304,8 @@ private slots:
             ResultsFile({ "3+4 ○ 2.0", "9+1 ○ 5.0", "6-2 × 1.0", "3+4 ○ 1.0", "12-5 ○ 2.0", "30-25 ○ 2.0" }));
         Open();
         OpenRecords();
-        FactGrid* add = RecordsForm->AdditionGrid;
-        FactGrid* sub = RecordsForm->SubtractionGrid;
+        FactGrid* add = RecordsWindow()->AdditionGrid;
+        FactGrid* sub = RecordsWindow()->SubtractionGrid;
         QCOMPARE(add->Mark(3, 4) + add->Mark(9, 1) + sub->Mark(6, 2) + add->Mark(0, 0), QString("○△×"));
         const QColor fast = add->Colour(3, 4);
         const QColor slow = add->Colour(9, 1);
@@ -310,9 +334,9 @@ private slots:
         OpenRecords();
         QStringList proposals;
         SaveAsProposed(&proposals);
-        RecordsForm->ShuffleBox->setChecked(false);
-        QSignalSpy made(RecordsForm, &TRecordsForm::problemFileMade);
-        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        RecordsWindow()->ShuffleBox->setChecked(false);
+        QSignalSpy made(RecordsWindow(), &TRecordsForm::problemFileMade);
+        QTest::mouseClick(RecordsWindow()->PractiseButton, Qt::LeftButton);
         const QString path = Folder() + "まちがい20240309.csv";
         QCOMPARE(proposals, QStringList({ path }));
         QCOMPARE(made.count(), 1);
@@ -323,9 +347,9 @@ private slots:
 
         // The next proposal is a name not taken; a name that is taken is replaced only when the
         // user says so.
-        RecordsForm->ShuffleBox->setChecked(true);
+        RecordsWindow()->ShuffleBox->setChecked(true);
         proposals.clear();
-        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        QTest::mouseClick(RecordsWindow()->PractiseButton, Qt::LeftButton);
         QCOMPARE(proposals, QStringList({ Folder() + "まちがい20240309_2.csv" }));
         QStringList drill = DrillOfStart();
         drill.sort();
@@ -335,20 +359,20 @@ private slots:
         TestHooks::AnswerSaveDialogs([this](const SaveDialogSetup&) { return Folder() + "mine.csv"; });
         TestHooks::AnswerQuestions([](const QString&) { return false; });
         m_messages.clear();
-        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        QTest::mouseClick(RecordsWindow()->PractiseButton, Qt::LeftButton);
         QCOMPARE(m_messages.size(), size_t(1));
         QCOMPARE(m_messages[0].kind, QString("question"));
         QCOMPARE(m_messages[0].text, Folder() + "mine.csv はもうあります。置き換えますか？");
         QCOMPARE(ReadBytes(m_dir->File("mine.csv")), std::string("5,+,5\r\n"));
         QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "まちがい20240309_2.csv");
         TestHooks::AnswerQuestions([](const QString&) { return true; });
-        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        QTest::mouseClick(RecordsWindow()->PractiseButton, Qt::LeftButton);
         QCOMPARE(ReadBytes(m_dir->File("mine.csv")).size(), std::string("3,+,4\r\n9,-,4\r\n2,+,6\r\n").size());
         QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "mine.csv");
 
         // A cancelled dialog changes nothing.
         TestHooks::AnswerSaveDialogs([](const SaveDialogSetup&) { return std::nullopt; });
-        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        QTest::mouseClick(RecordsWindow()->PractiseButton, Qt::LeftButton);
         QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "mine.csv");
     }
 
@@ -359,7 +383,7 @@ private slots:
         OpenRecords();
         QStringList proposals;
         SaveAsProposed(&proposals);
-        QTest::mouseClick(RecordsForm->PractiseButton, Qt::LeftButton);
+        QTest::mouseClick(RecordsWindow()->PractiseButton, Qt::LeftButton);
         QVERIFY(proposals.isEmpty());
         QCOMPARE(m_messages.size(), size_t(1));
         QCOMPARE(m_messages[0].text, QString("選んだ記録には、まちがえた問題も時間がかかった問題もありません。"));
@@ -369,46 +393,46 @@ private slots:
     {
         Open();
         OpenRecords();
-        QTest::mouseClick(RecordsForm->MakeButton, Qt::LeftButton);
-        QVERIFY(DrillForm->isVisible());
-        DrillForm->AdditionBox->setChecked(false);
-        DrillForm->SubtractionBox->setChecked(true);
-        DrillForm->LowSpin->setValue(2);
-        DrillForm->HighSpin->setValue(6);
-        DrillForm->LargestSpin->setValue(3);
-        DrillForm->WithoutZeroBox->setChecked(true);
-        DrillForm->ShuffleBox->setChecked(false);
+        QTest::mouseClick(RecordsWindow()->MakeButton, Qt::LeftButton);
+        QVERIFY(DrillWindow()->isVisible());
+        DrillWindow()->AdditionBox->setChecked(false);
+        DrillWindow()->SubtractionBox->setChecked(true);
+        DrillWindow()->LowSpin->setValue(2);
+        DrillWindow()->HighSpin->setValue(6);
+        DrillWindow()->LargestSpin->setValue(3);
+        DrillWindow()->WithoutZeroBox->setChecked(true);
+        DrillWindow()->ShuffleBox->setChecked(false);
         // 3-2 4-2 4-3 5-2 5-3 5-4 6-3 6-4 6-5
-        QCOMPARE(DrillForm->CountLabel->text(), QString("9 問"));
+        QCOMPARE(DrillWindow()->CountLabel->text(), QString("9 問"));
         QStringList proposals;
         SaveAsProposed(&proposals);
-        QTest::mouseClick(DrillForm->SaveButton, Qt::LeftButton);
+        QTest::mouseClick(DrillWindow()->SaveButton, Qt::LeftButton);
         const QString path = Folder() + "もんだい20240309.csv";
         QCOMPARE(proposals, QStringList({ path }));
         QCOMPARE(Mainform->StatusPanel1->text(), path);
         QCOMPARE(
             DrillOfStart(), QStringList({ "3-2=", "4-2=", "4-3=", "5-2=", "5-3=", "5-4=", "6-3=", "6-4=", "6-5=" }));
 
-        DrillForm->SubtractionBox->setChecked(false);
-        QCOMPARE(DrillForm->CountLabel->text(), QString("0 問"));
-        QVERIFY(!DrillForm->SaveButton->isEnabled());
+        DrillWindow()->SubtractionBox->setChecked(false);
+        QCOMPARE(DrillWindow()->CountLabel->text(), QString("0 問"));
+        QVERIFY(!DrillWindow()->SaveButton->isEnabled());
     }
 
     void teacherWindowsFollowTheNotation()
     {
         WriteFile("pikuno.ini", "[Setting]\r\nkanji=1\r\n");
         Open();
-        QCOMPARE(CheckForm->windowTitle(), QString("問題ファイルのチェック"));
-        QCOMPARE(RecordsForm->windowTitle(), QString("これまでの記録"));
-        QCOMPARE(RecordsForm->RunList->headerItem()->text(1), QString("問題"));
-        QCOMPARE(DrillForm->windowTitle(), QString("問題ファイルを作る"));
-        QCOMPARE(DrillForm->AdditionBox->text(), QString("足し算(&A)"));
+        QCOMPARE(CheckWindow()->windowTitle(), QString("問題ファイルのチェック"));
+        QCOMPARE(RecordsWindow()->windowTitle(), QString("これまでの記録"));
+        QCOMPARE(RecordsWindow()->RunList->headerItem()->text(1), QString("問題"));
+        QCOMPARE(DrillWindow()->windowTitle(), QString("問題ファイルを作る"));
+        QCOMPARE(DrillWindow()->AdditionBox->text(), QString("足し算(&A)"));
         ApplyNotation(false);
-        QCOMPARE(CheckForm->windowTitle(), QString("もんだいファイルのチェック"));
-        QCOMPARE(RecordsForm->windowTitle(), QString("これまでの きろく"));
-        QCOMPARE(RecordsForm->RunList->headerItem()->text(1), QString("もんだい"));
-        QCOMPARE(DrillForm->SubtractionBox->text(), QString("ひきざん(&S)"));
-        QCOMPARE(RecordsForm->LegendLabel->text(), FactGridLegend(false));
+        QCOMPARE(CheckWindow()->windowTitle(), QString("もんだいファイルのチェック"));
+        QCOMPARE(RecordsWindow()->windowTitle(), QString("これまでの きろく"));
+        QCOMPARE(RecordsWindow()->RunList->headerItem()->text(1), QString("もんだい"));
+        QCOMPARE(DrillWindow()->SubtractionBox->text(), QString("ひきざん(&S)"));
+        QCOMPARE(RecordsWindow()->LegendLabel->text(), FactGridLegend(false));
     }
 };
 
