@@ -93,6 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::create_directories(p.folder);
         return p;
     }();
+    // /dev/shm is memory: the folder goes when the run ends (a crash leaves it as the crash found it).
+    static const int removeAtExit = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(platform.folder, ignored);
+    });
+    (void)removeAtExit;
     static ScopedPlatform scoped(platform);
 
     FuzzedDataProvider input(data, size);
