@@ -25,7 +25,7 @@ RunChart* MakeRunChart(QWidget* parent);
 QStringList RunChartModulePlaces();
 
 // The module's one entry point.
-extern "C" using MakeRunChartFunction = RunChart* (*)(QWidget* parent);
+using MakeRunChartFunction = RunChart* (*)(QWidget* parent);
 inline constexpr const char* kRunChartModule = "pikuno-chart.so";
 inline constexpr const char* kRunChartEntry = "PikunoMakeRunChart";
 
