@@ -6,7 +6,9 @@
 
 namespace {
 
-// One conversion descriptor for one call: iconv_t keeps shift state and is not thread-safe.
+// A conversion descriptor. iconv_t keeps shift state and is not thread-safe, so each thread keeps
+// its own for each direction, opened on first use (opening one costs more than converting a line),
+// and each conversion starts from the initial state.
 class Converter {
 public:
     Converter(const char* to, const char* from)
@@ -22,6 +24,7 @@ public:
     // Converts as much as it can; returns false at an input it cannot convert, with `in` left there.
     bool Convert(const char*& in, std::size_t& inLeft, std::string& out)
     {
+        ::iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         char buffer[1024];
         while (inLeft > 0) {
             char* outPtr = buffer;
@@ -45,7 +48,7 @@ private:
 
 std::optional<std::string> Utf8ToCp932(const std::string& utf8)
 {
-    Converter converter("CP932", "UTF-8");
+    thread_local Converter converter("CP932", "UTF-8");
     const char* in = utf8.data();
     std::size_t left = utf8.size();
     std::string out;
@@ -56,7 +59,7 @@ std::optional<std::string> Utf8ToCp932(const std::string& utf8)
 
 std::string Cp932ToUtf8(const std::string& cp932)
 {
-    Converter converter("UTF-8", "CP932");
+    thread_local Converter converter("UTF-8", "CP932");
     const char* in = cp932.data();
     std::size_t left = cp932.size();
     std::string out;

@@ -306,12 +306,11 @@ pid_t LeftoverPid(const char* entry, const std::string& prefix)
 }
 
 // Removes the temporary files (named `prefix` + pid ...) of saves that were killed before they could:
-// those whose process no longer runs, and any that carry this process's id, since its own saves
+// those whose process no longer runs, and any that carry this process's id (`self`), since its own saves
 // never leave one while it runs (the id belonged to a process that is gone). Looking is a courtesy:
 // a folder that cannot be listed does not stop the save.
-void RemoveLeftovers(int folder, const std::string& prefix)
+void RemoveLeftovers(int folder, const std::string& prefix, pid_t self)
 {
-    const pid_t self = ::getpid();
     alignas(dirent64) char entries[4096]; // read in turns: no listing to allocate
     ssize_t size;
     while ((size = ::getdents64(folder, entries, sizeof entries)) > 0) {
@@ -352,8 +351,9 @@ void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>
     }
 
     const std::string prefix = name + ".tmp";
-    RemoveLeftovers(folder.Get(), prefix);
-    const std::string temporaryName = prefix + std::to_string(::getpid());
+    const pid_t self = ::getpid();
+    RemoveLeftovers(folder.Get(), prefix, self);
+    const std::string temporaryName = prefix + std::to_string(self);
 
     // An unnamed file vanishes with the process however it ends; only the moment between linking
     // and renaming can leave a name behind.

@@ -76,8 +76,9 @@ std::string DefaultProblemFile()
 {
     const std::string copy = System().ResultsFolder() + kDefaultProblemFile;
     const std::string shipped = System().DataFolder() + kDefaultProblemFile;
-    // Where no copy could be made, the pupil still has the shipped problems.
-    return System().FileExists(copy) || !System().FileExists(shipped) ? copy : shipped;
+    // Where no copy could be made, the pupil still has the shipped problems. In the portable layout
+    // both are the one file.
+    return copy == shipped || System().FileExists(copy) || !System().FileExists(shipped) ? copy : shipped;
 }
 
 std::vector<FolderProblem> PrepareUserFolders(const Folders& folders)

@@ -6,6 +6,8 @@
 // The files live in /dev/shm, and the fuzz build does not sync them, so that a run is not a disk
 // write.
 #include "../settings/WholeLineIni.h"
+#include "engine/Cp932.h"
+#include "engine/Layout.h"
 #include "engine/Platform.h"
 #include "engine/QuizState.h"
 #include "settings/IniFile.h"
@@ -13,6 +15,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -65,21 +68,54 @@ void Put(const std::string& path, const std::string& bytes)
         std::abort();
 }
 
-std::string Get(const std::string& path)
+// Whether the file holds exactly `bytes`: one read of one byte more tells a longer file too.
+bool Holds(const std::string& path, const std::string& bytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         std::abort();
-    std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    std::string held(bytes.size() + 1, '\0');
+    const ssize_t n = ::read(fd, held.data(), held.size());
     ::close(fd);
-    return bytes;
+    return n == static_cast<ssize_t>(bytes.size()) && held.compare(0, bytes.size(), bytes) == 0;
 }
 
 const char* const kFlagKeys[] = { "kanji", "output", "shuffle", "color" };
+const bool kFlagDefaults[] = { false, true, false, false };
+
+// What a load gives for a file whose keys read as `values` (the start-up file, then the flags).
+struct Loaded {
+    std::string problemFile;
+    bool flags[4];
+};
+
+Loaded LoadedFrom(const std::vector<std::optional<std::string>>& values)
+{
+    Loaded loaded;
+    loaded.problemFile = values[0] ? Cp932ToUtf8(*values[0]) : DefaultProblemFile();
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto number = values[i + 1] ? ParseFlagNumber(*values[i + 1]) : std::nullopt;
+        loaded.flags[i] = number ? *number != 0 : kFlagDefaults[i];
+    }
+    return loaded;
+}
+
+bool operator==(const Loaded& a, const Loaded& b)
+{
+    return a.problemFile == b.problemFile && std::equal(a.flags, a.flags + 4, b.flags);
+}
+
+// Loads the settings file over values that no load leaves, so that a load that sets nothing shows.
+Loaded Load(const Loaded& expected)
+{
+    user.problemFile = expected.problemFile + "?";
+    user.kanji = !expected.flags[0];
+    user.output = !expected.flags[1];
+    user.shuffle = !expected.flags[2];
+    user.color = !expected.flags[3];
+    LoadSettings();
+    return { user.problemFile, { user.kanji, user.output, user.shuffle, user.color } };
+}
 
 } // namespace
 
@@ -141,22 +177,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (written != expected)
         std::abort();
 
+    // The file on disk loads as its keys read.
     const std::string ini = platform.folder + "pikuno.ini";
     Put(ini, file);
-    LoadSettings();
+    const Loaded fromFile = LoadedFrom(values);
+    if (!(Load(fromFile) == fromFile))
+        std::abort();
     if (!Representable(pathBytes))
         return 0;
+
+    // The save writes exactly those bytes, and they read back as what was saved: loading is held
+    // to reading above, for every file.
     SaveSettings(path, flags[0], flags[1], flags[2], flags[3]);
-    if (Get(ini) != expected)
+    if (!Holds(ini, expected))
         std::abort();
-    user.problemFile = path + "?"; // values no load leaves: a load that sets nothing shows
-    user.kanji = !flags[0];
-    user.output = !flags[1];
-    user.shuffle = !flags[2];
-    user.color = !flags[3];
-    LoadSettings();
-    if (user.problemFile != path || user.kanji != flags[0] || user.output != flags[1] || user.shuffle != flags[2]
-        || user.color != flags[3])
+    const WholeLineIni saved(expected);
+    std::vector<std::optional<std::string>> savedValues;
+    for (const IniFile::Key& key : keys)
+        savedValues.push_back(saved.Read(key.section, key.key));
+    if (!(LoadedFrom(savedValues) == Loaded { path, { flags[0], flags[1], flags[2], flags[3] } }))
         std::abort();
     return 0;
 }
