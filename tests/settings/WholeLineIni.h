@@ -3,6 +3,7 @@
 // The settings file's reading and writing rules written the plain way: the whole file held as its
 // lines, each rule a line of string code. Slow and greedy, but easy to hold against the rules, so
 // the tests and the fuzz target use it as the measure of the streaming IniFile.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@ class WholeLineIni {
 public:
     explicit WholeLineIni(const std::string& bytes)
     {
+        m_lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
         std::size_t pos = 0;
         while (pos < bytes.size()) {
             const std::size_t lf = bytes.find('\n', pos);
