@@ -310,18 +310,18 @@ std::vector<Fact> PractiseFacts(const std::vector<const RunRecord*>& runs)
     return facts;
 }
 
-std::vector<Fact> MakeDrill(const DrillSpec& spec)
+std::vector<Fact> MakeDrill(const DrillPlan& plan)
 {
     std::vector<Fact> facts;
-    const std::int32_t low = spec.withoutZero ? std::max(spec.low, 1) : spec.low;
-    const std::int32_t smallestAnswer = spec.withoutZero ? 1 : 0;
+    const std::int32_t low = plan.withoutZero ? std::max(plan.low, 1) : plan.low;
+    const std::int32_t smallestAnswer = plan.withoutZero ? 1 : 0;
     for (const char op : { '+', '-' }) {
-        if ((op == '+' && !spec.addition) || (op == '-' && !spec.subtraction))
+        if ((op == '+' && !plan.addition) || (op == '-' && !plan.subtraction))
             continue;
-        for (std::int32_t left = low; left <= spec.high; ++left) {
-            for (std::int32_t right = low; right <= spec.high; ++right) {
+        for (std::int32_t left = low; left <= plan.high; ++left) {
+            for (std::int32_t right = low; right <= plan.high; ++right) {
                 const std::int32_t result = op == '+' ? left + right : left - right;
-                if (result >= smallestAnswer && result <= std::min(spec.largestAnswer, 10))
+                if (result >= smallestAnswer && result <= std::min(plan.largestAnswer, 10))
                     facts.push_back({ op, left, right });
             }
         }

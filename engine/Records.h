@@ -94,7 +94,7 @@ std::vector<Fact> PractiseFacts(const std::vector<const RunRecord*>& runs);
 
 // What a new drill holds: + and/or -, both numbers from `low` to `high`, answers from 0 (1 without
 // zero) to `largestAnswer`; without zero, no number is 0 either.
-struct DrillSpec {
+struct DrillPlan {
     bool addition = true;
     bool subtraction = false;
     std::int32_t low = 0;
@@ -102,8 +102,8 @@ struct DrillSpec {
     std::int32_t largestAnswer = 10;
     bool withoutZero = false;
 };
-// Every fact of the spec, additions first, each by its first and then its second number.
-std::vector<Fact> MakeDrill(const DrillSpec& spec);
+// Every fact of the plan, additions first, each by its first and then its second number.
+std::vector<Fact> MakeDrill(const DrillPlan& plan);
 
 // A uniform shuffle, drawn from the platform's generator (seed it first, as Start does).
 void ShuffleFacts(std::vector<Fact>& facts);

@@ -91,7 +91,7 @@ TDrillForm::TDrillForm()
     Count();
 }
 
-DrillSpec TDrillForm::Spec() const
+DrillPlan TDrillForm::Plan() const
 {
     return { AdditionBox->isChecked(), SubtractionBox->isChecked(), std::min(LowSpin->value(), HighSpin->value()),
         std::max(LowSpin->value(), HighSpin->value()), LargestSpin->value(), WithoutZeroBox->isChecked() };
@@ -99,7 +99,7 @@ DrillSpec TDrillForm::Spec() const
 
 void TDrillForm::Count()
 {
-    const std::size_t count = MakeDrill(Spec()).size();
+    const std::size_t count = MakeDrill(Plan()).size();
     CountLabel->setText(QStringLiteral("%1 問").arg(count));
     SaveButton->setEnabled(count > 0);
 }
@@ -107,7 +107,7 @@ void TDrillForm::Count()
 void TDrillForm::SaveButtonClick()
 {
     Guarded(this, [this] {
-        std::vector<Fact> facts = MakeDrill(Spec());
+        std::vector<Fact> facts = MakeDrill(Plan());
         if (facts.empty())
             return;
         if (ShuffleBox->isChecked()) {

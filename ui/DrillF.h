@@ -28,7 +28,7 @@ public:
     QPushButton* SaveButton;
     QPushButton* CloseButton;
 
-    DrillSpec Spec() const;
+    DrillPlan Plan() const;
     void SaveButtonClick();
     void ShowForm(const QWidget* centreOn);
     void ApplyNotation(bool kanji);

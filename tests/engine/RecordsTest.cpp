@@ -345,7 +345,7 @@ std::string Describe(const std::vector<Fact>& facts)
 
 struct DrillCase {
     const char* name;
-    DrillSpec spec;
+    DrillPlan plan;
     std::size_t count;
     const char* first; // the first few facts, in order
 };
@@ -366,19 +366,19 @@ TEST(RecordsDrillTest, EveryLineIsAProblemOfTheRequestedRanges)
 {
     for (const DrillCase& c : kDrills) {
         SCOPED_TRACE(c.name);
-        const std::vector<Fact> facts = MakeDrill(c.spec);
+        const std::vector<Fact> facts = MakeDrill(c.plan);
         EXPECT_EQ(facts.size(), c.count);
         EXPECT_EQ(Describe(facts).substr(0, std::string(c.first).size()), c.first);
-        const std::int32_t smallest = c.spec.withoutZero ? 1 : 0;
+        const std::int32_t smallest = c.plan.withoutZero ? 1 : 0;
         for (const Fact& f : facts) {
             const int result = f.op == '+' ? f.left + f.right : f.left - f.right;
-            EXPECT_TRUE((f.op == '+' && c.spec.addition) || (f.op == '-' && c.spec.subtraction));
-            EXPECT_GE(f.left, std::max(c.spec.low, smallest));
-            EXPECT_GE(f.right, std::max(c.spec.low, smallest));
-            EXPECT_LE(f.left, c.spec.high);
-            EXPECT_LE(f.right, c.spec.high);
+            EXPECT_TRUE((f.op == '+' && c.plan.addition) || (f.op == '-' && c.plan.subtraction));
+            EXPECT_GE(f.left, std::max(c.plan.low, smallest));
+            EXPECT_GE(f.right, std::max(c.plan.low, smallest));
+            EXPECT_LE(f.left, c.plan.high);
+            EXPECT_LE(f.right, c.plan.high);
             EXPECT_GE(result, smallest);
-            EXPECT_LE(result, c.spec.largestAnswer);
+            EXPECT_LE(result, c.plan.largestAnswer);
         }
         EXPECT_EQ(std::set<Fact>(facts.begin(), facts.end()).size(), facts.size()) << "each once";
         // Start reads every line of the file as a problem, in the file's order.
