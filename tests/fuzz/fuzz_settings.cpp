@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     SettingsCase::LoadedFrom(values); // the flag numbers and the path's conversion, on any bytes
-    if (c.Representable() && !(SettingsCase::LoadedFrom(c.ReadAll(WholeLineIni(saved))) == c.SavedValues()))
+    // What a save writes, the reader takes back as what was saved.
+    if (c.Representable() && !(SettingsCase::LoadedFrom(IniFile(saved).Read(c.keys)) == c.SavedValues()))
         std::abort();
     return 0;
 }

@@ -9,9 +9,17 @@
 #include <string_view>
 #include <vector>
 
+// The measure is not what is fuzzed: no coverage feedback from its own branches, which would only
+// steer the fuzzer towards exercising it (and slow every run down).
+#if defined(__clang__)
+#define WHOLE_LINE_INI_PLAIN __attribute__((no_sanitize("coverage")))
+#else
+#define WHOLE_LINE_INI_PLAIN
+#endif
+
 class WholeLineIni {
 public:
-    explicit WholeLineIni(const std::string& bytes)
+    WHOLE_LINE_INI_PLAIN explicit WholeLineIni(const std::string& bytes)
     {
         m_lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
         std::size_t pos = 0;
@@ -34,7 +42,7 @@ public:
         }
     }
 
-    std::optional<std::string> Read(const std::string& section, const std::string& key) const
+    WHOLE_LINE_INI_PLAIN std::optional<std::string> Read(const std::string& section, const std::string& key) const
     {
         const std::size_t header = FindSection(section);
         if (header == npos)
@@ -52,7 +60,7 @@ public:
         return std::nullopt;
     }
 
-    void Write(const std::string& section, const std::string& key, const std::string& value)
+    WHOLE_LINE_INI_PLAIN void Write(const std::string& section, const std::string& key, const std::string& value)
     {
         const Line keyLine { key + "=" + value, "\r\n" };
         const std::size_t header = FindSection(section);
@@ -78,7 +86,7 @@ public:
         m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(lastFilled + 1), keyLine);
     }
 
-    std::string Bytes() const
+    WHOLE_LINE_INI_PLAIN std::string Bytes() const
     {
         std::string bytes;
         for (const Line& line : m_lines)
@@ -94,9 +102,9 @@ private:
         std::string end;
     };
 
-    static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+    WHOLE_LINE_INI_PLAIN static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-    static std::string_view Trim(std::string_view text)
+    WHOLE_LINE_INI_PLAIN static std::string_view Trim(std::string_view text)
     {
         std::size_t begin = 0;
         std::size_t end = text.size();
@@ -107,7 +115,7 @@ private:
         return text.substr(begin, end - begin);
     }
 
-    static bool SameName(std::string_view a, std::string_view b)
+    WHOLE_LINE_INI_PLAIN static bool SameName(std::string_view a, std::string_view b)
     {
         if (a.size() != b.size())
             return false;
@@ -119,7 +127,7 @@ private:
         return true;
     }
 
-    static std::optional<std::string_view> SectionName(std::string_view line)
+    WHOLE_LINE_INI_PLAIN static std::optional<std::string_view> SectionName(std::string_view line)
     {
         const std::string_view text = Trim(line);
         if (text.empty() || text.front() != '[')
@@ -130,7 +138,7 @@ private:
         return Trim(text.substr(1, close - 1));
     }
 
-    static std::optional<std::string_view> KeyName(std::string_view line)
+    WHOLE_LINE_INI_PLAIN static std::optional<std::string_view> KeyName(std::string_view line)
     {
         const std::size_t equals = line.find('=');
         if (equals == npos || SectionName(line))
@@ -138,7 +146,7 @@ private:
         return Trim(line.substr(0, equals));
     }
 
-    static std::string_view CutTo(std::string_view text, std::size_t limit)
+    WHOLE_LINE_INI_PLAIN static std::string_view CutTo(std::string_view text, std::size_t limit)
     {
         if (text.size() <= limit)
             return text;
@@ -153,7 +161,7 @@ private:
         return text.substr(0, i);
     }
 
-    std::size_t FindSection(const std::string& section) const
+    WHOLE_LINE_INI_PLAIN std::size_t FindSection(const std::string& section) const
     {
         for (std::size_t i = 0; i < m_lines.size(); ++i) {
             const auto name = SectionName(m_lines[i].text);
@@ -163,7 +171,7 @@ private:
         return npos;
     }
 
-    static void EndLine(Line& line)
+    WHOLE_LINE_INI_PLAIN static void EndLine(Line& line)
     {
         if (line.end.empty() || line.end.back() != '\n')
             line.end = "\r\n";
