@@ -81,10 +81,6 @@ void AppendCp932(std::string& out, std::string_view bytes)
     out += ascii ? std::string(bytes) : Cp932ToUtf8(std::string(bytes));
 }
 
-bool IsLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
-bool IsTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
 } // namespace
 
 std::string VerdictText(const LineReport& report)
@@ -111,13 +107,13 @@ std::string VisibleText(const LineReport& report)
     std::size_t run = 0; // start of the bytes not yet converted
     for (std::size_t i = 0; i < head.size(); ++i) {
         const auto b = static_cast<unsigned char>(head[i]);
-        if (IsLead(b)) {
+        if (IsCp932Lead(b)) {
             if (i + 1 == head.size() && cut) {
                 head.remove_suffix(1); // the character's second byte lies past the head
                 break;
             }
             // A lead byte before a control byte is a broken character, and the control is shown.
-            if (i + 1 < head.size() && IsTrail(static_cast<unsigned char>(head[i + 1])))
+            if (i + 1 < head.size() && IsCp932Trail(static_cast<unsigned char>(head[i + 1])))
                 ++i;
             continue;
         }
@@ -178,13 +174,16 @@ namespace {
 // Writes each line as it is read, so that a file of any size costs no memory.
 class ReportWriter : public LineSink {
 public:
-    explicit ReportWriter(std::ostream& out)
+    ReportWriter(std::ostream& out, bool skippedOnly)
         : m_out(out)
+        , m_skippedOnly(skippedOnly)
     {
     }
     void Line(const LineReport& report) override
     {
         m_tally.Add(report);
+        if (m_skippedOnly && !IsSkipped(report))
+            return;
         m_out << report.number << '\t' << LineMark(report) << '\t' << VisibleText(report) << '\t' << VerdictText(report)
               << '\n';
     }
@@ -192,17 +191,18 @@ public:
 
 private:
     std::ostream& m_out;
+    bool m_skippedOnly;
     CheckTally m_tally;
 };
 
 } // namespace
 
-int CheckProblemFiles(const std::vector<std::string>& paths, std::ostream& out)
+int CheckProblemFiles(const std::vector<std::string>& paths, std::ostream& out, bool skippedOnly)
 {
     int worst = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         out << (i == 0 ? "" : "\n") << "ファイル: " << paths[i] << '\n';
-        ReportWriter writer(out);
+        ReportWriter writer(out, skippedOnly);
         if (ScanProblemFile(paths[i], writer, false) != ScanOutcome::Read) {
             out << "読み込めません: " << UnreadableText(paths[i]) << '\n';
             worst = 2;

@@ -68,7 +68,8 @@ private:
 // Why a file cannot be checked, in plain Japanese: missing, a folder, not readable.
 std::string UnreadableText(const std::string& path);
 
-// `pikuno --check FILE...`: the report of each file on `out`, each ending with TallyText. Returns
-// 0 when every non-empty line of every file is a problem, 1 when lines are skipped, 2 when a file
-// cannot be read (the worst over all files).
-int CheckProblemFiles(const std::vector<std::string>& paths, std::ostream& out);
+// `pikuno --check FILE...`: the report of each file on `out`, each ending with TallyText; with
+// `skippedOnly` (--quiet) the lines that Start reads as problems or passes over as empty are left
+// out. Returns 0 when every non-empty line of every file is a problem, 1 when lines are skipped,
+// 2 when a file cannot be read (the worst over all files).
+int CheckProblemFiles(const std::vector<std::string>& paths, std::ostream& out, bool skippedOnly = false);

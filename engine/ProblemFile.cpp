@@ -1,5 +1,6 @@
 #include "engine/ProblemFile.h"
 
+#include "engine/Cp932.h"
 #include "engine/FileIo.h"
 #include "engine/Platform.h"
 #include "engine/QuizState.h"
@@ -41,15 +42,12 @@ constexpr std::array<ByteClass, 256> kClassOf = [] {
     table['x'] = cTimes;
     table['X'] = cTimes;
     table['*'] = cTimes;
-    // The first bytes of code page 932's double-byte characters.
-    for (int c = 0x81; c <= 0x9F; ++c)
-        table[static_cast<std::size_t>(c)] = cLead;
-    for (int c = 0xE0; c <= 0xFC; ++c)
-        table[static_cast<std::size_t>(c)] = cLead;
+    for (int c = 0x80; c <= 0xFF; ++c) {
+        if (IsCp932Lead(static_cast<unsigned char>(c)))
+            table[static_cast<std::size_t>(c)] = cLead;
+    }
     return table;
 }();
-
-bool IsTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -263,7 +261,7 @@ void ProblemScanner::Feed(const char* data, std::size_t size)
         if (m_lead != 0) {
             // The second byte of a character whose first byte has moved the automaton already.
             const auto trail = static_cast<unsigned char>(*p);
-            if (IsTrail(trail)) {
+            if (IsCp932Trail(trail)) {
                 hints |= PairHint(m_lead, trail, state);
                 ++p;
             }
@@ -320,7 +318,7 @@ void ProblemScanner::Feed(const char* data, std::size_t size)
                 case cLead:
                     if (p + 1 == end) {
                         m_lead = b;
-                    } else if (IsTrail(static_cast<unsigned char>(p[1]))) {
+                    } else if (IsCp932Trail(static_cast<unsigned char>(p[1]))) {
                         hints |= PairHint(b, static_cast<unsigned char>(p[1]), state);
                         ++p;
                     }

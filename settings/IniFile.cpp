@@ -1,5 +1,6 @@
 #include "settings/IniFile.h"
 
+#include "engine/Cp932.h"
 #include "engine/FileIo.h"
 
 #include <algorithm>
@@ -24,8 +25,6 @@ bool SameName(std::string_view a, std::string_view b)
     return true;
 }
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Cuts a code page 932 text to at most `limit` bytes without splitting a double-byte character.
 std::string CutTo(const std::string& text, std::size_t limit)
 {
@@ -33,7 +32,7 @@ std::string CutTo(const std::string& text, std::size_t limit)
         return text;
     std::size_t i = 0;
     while (i < limit) {
-        const std::size_t width = IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        const std::size_t width = IsCp932Lead(static_cast<unsigned char>(text[i])) ? 2 : 1;
         if (i + width > limit)
             break;
         i += width;

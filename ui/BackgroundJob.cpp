@@ -1,5 +1,7 @@
 #include "ui/BackgroundJob.h"
 
+#include "ui/GuiPlatform.h"
+
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QTimer>
@@ -38,7 +40,7 @@ void BackgroundJob::Start(
     m_finished = std::move(finished);
     m_started.start();
     m_dialog = new QProgressDialog(label, QStringLiteral("中止"), 0, 1000, m_window);
-    m_dialog->setWindowModality(Qt::WindowModal);
+    MakeModalAboveAll(m_dialog);
     m_dialog->setMinimumDuration(kMomentMs);
     m_dialog->setAutoReset(false);
     m_dialog->setAutoClose(false);

@@ -41,14 +41,6 @@ std::function<bool(const QString&)> g_documentOpener;
 std::function<std::optional<QString>(const SaveDialogSetup&)> g_saveDialogAnswer;
 std::function<bool(const QString&)> g_questionAnswer;
 
-// A modal box or dialog opens above every window of the program, the stay-on-top results window and
-// options dialog included: hidden behind them it would leave the program looking frozen.
-void MakeModalAboveAll(QDialog& dialog)
-{
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-}
-
 // After a modal box or dialog, the keyboard goes back to the window that opened it.
 void ReturnKeyboard(QWidget* parent)
 {
@@ -63,7 +55,7 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const
         return;
     }
     QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-    MakeModalAboveAll(box);
+    MakeModalAboveAll(&box);
     box.exec();
     ReturnKeyboard(parent);
 }
@@ -328,6 +320,12 @@ void TLabel::SetFontPixels(int pixels)
     adjustSize();
 }
 
+void MakeModalAboveAll(QWidget* dialog)
+{
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 void ShowWarningBox(QWidget* parent, const QString& text, const QString& caption)
 {
     ShowBox(parent, QMessageBox::Warning, text, caption);
@@ -369,7 +367,7 @@ static std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::Accept
     const QStringList& nameFilters, const QString& fileName)
 {
     QFileDialog dialog(parent);
-    MakeModalAboveAll(dialog);
+    MakeModalAboveAll(&dialog);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(mode);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -412,7 +410,7 @@ bool AskYesNo(QWidget* parent, const QString& text, const QString& caption)
     box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
     box.setDefaultButton(QMessageBox::No); // Return must not replace a file by accident
-    MakeModalAboveAll(box);
+    MakeModalAboveAll(&box);
     const bool yes = box.exec() == QMessageBox::Yes;
     ReturnKeyboard(parent);
     return yes;

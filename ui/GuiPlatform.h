@@ -86,6 +86,11 @@ template <std::size_t N> QStringList CaptionsIn(const NotationText (&captions)[N
     return texts;
 }
 
+// Makes a box or dialog modal for the whole program and keeps it above every window, the
+// stay-on-top results window and options dialog included: hidden behind them, it would leave the
+// program looking frozen. Every box, file dialog and progress dialog goes through here.
+void MakeModalAboveAll(QWidget* dialog);
+
 // A modal warning box with one OK button.
 void ShowWarningBox(QWidget* parent, const QString& text, const QString& caption);
 

@@ -314,8 +314,7 @@ bool TMainform::KeepLoading(std::uint64_t bytesRead, std::uint64_t fileSize)
         m_loading->setLabelText(
             FromStd(NotationText { "もんだいを よみこんでいます…", "問題を読み込んでいます…" }.In(user.kanji)));
         m_loading->setCancelButtonText(FromStd(NotationText { "やめる", "中止" }.In(user.kanji)));
-        m_loading->setWindowModality(Qt::ApplicationModal);
-        m_loading->setWindowFlag(Qt::WindowStaysOnTopHint);
+        MakeModalAboveAll(m_loading);
         m_loading->setAutoReset(false);
         m_loading->setAutoClose(false);
         m_loading->setMinimumDuration(300);

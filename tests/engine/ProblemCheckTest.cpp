@@ -261,6 +261,14 @@ TEST_F(CheckCommandTest, ReportsEachFileAndExitsWithTheWorstOutcome)
             + missing
             + "\n"
               "読み込めません: ファイルが見つかりません\n");
+
+    // Quiet: the skipped lines and the tally alone.
+    std::ostringstream quiet;
+    EXPECT_EQ(CheckProblemFiles({ good, bad }, quiet, true), 1);
+    EXPECT_EQ(quiet.str(),
+        "ファイル: " + good + "\n問題 2 問 / 読み飛ばし 0 行\n\nファイル: " + bad
+            + "\n2\t×\t3,x,4\tまん中が + でも - でもありません。x や × は使えません（+ か - で書きます）\n"
+              "問題 1 問 / 読み飛ばし 1 行\n");
 }
 
 } // namespace

@@ -199,6 +199,9 @@ private slots:
             QProgressDialog* dialog = nullptr;
             QTRY_VERIFY((dialog = window.findChild<QProgressDialog*>()) != nullptr && dialog->isVisible());
             QTRY_COMPARE(dialog->value(), 500);
+            // Above the stay-on-top windows, and modal for the whole program, as every box is.
+            QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+            QVERIFY(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton); // 中止
             QTRY_VERIFY(!job.Running());
             QVERIFY(stopped);
