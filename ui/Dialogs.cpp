@@ -97,6 +97,7 @@ std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mo
     const QStringList& nameFilters, const QString& fileName)
 {
     IconsByName icons; // outlives the dialog, which does not own it
+    icons.setOptions(QFileIconProvider::DontUseCustomDirectoryIcons); // read from a file inside each folder
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);

@@ -28,12 +28,17 @@ QFont ProgramFont(int pixels)
 
 QIcon ProgramIcon()
 {
-    // One picture a size, rendered from the SVG when the program is built, in folders named "NxN".
-    QIcon icon;
-    const QDir pictures(QStringLiteral(":/icons"));
-    for (const QString& folder : pictures.entryList(QDir::Dirs)) {
-        const int size = folder.section(u'x', 0, 0).toInt();
-        icon.addFile(pictures.filePath(folder + QStringLiteral("/pikuno.png")), QSize(size, size));
+    // Made once: QIcon decodes each picture as it is added, and start-up asks for the icon twice.
+    // Let go with the application, before the windowing system its pixmaps belong to.
+    static QIcon icon;
+    if (icon.isNull()) {
+        // One picture a size, rendered from the SVG when the program is built, in folders named "NxN".
+        const QDir pictures(QStringLiteral(":/icons"));
+        for (const QString& folder : pictures.entryList(QDir::Dirs)) {
+            const int size = folder.section(u'x', 0, 0).toInt();
+            icon.addFile(pictures.filePath(folder + QStringLiteral("/pikuno.png")), QSize(size, size));
+        }
+        qAddPostRoutine([] { icon = QIcon(); });
     }
     return icon;
 }

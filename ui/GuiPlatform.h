@@ -30,8 +30,8 @@ int PointsToPixels(int points);
 QFont ProgramFont(int pixels);
 
 // The program's icon, with a picture for every size a desktop asks for (from 16 to 128 pixels), so
-// that a screen of twice the pixels gets a sharp one. The pictures are compiled into the program and
-// decoded only when a size is first drawn.
+// that a screen of twice the pixels gets a sharp one. The pictures are compiled into the program:
+// nothing is looked up on disk.
 QIcon ProgramIcon();
 
 // The colour a logical colour paints in. clWindowText is the palette's text colour.
