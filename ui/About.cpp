@@ -56,7 +56,8 @@ void TAboutBox::ShowBox(const QWidget* centreOn)
 {
     if (OKButton->icon().isNull()) {
         // The pictures wait for the first showing: most runs of the program never open the box.
-        ProgramIcon->setPixmap(::ProgramIcon().pixmap(32, 32));
+        // At the screen's own density, so that a screen of twice the pixels gets the 64-pixel picture.
+        ProgramIcon->setPixmap(::ProgramIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
         OKButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     }
     ShowModeless(this, m_placed, [this, centreOn] { return CentredOn(centreOn, this); });

@@ -1,6 +1,6 @@
 #include "ui/BackgroundJob.h"
 
-#include "ui/GuiPlatform.h"
+#include "ui/Dialogs.h"
 
 #include <QElapsedTimer>
 #include <QProgressDialog>

@@ -1,6 +1,7 @@
 #include "ui/CheckF.h"
 
 #include "ui/BackgroundJob.h"
+#include "ui/GuiPlatform.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/ProblemCheck.h"
-#include "ui/GuiPlatform.h"
+#include "ui/Dialogs.h"
 
 #include <QDialog>
 

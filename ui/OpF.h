@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "ui/GuiPlatform.h"
+#include "ui/Dialogs.h"
 
 class QCheckBox;
 class QLabel;

@@ -3,6 +3,7 @@
 #include "ui/RunChart.h"
 
 #include "ui/BackgroundJob.h"
+#include "ui/Dialogs.h"
 #include "ui/FactGrid.h"
 #include "ui/GuiPlatform.h"
 
@@ -83,12 +84,12 @@ TRecordsForm::TRecordsForm()
     SummaryLabel->setFont(ProgramFont(16));
     SummaryLabel->setWordWrap(true);
 
-    if (RunChart* chart = MakeRunChart(this)) {
+    QString whyNot;
+    if (RunChart* chart = MakeRunChart(this, &whyNot)) {
         m_chart = chart;
         ChartView = chart;
     } else {
-        auto* missing = new QLabel(
-            QStringLiteral("グラフを出す部品（%1）が見つかりません。").arg(QLatin1String(kRunChartModule)), this);
+        auto* missing = new QLabel(whyNot, this);
         missing->setAlignment(Qt::AlignCenter);
         missing->setWordWrap(true);
         ChartView = missing;

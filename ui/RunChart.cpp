@@ -1,35 +1,73 @@
 #include "ui/RunChart.h"
 
+#include "ui/Logging.h"
+
 #include <QCoreApplication>
-#include <QLibrary>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QPluginLoader>
 
 namespace {
 
 QString g_testFolder;
+
+// The chart from the module at `place`, or nothing with the reason why not.
+RunChart* LoadFrom(const QString& place, QWidget* parent, QString& reason)
+{
+    QPluginLoader module(place);
+    // The description is read from the file without loading it: a module of another interface
+    // version never runs.
+    const QString iid = module.metaData().value(QStringLiteral("IID")).toString();
+    if (!iid.isEmpty() && iid != QLatin1String(PIKUNO_RUN_CHART_FACTORY_IID)) {
+        reason = QStringLiteral("この版の数遊帳の部品ではありません（%1。要るのは %2）")
+                     .arg(iid, QLatin1String(PIKUNO_RUN_CHART_FACTORY_IID));
+        return nullptr;
+    }
+    // Loaded, it stays loaded for the rest of the program: the chart's code lives there.
+    if (auto* factory = qobject_cast<RunChartFactory*>(module.instance()))
+        return factory->MakeChart(parent);
+    reason = module.isLoaded() ? QStringLiteral("グラフを作る入口がありません") : module.errorString();
+    return nullptr;
+}
 
 } // namespace
 
 QStringList RunChartModulePlaces()
 {
     const QString program = QCoreApplication::applicationDirPath();
-    QStringList places;
+    QStringList folders;
     if (!g_testFolder.isEmpty())
-        places << g_testFolder + u'/' + QLatin1String(kRunChartModule);
+        folders << g_testFolder;
     // Portable: beside the program. Installed: <prefix>/bin/pikuno with <prefix>/lib/pikuno/.
-    places << program + u'/' + QLatin1String(kRunChartModule)
-           << program + QStringLiteral("/../lib/pikuno/") + QLatin1String(kRunChartModule);
+    folders << program << program + QStringLiteral("/../lib/pikuno");
+    QStringList places;
+    for (const QString& folder : folders)
+        places << QDir::cleanPath(folder + u'/' + QLatin1String(kRunChartModule));
     return places;
 }
 
-RunChart* MakeRunChart(QWidget* parent)
+RunChart* MakeRunChart(QWidget* parent, QString* whyNot)
 {
-    for (const QString& place : RunChartModulePlaces()) {
-        QLibrary module(place);
-        // Kept loaded for the rest of the program: the chart's code lives there.
-        module.setLoadHints(QLibrary::PreventUnloadHint);
-        if (const auto make = reinterpret_cast<MakeRunChartFunction>(module.resolve(kRunChartEntry)))
-            return make(parent);
+    QStringList troubles;
+    const QStringList places = RunChartModulePlaces();
+    for (const QString& place : places) {
+        if (!QFileInfo::exists(place))
+            continue;
+        QString reason;
+        if (RunChart* chart = LoadFrom(place, parent, reason)) {
+            qCInfo(lcChart).noquote() << "the chart comes from" << QFileInfo(place).canonicalFilePath();
+            return chart;
+        }
+        qCInfo(lcChart).noquote() << "cannot use" << place << "-" << reason;
+        troubles << QStringLiteral("グラフを出す部品（%1）を使えません：%2").arg(place, reason);
     }
+    if (troubles.isEmpty()) {
+        qCInfo(lcChart).noquote() << "no chart module in" << places.join(QStringLiteral(", "));
+        troubles << QStringLiteral("グラフを出す部品（%1）が見つかりません。").arg(QLatin1String(kRunChartModule));
+    }
+    if (whyNot != nullptr)
+        *whyNot = troubles.join(u'\n');
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <QtPlugin>
 
 // The records window's chart: the first-try percent and the median seconds of each selected run,
 // over time. It is drawn with Qt Charts from a module of the program's own, loaded when the records
@@ -18,16 +19,26 @@ public:
     virtual void SetSeriesNames(const QString& percent, const QString& median) = 0;
 };
 
-// The chart, or nothing when the module cannot be loaded from any of its places.
-RunChart* MakeRunChart(QWidget* parent);
+// What the module gives the program: a Qt plugin whose one object makes charts. The interface id
+// carries a version: a module built for another version of this interface is turned away unloaded,
+// and says so, instead of being called with the wrong layout.
+class RunChartFactory {
+public:
+    virtual ~RunChartFactory() = default;
+    virtual RunChart* MakeChart(QWidget* parent) = 0;
+};
+#define PIKUNO_RUN_CHART_FACTORY_IID "io.github.suyucho.pikuno.RunChartFactory/1"
+Q_DECLARE_INTERFACE(RunChartFactory, PIKUNO_RUN_CHART_FACTORY_IID)
+
+// The chart, or nothing when no place holds a module that can be used; then `whyNot` says why, in
+// words for the window: that it is missing, or which module could not be used and the reason.
+// The reasons also go to the log (pikuno.chart).
+RunChart* MakeRunChart(QWidget* parent, QString* whyNot);
 
 // Where the module is looked for: beside the program, and where it is installed.
 QStringList RunChartModulePlaces();
 
-// The module's one entry point.
-using MakeRunChartFunction = RunChart* (*)(QWidget* parent);
 inline constexpr const char* kRunChartModule = "pikuno-chart.so";
-inline constexpr const char* kRunChartEntry = "PikunoMakeRunChart";
 
 namespace TestHooks {
 // Looks for the module in this folder first (for tests, whose executables live elsewhere).

@@ -1,5 +1,5 @@
-// The records window's chart, drawn with Qt Charts: built as the module pikuno-chart.so, which the
-// program loads when the records window is first made (see ui/RunChart.h).
+// The records window's chart, drawn with Qt Charts: built as the Qt plugin pikuno-chart.so, which
+// the program loads when the records window is first made (see ui/RunChart.h).
 #include "ui/RunChart.h"
 
 #include <QChart>
@@ -90,4 +90,13 @@ private:
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT RunChart* PikunoMakeRunChart(QWidget* parent) { return new QtRunChart(parent); }
+class QtRunChartFactory : public QObject, public RunChartFactory {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID PIKUNO_RUN_CHART_FACTORY_IID)
+    Q_INTERFACES(RunChartFactory)
+
+public:
+    RunChart* MakeChart(QWidget* parent) override { return new QtRunChart(parent); }
+};
+
+#include "RunChartModule.moc"

@@ -6,6 +6,8 @@
 #include "settings/Settings.h"
 #include "ui/About.h"
 #include "ui/CheckF.h"
+#include "ui/DesktopOpen.h"
+#include "ui/Dialogs.h"
 #include "ui/DrillF.h"
 #include "ui/OpF.h"
 #include "ui/ProgressCell.h"

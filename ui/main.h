@@ -2,6 +2,7 @@
 
 #include "engine/RunController.h"
 #include "engine/TypedAnswer.h"
+#include "ui/Dialogs.h"
 #include "ui/GuiPlatform.h"
 
 #include <QMainWindow>

@@ -6,7 +6,8 @@
 #include "engine/QuizState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
-#include "ui/GuiPlatform.h"
+#include "ui/DesktopOpen.h"
+#include "ui/Dialogs.h"
 #include "ui/main.h"
 
 #include <QTest>

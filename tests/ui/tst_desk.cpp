@@ -7,6 +7,7 @@
 #include "tests/ui/WindowsFixture.h"
 #include "ui/BackgroundJob.h"
 #include "ui/CheckF.h"
+#include "ui/Dialogs.h"
 #include "ui/DrillF.h"
 #include "ui/FactGrid.h"
 #include "ui/GuiPlatform.h"

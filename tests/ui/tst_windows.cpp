@@ -4,6 +4,8 @@
 #include "tests/support/TestPlatform.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/About.h"
+#include "ui/DesktopOpen.h"
+#include "ui/Dialogs.h"
 #include "ui/GuiPlatform.h"
 #include "ui/OpF.h"
 #include "ui/ProgressCell.h"

@@ -1,0 +1,69 @@
+#pragma once
+
+// Message boxes, questions and file dialogs: every one modal for the whole program and above every
+// window, each with a test hook that answers it instead of showing it.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QApplication;
+class QWidget;
+
+// Makes a box or dialog modal for the whole program and keeps it above every window, the
+// stay-on-top results window and options dialog included: hidden behind them, it would leave the
+// program looking frozen. Every box, file dialog and progress dialog goes through here.
+void MakeModalAboveAll(QWidget* dialog);
+
+// A modal warning box with one OK button.
+void ShowWarningBox(QWidget* parent, const QString& text, const QString& caption);
+
+// The standard error report: the error's text followed by ".", caption "数遊帳", error icon, OK.
+void ShowErrorReport(QWidget* parent, const QString& text);
+
+// A modal question with はい and いいえ, above every window of the program; true for はい.
+bool AskYesNo(QWidget* parent, const QString& text, const QString& caption);
+
+// What an open-file dialog starts from. The dialog itself is built each time it runs and let go
+// when it closes: one kept from start-up costs start-up time, and its completion popup outlives it.
+struct OpenDialogSetup {
+    QString directory; // empty: where the file dialog chooses
+    QStringList nameFilters; // empty: every file
+};
+
+// Runs an open-file dialog modally, above every window of the program; the chosen file's full path,
+// or nothing when cancelled. The keyboard is back in the parent's window afterwards.
+std::optional<QString> RunOpenDialog(QWidget* parent, const OpenDialogSetup& setup);
+
+// What a save-file dialog starts from: the folder, the name it proposes and the filters.
+struct SaveDialogSetup {
+    QString directory;
+    QString fileName;
+    QStringList nameFilters;
+};
+
+// Runs a save-file dialog modally, above every window of the program; the chosen file's full path,
+// or nothing when cancelled. It never asks about a file that exists: the caller does, with
+// AskYesNo, so that the one question is the same in every place that saves.
+std::optional<QString> RunSaveDialog(QWidget* parent, const SaveDialogSetup& setup);
+
+// Loads Qt's own Japanese texts (file dialog, standard buttons), where Qt's translations are
+// installed, and gives the application the program's font family.
+void UseJapaneseTexts(QApplication& app);
+
+// Test hooks: message boxes recorded instead of shown, file dialogs answered by the test.
+namespace TestHooks {
+struct Message {
+    QString kind; // "warning", "error" or "question"
+    QString text;
+    QString caption;
+};
+void RecordMessages(std::vector<Message>* messages); // nullptr shows real boxes again
+void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetup&)> answer);
+void AnswerSaveDialogs(std::function<std::optional<QString>(const SaveDialogSetup&)> answer);
+// Questions are recorded with the messages and answered by this (はい when none is set).
+void AnswerQuestions(std::function<bool(const QString&)> answer);
+}
