@@ -5,7 +5,7 @@
 # with windows (on the offscreen platform that -platform names).
 #   command-line.sh PIKUNO VERSION
 set -euo pipefail
-pikuno=$1
+pikuno=$(realpath "$1")
 version=$2
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_LOGGING_RULES
