@@ -1,7 +1,6 @@
 #include "ui/main.h"
 
 #include "engine/Platform.h"
-#include "engine/ProblemCheck.h"
 #include "engine/QuizState.h"
 #include "settings/Settings.h"
 #include "ui/About.h"
@@ -13,7 +12,6 @@
 #include "ui/ProgressCell.h"
 #include "ui/RecordsF.h"
 #include "ui/SizePresets.h"
-#include "ui/UserFolders.h"
 #include "ui/kekkaF.h"
 
 #include <QAction>
@@ -26,11 +24,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <iostream>
 
 TMainform* Mainform = nullptr;
 
@@ -544,40 +537,4 @@ void DestroyWindows()
     KekkaForm = nullptr;
     AboutBox = nullptr;
     Mainform = nullptr;
-}
-
-int RunPikuno(int argc, char** argv)
-{
-    if (argc >= 2 && std::strcmp(argv[1], "--check") == 0) {
-        if (argc == 2) {
-            std::fprintf(stderr, "pikuno: --check needs one or more problem files: pikuno --check FILE...\n");
-            return 2;
-        }
-        return CheckProblemFiles(std::vector<std::string>(argv + 2, argv + argc), std::cout);
-    }
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((platform == nullptr || *platform == '\0') && (display == nullptr || *display == '\0')
-        && (wayland == nullptr || *wayland == '\0')) {
-        std::fprintf(stderr,
-            "pikuno: no display to open its window on (DISPLAY is not set).\n"
-            "Run it on a desktop, or under a virtual display:\n"
-            "  xvfb-run -s \"-screen 0 1280x1024x24 -noreset\" %s\n",
-            argc > 0 ? argv[0] : "pikuno");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    // The program's own name; applicationDisplayName would be appended to every window title.
-    QApplication::setApplicationName(QStringLiteral("数遊帳"));
-    UseJapaneseTexts(app);
-    QApplication::setWindowIcon(ProgramIcon());
-    const QString folderTrouble = SetUpFolders();
-    CreateWindows();
-    Mainform->show();
-    if (!folderTrouble.isEmpty())
-        ShowWarningBox(Mainform, folderTrouble, QStringLiteral("警告"));
-    const int code = QApplication::exec();
-    DestroyWindows();
-    return code;
 }

@@ -158,7 +158,3 @@ class TDrillForm;
 TCheckForm* CheckWindow();
 TRecordsForm* RecordsWindow();
 TDrillForm* DrillWindow();
-
-// The program: application, title, windows, event loop; or, with --check, the problem-file check on
-// standard output, without a display. Returns the exit code.
-int RunPikuno(int argc, char** argv);

@@ -1,3 +1,3 @@
-#include "ui/main.h"
+#include "ui/Startup.h"
 
 int main(int argc, char** argv) { return RunPikuno(argc, argv); }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The built pikuno.chm is a compiled help file (ITSF) whose pages, taken out again, are exactly the
-# pages it was compiled from, and the same pages stand in help/ beside it for the browser.
+# pages it was compiled from, and the same pages stand in help/ beside it, in UTF-8, for the browser.
 set -euo pipefail
 chm=$1
 pages=$2
@@ -16,8 +16,12 @@ for page in index.html answer.html problems.html options.html results.html desk.
     [ -f "$out/$page" ] || fail "$page is missing from the help file"
     cmp -s "$out/$page" "$pages/$page" || fail "$page differs from its source"
 done
+# The pages for the browser are the same pages in UTF-8, and declare UTF-8.
 for page in index.html answer.html problems.html options.html results.html desk.html; do
-    cmp -s "$out/$page" "$(dirname "$chm")/help/$page" || fail "help/$page beside the help file differs from its page"
+    copy=$(dirname "$chm")/help/$page
+    grep -q 'charset=UTF-8"' "$copy" || fail "help/$page does not declare UTF-8: $(grep -i charset "$copy")"
+    cmp -s <(iconv -f CP932 -t UTF-8 "$out/$page" | sed 's/charset=Shift_JIS"/charset=UTF-8"/') "$copy" ||
+        fail "help/$page beside the help file is not its page in UTF-8"
 done
 iconv -f CP932 -t UTF-8 "$out/problems.html" | grep -q '3,+,4' || fail "problems.html lacks the examples"
 echo "help file: 1 passed, 0 failed"

@@ -3,7 +3,8 @@
 # started by a user who may not write there. The first start makes the per-user folders and copies
 # the shipped problem files into the documents folder; the teacher edits one, and the next start
 # keeps the edit; a whole run writes its results file beside it; the options are saved to
-# ~/.config/pikuno/pikuno.ini; nothing under the prefix changes. As root (where permissions do not
+# ~/.config/pikuno/pikuno.ini; nothing under the prefix changes. The installed documents are where
+# Debian and man look for them. As root (where permissions do not
 # stop a write) the scenario runs itself again as the user nobody.
 #   e2e-installed.sh BUILD_FOLDER CMAKE
 set -euo pipefail
@@ -27,6 +28,10 @@ e2e_setup
 root=$E2E_INSTALLED_ROOT
 prefix=$root/usr
 touch "$prefix/share/pikuno/probe" 2>/dev/null && fail "the prefix can be written"
+for doc in share/man/man1/pikuno.1.gz share/doc/pikuno/copyright share/doc/pikuno/changelog.gz; do
+    [ -s "$prefix/$doc" ] || fail "no $doc"
+done
+MANPATH=$prefix/share/man man -w pikuno | grep -qxF "$prefix/share/man/man1/pikuno.1.gz" || fail "man finds no pikuno(1)"
 # Every name, mode, size and time under the prefix, and every file's bytes.
 prefix_state() { (cd "$root" && find . -printf '%p %M %s %T@\n' | sort && find . -type f -exec md5sum {} + | sort); }
 before=$(prefix_state)
@@ -44,8 +49,12 @@ quit() {  # nothing is saved at exit, so ending the process leaves the files as 
     wait_for "the program did not end" eval '! kill -0 "$app"'
 }
 
-# First start: the folders and the copies are made before the window shows.
+# First start: the folders and the copies are made before the window shows. The layout category,
+# turned on, names the layout and its three folders.
+export QT_LOGGING_RULES='pikuno.layout=true'
 e2e_start "$prefix/bin"
+layout="pikuno.layout: installed layout: shipped files in $prefix/share/pikuno/, settings in $HOME/.config/pikuno/, results in $docs/"
+grep -qxF "$layout" "$work/pikuno.log" || fail "layout: $(grep pikuno.layout "$work/pikuno.log")"
 for name in 足し算.csv 引き算.csv; do
     cmp -s "$docs/$name" "$prefix/share/pikuno/$name" || fail "no copy of $name in $docs: $(ls -la "$docs" 2>&1)"
 done

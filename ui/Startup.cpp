@@ -1,0 +1,187 @@
+#include "ui/Startup.h"
+
+#include "engine/Platform.h"
+#include "engine/ProblemCheck.h"
+#include "ui/Dialogs.h"
+#include "ui/GuiPlatform.h"
+#include "ui/Logging.h"
+#include "ui/UserFolders.h"
+#include "ui/main.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Qt's own options for a program with windows (QGuiApplication's, QApplication's and the X11
+// platform's): the parser lets them through, unlisted in the help, and QApplication takes them out.
+struct QtOption {
+    const char* name;
+    bool takesValue;
+};
+constexpr QtOption kQtOptions[] = { { "platform", true }, { "platformpluginpath", true }, { "platformtheme", true },
+    { "plugin", true }, { "display", true }, { "geometry", true }, { "qwindowgeometry", true }, { "qwindowicon", true },
+    { "qwindowtitle", true }, { "session", true }, { "style", true }, { "stylesheet", true }, { "qmljsdebugger", true },
+    { "reverse", false }, { "widgetcount", false } };
+
+// A text made of the command line's bytes, for the terminal.
+QString Readable(const QString& bytes) { return QString::fromLocal8Bit(bytes.toLatin1()); }
+
+struct CommandLine {
+    QCommandLineParser parser;
+    QCommandLineOption help { { "h", "help" }, QStringLiteral("この説明を表示して終わる") };
+    QCommandLineOption version { { "v", "version" }, QStringLiteral("版と著作権を表示して終わる") };
+    QCommandLineOption check { "check", QStringLiteral("問題ファイル FILE... を調べて表示する（画面なし）") };
+    QCommandLineOption quiet { { "q", "quiet" }, QStringLiteral("読み飛ばす行と集計だけを表示する（--check で）") };
+
+    CommandLine()
+    {
+        // Qt's options are single words after one dash (-platform), not bundles of letters.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        // Lines of at most 72 columns, kana and kanji counting two: the manual page keeps them as they are.
+        parser.setApplicationDescription(
+            QStringLiteral("数遊帳（すうゆうちょう）: 小学1年生のたし算・ひき算の練習。\n"
+                           "オプションなしで起動すると、ウィンドウを開きます。\n"
+                           "Qt のオプション（-platform、-display など）も使えます。\n"
+                           "\n"
+                           "--check は、スタートが問題ファイルの各行をどう読むか（出題するか、\n"
+                           "なぜ読み飛ばすか）を標準出力に書きます。終了コードは、空でない行が\n"
+                           "すべて問題なら 0、読み飛ばす行があれば 1、読めないファイルがあれば 2。"));
+        parser.addOptions({ help, version, check, quiet });
+        parser.addPositionalArgument(
+            QStringLiteral("FILE"), QStringLiteral("--check で調べる問題ファイル"), QStringLiteral("[FILE...]"));
+        for (const QtOption& qt : kQtOptions) {
+            QCommandLineOption option(QString::fromLatin1(qt.name));
+            if (qt.takesValue)
+                option.setValueName(QStringLiteral("value"));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+    }
+
+    // An empty text when the command line holds only what this program or Qt takes.
+    QString Parse(int argc, char** argv)
+    {
+        // Each byte one character: a file name that is not UTF-8 (code page 932 from a Windows
+        // archive) reaches the check byte for byte. The option names are ASCII either way.
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLatin1(argv[i]);
+        if (!parser.parse(arguments))
+            return Readable(parser.errorText());
+        if (parser.isSet(help) || parser.isSet(version))
+            return {};
+        if (parser.isSet(check) && parser.positionalArguments().isEmpty())
+            return QStringLiteral("--check needs one or more problem files: pikuno --check FILE...");
+        if (!parser.isSet(check) && parser.isSet(quiet))
+            return QStringLiteral("--quiet goes with --check");
+        if (!parser.isSet(check) && !parser.positionalArguments().isEmpty())
+            return QStringLiteral("files go with --check: %1").arg(Readable(parser.positionalArguments().join(' ')));
+        return {};
+    }
+
+    // The help names the program pikuno wherever it was started from, as its manual page does. The
+    // parser takes the name from the application, which the program does not have yet.
+    QString HelpText() const
+    {
+        if (QCoreApplication::instance() != nullptr)
+            return parser.helpText();
+        int argc = 1;
+        char name[] = "pikuno";
+        char* argv[] = { name, nullptr };
+        QCoreApplication named(argc, argv);
+        return parser.helpText();
+    }
+
+    // The error and the usage, without the description that --help adds.
+    int Wrong(const QString& error)
+    {
+        parser.setApplicationDescription({});
+        std::cerr << "pikuno: " << error.toStdString() << "\n\n" << HelpText().toStdString();
+        return 2;
+    }
+
+    // A platform or a display named on the command line, which QApplication will take.
+    bool NamesDisplay() const
+    {
+        return parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
+    }
+};
+
+bool Set(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Tells which layout start-up chose and its three folders (QT_LOGGING_RULES="pikuno.layout=true").
+void LogLayout()
+{
+    const SystemPlatform& system = RealSystem();
+    const bool installed = system.DataFolder() != system.ProgramFolder();
+    qCInfo(lcLayout, "%s layout: shipped files in %s, settings in %s, results in %s",
+        installed ? "installed" : "portable", system.DataFolder().c_str(), system.SettingsFolder().c_str(),
+        system.ResultsFolder().c_str());
+}
+
+int RunWindows(int argc, char** argv, CommandLine& line)
+{
+    if (!line.NamesDisplay() && !Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr,
+            "pikuno: no display to open its window on (DISPLAY is not set).\n"
+            "Run it on a desktop, or under a virtual display:\n"
+            "  xvfb-run -s \"-screen 0 1280x1024x24 -noreset\" %s\n",
+            argc > 0 ? argv[0] : "pikuno");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    // What the platform in use does not take (-display on another platform than X11) is left over.
+    const QStringList left = QCoreApplication::arguments().mid(1);
+    if (!left.isEmpty())
+        return line.Wrong(QStringLiteral("not an option of this program or of Qt here: %1").arg(left.join(' ')));
+    // The program's own name; applicationDisplayName would be appended to every window title.
+    QApplication::setApplicationName(QStringLiteral("数遊帳"));
+    UseJapaneseTexts(app);
+    QApplication::setWindowIcon(ProgramIcon());
+    const QString folderTrouble = SetUpFolders();
+    LogLayout();
+    CreateWindows();
+    Mainform->show();
+    if (!folderTrouble.isEmpty())
+        ShowWarningBox(Mainform, folderTrouble, QStringLiteral("警告"));
+    const int code = QApplication::exec();
+    DestroyWindows();
+    return code;
+}
+
+} // namespace
+
+int RunPikuno(int argc, char** argv)
+{
+    CommandLine line;
+    if (const QString error = line.Parse(argc, argv); !error.isEmpty())
+        return line.Wrong(error);
+    if (line.parser.isSet(line.help)) {
+        std::cout << line.HelpText().toStdString();
+        return 0;
+    }
+    if (line.parser.isSet(line.version)) {
+        std::cout << "pikuno (数遊帳) " PIKUNO_VERSION "\n"
+                     "Copyright (C) 2026 数遊帳をつくるなかま\n"
+                     "License: MIT (Expat)\n";
+        return 0;
+    }
+    if (line.parser.isSet(line.check)) {
+        std::vector<std::string> paths;
+        for (const QString& path : line.parser.positionalArguments())
+            paths.push_back(path.toLatin1().toStdString());
+        return CheckProblemFiles(paths, std::cout, line.parser.isSet(line.quiet));
+    }
+    return RunWindows(argc, argv, line);
+}
