@@ -134,8 +134,9 @@ TEST_F(SettingsFileTest, OnlyARegularFileOfAtMost1MiBIsRead)
         EXPECT_EQ(Loaded(), Defaults());
         EXPECT_EQ(SaveError(), Ini() + " に書き込めません") << "a save would lose what is there";
         EXPECT_EQ(LookAt(Ini()), before);
-        if (!bytes.empty())
+        if (!bytes.empty()) {
             EXPECT_TRUE(ReadBytes(Ini()) == bytes) << "the file is left byte for byte";
+        }
         EXPECT_EQ(Entries(dir.Path()), entries);
         for (const std::string& name : entries)
             fs::remove_all(dir.File(name));
