@@ -1,66 +1,44 @@
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class InputFile;
-struct IniScan;
-
-// An INI file in its own bytes (code page 932 for this program), read the way the settings file's
-// rules say. The file is never held: each operation is a pass over it, a piece at a time, that
-// keeps only what the keys asked for need, so memory stays flat for any line length or line count.
-// Writing changes only the lines it must and copies every other byte of the file as it stands.
+// An INI file in its own bytes (code page 932 for this program), held whole as its lines, each
+// with its own line end, and read and written by the settings file's rules. Writing changes only
+// the lines it must; every other byte of the file stays as it was.
 class IniFile {
 public:
     static constexpr std::size_t kMaxValueBytes = 2047;
-    static constexpr std::size_t kPieceBytes = 65536;
 
-    struct Key {
-        std::string section;
-        std::string key;
-    };
-    struct Entry {
-        std::string section;
-        std::string key;
-        std::string value;
-    };
-    using Sink = std::function<void(std::string_view)>;
+    // A missing file when `bytes` is empty: every key is missing.
+    explicit IniFile(std::string_view bytes = {});
 
-    // A missing file: every key is missing.
-    IniFile() = default;
-    // A file held in memory.
-    explicit IniFile(std::string bytes, std::size_t pieceBytes = kPieceBytes);
-    // A file on disk, read at every operation; it must stay open while this lives.
-    explicit IniFile(const InputFile& file, std::size_t pieceBytes = kPieceBytes);
+    // The value of the first key of that name in the first section of that name (names compared
+    // without regard to case), trimmed, with one pair of enclosing quotation marks removed, and
+    // cut to 2047 bytes. Nothing when the section or the key is missing; an empty value is not
+    // missing.
+    std::optional<std::string> Read(std::string_view section, std::string_view key) const;
 
-    // For each key, in one pass: the value of the first key of that name in the first section of
-    // that name (names compared without regard to case), trimmed, with one pair of enclosing
-    // quotation marks removed, and cut to 2047 bytes. Nothing when the section or the key is
-    // missing; an empty value is not missing. Raises IoError when the file cannot be read.
-    std::vector<std::optional<std::string>> Read(const std::vector<Key>& keys) const;
-    std::optional<std::string> Read(const std::string& section, const std::string& key) const;
+    // Replaces the key's line in place (keeping the line's end), or adds the key line after the
+    // last line of its section that is not blank, or adds the section with the key at the end of
+    // the file. New lines end in CR LF. Section and key names are plain names (no "=", brackets or
+    // line breaks), and the value holds no line break.
+    void Write(std::string_view section, std::string_view key, std::string_view value);
 
-    // The file with the entries written one after the other, handed to `out` piece by piece. Each
-    // replaces its key's line in place (keeping the line's end), or is added after the last line
-    // of its section that is not blank, or adds its section at the end of the file. Lines keep
-    // their own line ends; new lines end in CR LF. Section and key names are plain names (no "=",
-    // brackets or line breaks). Raises IoError when the file cannot be read, or changed since it
-    // was read.
-    void Write(const std::vector<Entry>& entries, const Sink& out) const;
+    std::string Bytes() const;
 
 private:
-    IniScan Find(const std::vector<Key>& keys) const;
-    // Hands the bytes in [offset, offset + length) to `take`, a piece at a time; stops early at
-    // the end of the file when `toEnd` (reading), raises when the file ends early otherwise.
-    void Pieces(std::uint64_t offset, std::uint64_t length, bool toEnd,
-        const std::function<void(const char*, std::size_t)>& take) const;
+    // Where a key is, as indices into the lines; npos for what is missing.
+    struct Place {
+        std::size_t section; // the first header of the section's name
+        std::size_t key; // the first line of the key's name in that section
+        std::size_t lastFilled; // the section's last line that is not blank, while no key line is found
+    };
+    Place Find(std::string_view section, std::string_view key) const;
+    // Gives a line that has none a line end, before a line is added after it.
+    void EndLine(std::size_t line);
 
-    std::string m_bytes;
-    const InputFile* m_file = nullptr;
-    std::size_t m_pieceBytes = kPieceBytes;
-    mutable std::unique_ptr<char[]> m_buffer; // for a file on disk
+    std::vector<std::string> m_lines; // each with its line end: "\r\n", "\n", or at the file's end "\r" or none
 };

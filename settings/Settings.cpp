@@ -7,15 +7,17 @@
 #include "engine/QuizState.h"
 #include "settings/IniFile.h"
 
+#include <cerrno>
 #include <cstdint>
 
 namespace {
 
 constexpr const char* kFileSection = "File";
 constexpr const char* kSettingSection = "Setting";
-// Far above any real settings file, with room for sections of other programs; anything larger is
-// not read, so that a wrong file cannot hold the program up or exhaust its memory.
-constexpr std::uint64_t kMaxFileBytes = 64u << 20;
+// Far above any real settings file (a few hundred bytes), with room for sections of other
+// programs; a larger file is not read, so that a wrong file cannot hold the program up or exhaust
+// its memory.
+constexpr std::uint64_t kMaxFileBytes = 1u << 20;
 
 struct FlagKey {
     const char* key;
@@ -42,14 +44,19 @@ int HexDigit(char c)
     return -1;
 }
 
-std::vector<IniFile::Key> SettingsKeys()
+// The settings file's bytes, empty when there is none. Raises IoError when one is there but is not
+// read: not a regular file, larger than kMaxFileBytes, or grown while it was read.
+std::string SettingsBytes(const std::string& path)
 {
-    std::vector<IniFile::Key> keys;
-    keys.reserve(1 + std::size(kFlags));
-    keys.push_back({ kFileSection, "ini" });
-    for (const FlagKey& flag : kFlags)
-        keys.push_back({ kSettingSection, flag.key });
-    return keys;
+    InputFile file(path, kMaxFileBytes);
+    if (file.GetState() == InputFile::State::Missing)
+        return {};
+    if (file.GetState() == InputFile::State::Refused)
+        throw IoError(file.Why() == InputFile::Refusal::OpenFailed ? file.OpenError() : EINVAL);
+    std::string bytes = file.ReadAll();
+    if (bytes.size() > file.Size())
+        throw IoError(EFBIG);
+    return bytes;
 }
 
 } // namespace
@@ -109,13 +116,13 @@ void LoadSettings()
     // Everything is worked out before the quiz state changes, so a failure part-way (a read error,
     // or memory running out) leaves the defaults, never a mixture.
     try {
-        const InputFile file(SettingsPath(), kMaxFileBytes);
-        const IniFile ini = file.GetState() == InputFile::State::Open ? IniFile(file) : IniFile();
-        const auto values = ini.Read(SettingsKeys());
-        std::string problemFile = values[0] ? Cp932ToUtf8(*values[0]) : DefaultProblemFile();
+        const IniFile ini(SettingsBytes(SettingsPath()));
+        const auto path = ini.Read(kFileSection, "ini");
+        std::string problemFile = path ? Cp932ToUtf8(*path) : DefaultProblemFile();
         bool flags[std::size(kFlags)];
         for (std::size_t i = 0; i < std::size(kFlags); ++i) {
-            const auto number = values[i + 1] ? ParseFlagNumber(*values[i + 1]) : std::nullopt;
+            const auto value = ini.Read(kSettingSection, kFlags[i].key);
+            const auto number = value ? ParseFlagNumber(*value) : std::nullopt;
             flags[i] = number ? *number != 0 : kFlags[i].byDefault;
         }
         user.problemFile = std::move(problemFile);
@@ -136,29 +143,24 @@ void LoadSettings()
 
 void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output, bool shuffle, bool color)
 {
-    // A line break would end the key line early and could write keys of its own into the file.
+    // A line break would end the key line early and could write keys of its own into the file. The
+    // converter writes a few characters as others (¥ as \): such a path would not read back.
     const auto path = Utf8ToCp932(startupProblemFile);
-    if (!path || path->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+    if (!path || path->find_first_of(std::string("\r\n\0", 3)) != std::string::npos
+        || Cp932ToUtf8(*path) != startupProblemFile)
         throw SettingsError("起動時に読み込む問題ファイルのパスに使えない文字があります");
 
     const std::string settingsPath = SettingsPath();
-    const auto cannotWrite = [&] { return SettingsError(settingsPath + " に書き込めません"); };
-    std::vector<IniFile::Entry> entries;
-    entries.reserve(1 + std::size(kFlags));
-    entries.push_back({ kFileSection, "ini", *path });
-    const bool values[] = { kanji, output, shuffle, color };
-    for (std::size_t i = 0; i < std::size(kFlags); ++i)
-        entries.push_back({ kSettingSection, kFlags[i].key, values[i] ? "1" : "0" });
-
-    // A file that is there but was not read would lose its lines: it is not replaced.
-    const InputFile file(settingsPath, kMaxFileBytes);
-    if (file.GetState() == InputFile::State::Refused)
-        throw cannotWrite();
-    const IniFile ini = file.GetState() == InputFile::State::Open ? IniFile(file) : IniFile();
     try {
-        ReplaceFile(settingsPath,
-            [&](OutputFile& out) { ini.Write(entries, [&](std::string_view piece) { out.Write(piece); }); });
+        // A file that is there but is not read would lose its lines: it is not replaced.
+        IniFile ini(SettingsBytes(settingsPath));
+        ini.Write(kFileSection, "ini", *path);
+        const bool values[] = { kanji, output, shuffle, color };
+        for (std::size_t i = 0; i < std::size(kFlags); ++i)
+            ini.Write(kSettingSection, kFlags[i].key, values[i] ? "1" : "0");
+        const std::string bytes = ini.Bytes();
+        ReplaceFile(settingsPath, [&](OutputFile& out) { out.Write(bytes); });
     } catch (const IoError&) {
-        throw cannotWrite();
+        throw SettingsError(settingsPath + " に書き込めません");
     }
 }

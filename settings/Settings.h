@@ -15,7 +15,7 @@ std::string SettingsPath();
 
 // Reads the settings file into user.problemFile and the four flags, each with its default when the
 // file, its section or its key is missing. A file that is not read (not a regular file, larger than
-// 64 MiB, a read error, or no memory left) gives every default. Never raises, never creates or
+// 1 MiB, a read error, or no memory left) gives every default. Never raises, never creates or
 // changes the file.
 void LoadSettings();
 

@@ -1,8 +1,13 @@
-// LoadSettings and SaveSettings on the settings files that once hung or exhausted the program, and
-// on the largest files it still reads. Each case reports its peak memory (the high-water mark is
-// reset before it runs, so earlier cases do not count) and how much that is above the memory in
-// use when it started. The files are made once in a folder under the temporary folder
-// (PIKUNO_BENCH_DIR overrides it) and kept.
+// LoadSettings and SaveSettings on a typical settings file (the program's seven lines among a few
+// sections of other programs), on files of exactly 1 MiB, the largest that is read, and on what is
+// not read: a file one byte over, a sparse 64 MiB file, /dev/zero and a FIFO. Only the public
+// settings calls are used, so that the same source measures any version of the reader.
+//
+// Each case reports its peak memory (the high-water mark is reset before it runs, so earlier cases
+// do not count), how much that is above the memory in use when it started, and whether the load
+// read the file (`read`: 1 when it gave the file's values, 0 for the defaults) or the save
+// replaced it (`saved`: 0 when it was refused). The files are made afresh in a folder under the
+// temporary folder (PIKUNO_BENCH_DIR overrides it).
 #include "engine/Platform.h"
 #include "engine/QuizState.h"
 #include "settings/Settings.h"
@@ -20,7 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMiB = 1u << 20;
-constexpr std::size_t kLimit = 64 * kMiB;
 
 class BenchPlatform : public SystemPlatform {
 public:
@@ -35,62 +39,93 @@ BenchPlatform& Bench()
     return platform;
 }
 
-std::string BenchDir()
+// The program's two sections as a save of ("/home/sensei/足し算.csv", kanji, output) writes them,
+// so that a save leaves the file as it is and every round of a save case starts from the same file.
+const std::string kOurs = "[File]\r\nini=/home/sensei/\x91\xAB\x82\xB5\x8E\x5A.csv\r\n[Setting]\r\nkanji=1\r\n"
+                          "output=1\r\nshuffle=0\r\ncolor=0\r\n";
+
+bool Save()
 {
-    const char* dir = std::getenv("PIKUNO_BENCH_DIR");
-    return (dir != nullptr ? fs::path(dir) : fs::temp_directory_path()).string() + "/pikuno-bench-settings/";
+    try {
+        SaveSettings("/home/sensei/足し算.csv", true, true, false, false);
+    } catch (const SettingsError&) {
+        return false;
+    }
+    return true;
 }
 
-// A program folder of its own for each case, with its settings file made by `make` unless a file
-// of the same size is there from an earlier run.
-std::string Folder(const std::string& name, std::uintmax_t size, void (*make)(const std::string& path))
+// A program folder of its own for the case, its settings file made afresh by `make`.
+std::string Folder(const std::string& name, void (*make)(const std::string& path))
 {
-    const std::string folder = BenchDir() + name + "/";
+    const char* base = std::getenv("PIKUNO_BENCH_DIR");
+    const std::string folder = (base != nullptr ? fs::path(base) : fs::temp_directory_path()).string()
+        + "/pikuno-bench-settings/" + name + "/";
+    fs::remove_all(folder);
     fs::create_directories(folder);
-    std::error_code ec;
-    if (fs::file_size(folder + "pikuno.ini", ec) != size || ec) {
-        fs::remove(folder + "pikuno.ini", ec);
-        make(folder + "pikuno.ini");
-    }
+    make(folder + "pikuno.ini");
     return folder;
 }
 
-// Writes head, then `fill` repeated up to `size` bytes in all, then tail.
-void WriteFile(const std::string& path, const std::string& head, char fill, std::size_t size, const std::string& tail)
+void Write(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << head;
-    const std::string block(kMiB, fill);
-    std::size_t left = size - head.size() - tail.size();
-    while (left > 0) {
-        const std::size_t n = std::min(left, block.size());
-        out.write(block.data(), static_cast<std::streamsize>(n));
-        left -= n;
-    }
-    out << tail;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Writes head, then whole lines up to `size` bytes in all with the tail, LFs to make up the
-// rest, then the tail.
-void WriteLines(const std::string& path, const std::string& head, const std::string& line, std::size_t size,
-    const std::string& tail)
+// Sections of other programs around the program's own, as a settings folder shared with them.
+void MakeTypical(const std::string& path)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << head;
-    std::string block;
-    while (block.size() + line.size() <= kMiB)
-        block += line;
-    std::size_t written = head.size();
-    while (written + block.size() + tail.size() <= size) {
-        out << block;
-        written += block.size();
-    }
-    while (written + line.size() + tail.size() <= size) {
-        out << line;
-        written += line.size();
-    }
-    out << std::string(size - written - tail.size(), '\n') << tail;
+    Write(path,
+        "; 数遊帳 and the class tools\r\n[Window]\r\nleft=120\r\ntop=80\r\nwidth=640\r\nheight=480\r\n\r\n" + kOurs
+            + "\r\n[Recent]\r\nfile1=/home/sensei/\x88\xF8\x82\xAB\x8E\x5A.csv\r\nfile2=/home/sensei/mix.csv\r\n"
+              "file3=/media/usb/drill.csv\r\n\r\n[Printer]\r\nname=\"Office printer\"\r\ncopies=2\r\n");
 }
+
+// The lines `line` makes, as many as fit, with the program's sections at the end, where a reader
+// finds them last, and a comment line between them that makes the file exactly 1 MiB.
+std::string OneMiBOf(std::string (*line)(int n))
+{
+    std::string bytes;
+    bytes.reserve(kMiB);
+    for (int n = 0;; ++n) {
+        const std::string next = line(n);
+        if (bytes.size() + next.size() + kOurs.size() + 4 > kMiB)
+            break;
+        bytes += next;
+    }
+    bytes += ";" + std::string(kMiB - bytes.size() - kOurs.size() - 3, '-') + "\r\n";
+    return bytes + kOurs;
+}
+
+// About 40,000 key lines of other programs, a section for every hundred.
+void MakeKeyLines(const std::string& path)
+{
+    Write(path, OneMiBOf([](int n) {
+        const std::string key = "entry" + std::to_string(n) + "=some value " + std::to_string(n) + "\r\n";
+        return n % 100 == 0 ? "[Tool" + std::to_string(n / 100) + "]\r\n" + key : key;
+    }));
+}
+
+// 1 MiB of empty lines: over a million lines, the most a file that is read can hold.
+void MakeEmptyLines(const std::string& path)
+{
+    Write(path, OneMiBOf([](int) { return std::string("\n"); }));
+}
+
+// One byte more than the largest file that is read.
+void MakeOver1MiB(const std::string& path)
+{
+    Write(path, kOurs + "; " + std::string(kMiB + 1 - kOurs.size() - 4, 'x') + "\r\n");
+}
+
+void MakeSparse64MiB(const std::string& path)
+{
+    Write(path, kOurs);
+    fs::resize_file(path, 64 * kMiB);
+}
+
+void MakeDevZero(const std::string& path) { fs::create_symlink("/dev/zero", path); }
+
+void MakeFifo(const std::string& path) { ::mkfifo(path.c_str(), 0644); }
 
 long StatusKiB(const char* field)
 {
@@ -105,100 +140,59 @@ long StatusKiB(const char* field)
     return -1;
 }
 
-// Runs `body` in the loop with the memory counters around it.
-template <class Body> void Measured(benchmark::State& state, const std::string& folder, Body body)
+struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+};
+
+// Times `body` on the case's file, with the memory counters around it; `body` returns whether
+// the file was read (a load) or replaced (a save).
+template <class Body> void Measured(benchmark::State& state, const Case& c, const char* what, Body body)
 {
-    Bench().folder = folder;
+    Bench().folder = Folder(c.name, c.make);
     std::ofstream("/proc/self/clear_refs") << "5"; // resets the high-water mark of this process
     const long before = StatusKiB("VmRSS:");
-    for (auto _ : state) {
-        if (!body()) {
-            state.SkipWithError("unexpected result");
-            return;
-        }
-    }
+    bool done = false;
+    for (auto _ : state)
+        done = body();
     const long peak = StatusKiB("VmHWM:");
     state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
     state.counters["above_start_MiB"] = static_cast<double>(peak - before) / 1024.0;
+    state.counters[what] = done ? 1 : 0;
 }
 
-bool LoadGivesKanji(bool kanji)
+void BM_Load(benchmark::State& state, const Case& c)
 {
-    user.kanji = !kanji;
-    LoadSettings();
-    return user.kanji == kanji;
-}
-
-bool SaveIsRefused()
-{
-    try {
-        SaveSettings("/saved.csv", true, true, false, false);
-    } catch (const SettingsError&) {
-        return true;
-    }
-    return false;
-}
-
-struct LoadCase {
-    const char* folder;
-    std::uintmax_t size; // the file is made again when it has another size (or is no regular file)
-    void (*make)(const std::string& path);
-    bool kanji; // what the load must give
-};
-
-void BM_Load(benchmark::State& state, const LoadCase& c)
-{
-    Measured(state, Folder(c.folder, c.size, c.make), [&] { return LoadGivesKanji(c.kanji); });
-}
-
-// A value of 64 MiB for a key that is read: every byte of it goes through the value's rules.
-const LoadCase kLongValue { "long-value", kLimit,
-    [](const std::string& path) { WriteFile(path, "[Setting]\r\nkanji=", '1', kLimit, "\r\n"); }, false };
-// A comment of 64 MiB between two keys that are read.
-const LoadCase kLongComment { "long-comment", kLimit,
-    [](const std::string& path) { WriteFile(path, "[Setting]\r\n; ", 'x', kLimit, "\r\nkanji=1\r\n"); }, true };
-// 64 MiB of empty lines: 67 million lines, each once a record in memory.
-const LoadCase kEmptyLines { "empty-lines", kLimit,
-    [](const std::string& path) { WriteLines(path, "[Setting]\r\nkanji=1\r\n", "\n", kLimit, ""); }, true };
-// 64 MiB of short key lines in a section that is read: each key name is looked at.
-const LoadCase kKeyLines { "key-lines", kLimit,
-    [](const std::string& path) { WriteLines(path, "[Setting]\r\n", "x=1\r\n", kLimit, "kanji=1\r\n"); }, true };
-// The cases that once hung the program or took seconds and gigabytes: now not read at all.
-void MakeLine100MB(const std::string& path)
-{
-    WriteFile(path, "[Setting]\r\nkanji=1\r\n; ", 'x', 100'000'000u, "\r\n");
-}
-const LoadCase kLine100MB { "line-100MB", 100'000'000u, MakeLine100MB, false };
-const LoadCase kDevZero { "dev-zero", 0, [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
-    false };
-const LoadCase kFifo { "fifo", 0, [](const std::string& path) { ::mkfifo(path.c_str(), 0644); }, false };
-
-// A save that keeps a 64 MiB line: it is copied into the new file a piece at a time, and synced.
-void BM_SaveLongComment(benchmark::State& state)
-{
-    const std::string folder = BenchDir() + "save-long-comment/";
-    fs::create_directories(folder);
-    WriteFile(folder + "pikuno.ini", "; ", 'x', kLimit - 256, "\r\n");
-    Measured(state, folder, [] {
-        SaveSettings("/saved.csv", true, true, false, false);
-        return true;
+    Measured(state, c, "read", [] {
+        user.kanji = false;
+        LoadSettings();
+        return user.kanji;
     });
 }
 
-void BM_SaveLine100MB(benchmark::State& state)
-{
-    Measured(state, Folder(kLine100MB.folder, kLine100MB.size, kLine100MB.make), [] { return SaveIsRefused(); });
-}
+void BM_Save(benchmark::State& state, const Case& c) { Measured(state, c, "saved", Save); }
 
-BENCHMARK_CAPTURE(BM_Load, LongValue, kLongValue)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, LongComment, kLongComment)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, EmptyLines, kEmptyLines)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, KeyLines, kKeyLines)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, Line100MB, kLine100MB)->Unit(benchmark::kMicrosecond);
+const Case kTypical { "typical", MakeTypical };
+const Case kKeyLines { "key-lines-1MiB", MakeKeyLines };
+const Case kEmptyLines { "empty-lines-1MiB", MakeEmptyLines };
+const Case kOver1MiB { "over-1MiB", MakeOver1MiB };
+const Case kSparse64MiB { "sparse-64MiB", MakeSparse64MiB };
+const Case kDevZero { "dev-zero", MakeDevZero };
+const Case kFifo { "fifo", MakeFifo };
+
+BENCHMARK_CAPTURE(BM_Load, Typical, kTypical)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Save, Typical, kTypical)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Load, KeyLines1MiB, kKeyLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Save, KeyLines1MiB, kKeyLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Load, EmptyLines1MiB, kEmptyLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Save, EmptyLines1MiB, kEmptyLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Load, Over1MiB, kOver1MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Save, Over1MiB, kOver1MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Load, Sparse64MiB, kSparse64MiB)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Load, DevZero, kDevZero)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Save, DevZero, kDevZero)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Load, Fifo, kFifo)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveLongComment)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveLine100MB)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Save, Fifo, kFifo)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

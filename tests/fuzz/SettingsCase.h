@@ -1,9 +1,9 @@
 #pragma once
 
-// One fuzz input read as a settings case: the four flags, a piece size for the reader, a start-up
-// path built from pieces, and the bytes of a settings file. The settings targets read their inputs
-// the same way, so each one's corpus feeds the other.
-#include "../settings/WholeLineIni.h"
+// One fuzz input read as a settings case: the four flags, a start-up path built from pieces, and
+// the bytes of a settings file. The settings targets read their inputs the same way, so each one's
+// corpus feeds the other.
+#include "../settings/IniProperties.h"
 #include "engine/Cp932.h"
 #include "engine/Layout.h"
 #include "engine/Platform.h"
@@ -63,19 +63,16 @@ struct SettingsCase {
     static constexpr bool kFlagDefaults[] = { false, true, false, false };
 
     bool flags[4];
-    std::size_t piece;
     std::string path; // UTF-8, as the options dialog hands it over
     std::optional<std::string> pathBytes; // in code page 932; none when it has no such bytes
     std::string file;
-    std::vector<IniFile::Key> keys; // the start-up file, then the flags
-    std::vector<IniFile::Entry> entries; // what a save of `path` and `flags` writes
+    std::vector<IniEntry> entries; // what a save of `path` and `flags` writes, when it is saved
 
     SettingsCase(const std::uint8_t* data, std::size_t size)
     {
         FuzzedDataProvider input(data, size);
         for (bool& flag : flags)
             flag = input.ConsumeBool();
-        piece = input.ConsumeIntegralInRange<std::size_t>(1, 300);
         pathBytes = "";
         for (int n = input.ConsumeIntegralInRange(0, 12); n > 0; --n) {
             const PathPiece& p = PathPieces()[input.ConsumeIntegralInRange<std::size_t>(0, PathPieces().size() - 1)];
@@ -87,22 +84,23 @@ struct SettingsCase {
         }
         file = input.ConsumeRemainingBytesAsString();
 
-        keys.reserve(5);
         entries.reserve(5);
-        keys.push_back({ "File", "ini" });
         entries.push_back({ "File", "ini", pathBytes.value_or("") });
-        for (int i = 0; i < 4; ++i) {
-            keys.push_back({ "Setting", kFlagKeys[i] });
+        for (int i = 0; i < 4; ++i)
             entries.push_back({ "Setting", kFlagKeys[i], flags[i] ? "1" : "0" });
-        }
     }
 
-    // A path survives the file when it has no line break or NUL, is not cut, and has no blanks or
-    // quotation marks at its ends that reading takes off.
+    // A save writes the path: the file can hold it, and it has no line break or NUL.
+    bool Savable() const
+    {
+        return pathBytes && pathBytes->find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    }
+
+    // A saved path reads back: it is not cut, and has no blanks or quotation marks at its ends
+    // that reading takes off.
     bool Representable() const
     {
-        if (!pathBytes || pathBytes->size() > 2047
-            || pathBytes->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        if (!Savable() || pathBytes->size() > 2047)
             return false;
         const std::string& bytes = *pathBytes;
         if (bytes.empty())
@@ -113,13 +111,13 @@ struct SettingsCase {
         return !(bytes.size() >= 2 && (bytes.front() == '"' || bytes.front() == '\'') && bytes.front() == bytes.back());
     }
 
-    // The keys as the plain rules read them from `ini`.
-    std::vector<std::optional<std::string>> ReadAll(const WholeLineIni& ini) const
+    // The keys as `ini` reads them: the start-up file, then the flags.
+    std::vector<std::optional<std::string>> ReadAll(const IniFile& ini) const
     {
         std::vector<std::optional<std::string>> values;
-        values.reserve(keys.size());
-        for (const IniFile::Key& key : keys)
-            values.push_back(ini.Read(key.section, key.key));
+        values.reserve(entries.size());
+        for (const IniEntry& entry : entries)
+            values.push_back(ini.Read(entry.section, entry.key));
         return values;
     }
 
@@ -137,12 +135,4 @@ struct SettingsCase {
 
     // What a load of the saved file must give.
     Loaded SavedValues() const { return { path, { flags[0], flags[1], flags[2], flags[3] } }; }
-
-    // The file with the entries written by the plain rules.
-    std::string Saved(WholeLineIni ini) const
-    {
-        for (const IniFile::Entry& entry : entries)
-            ini.Write(entry.section, entry.key, entry.value);
-        return ini.Bytes();
-    }
 };

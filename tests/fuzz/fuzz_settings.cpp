@@ -1,7 +1,8 @@
-// The settings reader on any file, in memory: it never crashes or hangs, and reads and writes the
-// file exactly as the rules written the plain way (WholeLineIni) do, in pieces of any size; and
-// what a save of any path the file can hold and any flags writes reads back as those values.
-// fuzz_settings_file takes the same inputs through the files on disk.
+// The settings reader and writer on any file, in memory: they never crash or hang; what follows
+// another header changes nothing that is read; a save of any path the file can hold and any flags
+// keeps every line that is not a written key's line, adds only the written lines, reads back as
+// the saved values, and changes nothing when made again. fuzz_settings_file takes the same inputs
+// through the files on disk.
 #include "SettingsCase.h"
 
 #include <cstdlib>
@@ -16,21 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ScopedPlatform scoped(platform);
 
     const SettingsCase c(data, size);
-    const WholeLineIni whole(c.file);
-    const IniFile pieces(c.file, c.piece);
-    const auto values = pieces.Read(c.keys);
-    if (values != c.ReadAll(whole))
-        std::abort();
-
-    const std::string saved = c.Saved(whole);
-    std::string written;
-    pieces.Write(c.entries, [&](std::string_view bytes) { written += bytes; });
-    if (written != saved)
-        std::abort();
-
+    const auto values = c.ReadAll(IniFile(c.file));
     SettingsCase::LoadedFrom(values); // the flag numbers and the path's conversion, on any bytes
-    // What a save writes, the reader takes back as what was saved.
-    if (c.Representable() && !(SettingsCase::LoadedFrom(IniFile(saved).Read(c.keys)) == c.SavedValues()))
+    if (!IniProperties::WhyLaterSectionsCount(c.file, c.entries).empty())
+        std::abort();
+    if (!c.Savable())
+        return 0;
+
+    const std::string saved = IniProperties::Saved(c.file, c.entries);
+    if (!IniProperties::WhyNotKept(c.file, saved, c.entries).empty())
+        std::abort();
+    if (IniProperties::Saved(saved, c.entries) != saved)
+        std::abort();
+    if (c.Representable() && !(SettingsCase::LoadedFrom(c.ReadAll(IniFile(saved))) == c.SavedValues()))
         std::abort();
     return 0;
 }

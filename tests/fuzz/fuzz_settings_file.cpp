@@ -1,6 +1,7 @@
 // The settings file on disk, with the inputs of fuzz_settings: a load gives what the file's keys
-// read as by the plain rules (WholeLineIni), and a save of any path the file can hold and any flags
-// writes exactly the bytes the plain rules write.
+// read as in memory; a save of any path the file can hold and any flags keeps every line that is
+// not a written key's line and loads back as the saved values; a path it cannot hold is refused
+// and leaves the file as it was.
 //
 // The files live in /dev/shm, and the fuzz build does not sync them, so that a run is not a disk
 // write.
@@ -21,16 +22,20 @@ void Put(const std::string& path, const std::string& bytes)
         std::abort();
 }
 
-// Whether the file holds exactly `bytes`: one read of one byte more tells a longer file too.
-bool Holds(const std::string& path, const std::string& bytes)
+std::string Get(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         std::abort();
-    std::string held(bytes.size() + 1, '\0');
-    const ssize_t n = ::read(fd, held.data(), held.size());
+    std::string bytes;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0)
+            std::abort();
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
     ::close(fd);
-    return n == static_cast<ssize_t>(bytes.size()) && held.compare(0, bytes.size(), bytes) == 0;
+    return bytes;
 }
 
 // Loads the settings file over values that no load leaves, so that a load that sets nothing shows.
@@ -67,16 +72,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string ini = platform.folder + "pikuno.ini";
 
     const SettingsCase c(data, size);
-    const WholeLineIni whole(c.file);
     Put(ini, c.file);
-    const Loaded fromFile = SettingsCase::LoadedFrom(c.ReadAll(whole));
+    const Loaded fromFile = SettingsCase::LoadedFrom(c.ReadAll(IniFile(c.file)));
     if (!(Load(fromFile) == fromFile))
         std::abort();
-    if (!c.Representable())
-        return 0;
 
+    if (!c.Savable()) {
+        try {
+            SaveSettings(c.path, c.flags[0], c.flags[1], c.flags[2], c.flags[3]);
+            std::abort();
+        } catch (const SettingsError&) {
+        }
+        if (Get(ini) != c.file)
+            std::abort();
+        return 0;
+    }
     SaveSettings(c.path, c.flags[0], c.flags[1], c.flags[2], c.flags[3]);
-    if (!Holds(ini, c.Saved(whole)))
+    if (!IniProperties::WhyNotKept(c.file, Get(ini), c.entries).empty())
+        std::abort();
+    if (c.Representable() && !(Load(c.SavedValues()) == c.SavedValues()))
         std::abort();
     return 0;
 }

@@ -41,7 +41,12 @@ TEST_F(SettingsTest, LoadThatRunsOutOfMemoryGivesTheDefaults)
     const std::string fromFile = path + "|1011";
     long failed = 0;
     for (long n = 0;; ++n) {
+        // Neither what the file says nor the defaults: a load that leaves any of it shows.
         user.problemFile = "/before.csv";
+        user.kanji = true;
+        user.output = true;
+        user.shuffle = false;
+        user.color = true;
         bool escaped = false;
         g_failIn = n;
         try {

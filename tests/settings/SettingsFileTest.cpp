@@ -1,5 +1,5 @@
 // The settings file as the file system can hand it over: things that are not files, files too
-// large, long lines, read-only files, links, and saves killed part-way.
+// large, read-only files, links, and saves killed part-way.
 #include "engine/FileIo.h"
 #include "tests/settings/SettingsFixture.h"
 
@@ -99,7 +99,15 @@ protected:
     }
 };
 
-TEST_F(SettingsFileTest, OnlyARegularFileOfAtMost64MiBIsRead)
+constexpr std::uintmax_t kMiB = 1u << 20;
+
+// kKanjiOn and a comment line that makes the file `size` bytes long.
+void WriteKanjiOn(const std::string& path, std::uintmax_t size)
+{
+    WriteBytes(path, kKanjiOn + "; " + std::string(size - kKanjiOn.size() - 4, 'x') + "\r\n");
+}
+
+TEST_F(SettingsFileTest, OnlyARegularFileOfAtMost1MiBIsRead)
 {
     struct NotReadCase {
         const char* name;
@@ -109,45 +117,37 @@ TEST_F(SettingsFileTest, OnlyARegularFileOfAtMost64MiBIsRead)
         { "FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); } },
         { "link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); } },
         { "folder", [](const std::string& path) { fs::create_directory(path); } },
-        { "one byte over 64 MiB",
-            [](const std::string& path) {
-                WriteBytes(path, kKanjiOn);
-                fs::resize_file(path, (64u << 20) + 1);
-            } },
-        { "a 100 MB line",
-            [](const std::string& path) {
-                WriteBytes(path, kKanjiOn + "; " + std::string(100'000'000, 'x') + "\r\n");
+        { "one byte over 1 MiB", [](const std::string& path) { WriteKanjiOn(path, kMiB + 1); } },
+        { "a link to a file over 1 MiB",
+            [&](const std::string& path) {
+                WriteKanjiOn(dir.File("large.ini"), 3 * kMiB);
+                fs::create_symlink("large.ini", path);
             } },
     };
     for (const NotReadCase& c : cases) {
         SCOPED_TRACE(c.name);
         c.make(Ini());
         const std::string before = LookAt(Ini());
+        const Names entries = Entries(dir.Path());
+        const std::string bytes = fs::is_regular_file(Ini()) ? ReadBytes(Ini()) : "";
         Spoil();
         EXPECT_EQ(Loaded(), Defaults());
         EXPECT_EQ(SaveError(), Ini() + " に書き込めません") << "a save would lose what is there";
         EXPECT_EQ(LookAt(Ini()), before);
-        EXPECT_EQ(Entries(dir.Path()), Names { "pikuno.ini" });
-        fs::remove_all(Ini());
+        if (!bytes.empty()) {
+            EXPECT_TRUE(ReadBytes(Ini()) == bytes) << "the file is left byte for byte";
+        }
+        EXPECT_EQ(Entries(dir.Path()), entries);
+        for (const std::string& name : entries)
+            fs::remove_all(dir.File(name));
     }
 
-    // 64 MiB itself is read, and kept whole by a save.
-    WriteBytes(Ini(), kKanjiOn + "; tail");
-    fs::resize_file(Ini(), 64u << 20);
-    EXPECT_EQ(Loaded(), dir.Path() + "足し算.csv|1100");
-    SaveSettings("/saved.csv", false, true, true, true);
-    const std::string saved = ReadBytes(Ini());
-    const std::string tail = "\r\noutput=1\r\nshuffle=1\r\ncolor=1\r\n[File]\r\nini=/saved.csv\r\n";
-    EXPECT_EQ(saved.size(), (64u << 20) + tail.size());
-    EXPECT_EQ(saved.substr(0, 26), "[Setting]\r\nkanji=0\r\n; tail");
-    EXPECT_EQ(saved.substr(saved.size() - tail.size() - 4), std::string(4, '\0') + tail);
-}
-
-TEST_F(SettingsFileTest, LongLinesAreReadInPiecesAndKeptByASave)
-{
-    const std::string comment = "; " + std::string(60u << 20, 'x');
-    WriteBytes(
-        Ini(), "[File]\r\nini=\"" + std::string(5000, 'a') + "\"\r\n" + comment + "\r\n[Setting]\r\ncolor=1\r\n");
+    // 1 MiB itself is read, and kept whole by a save, with its line of nearly 1 MiB.
+    const std::string head = "[File]\r\nini=\"" + std::string(5000, 'a') + "\"\r\n";
+    const std::string tail = "\r\n[Setting]\r\ncolor=1\r\n";
+    const std::string comment = "; " + std::string(kMiB - head.size() - tail.size() - 2, 'x');
+    WriteBytes(Ini(), head + comment + tail);
+    ASSERT_EQ(fs::file_size(Ini()), kMiB);
     EXPECT_EQ(Loaded(), std::string(2047, 'a') + "|0101");
 
     SaveSettings("/n.csv", true, false, false, true);

@@ -93,8 +93,10 @@ TEST_F(SettingsTest, GarbageNeitherCrashesNorHangs)
     std::string binary;
     for (int i = 0; i < 70'000; ++i)
         binary += static_cast<char>((i * 7919) % 256);
+    // As large as a file that is read: a line of 1 MiB, and a number as long.
+    const std::size_t mib = 1u << 20;
     for (const std::string& bytes :
-        { binary, std::string(100'000'000, 'x'), "[Setting]\r\nkanji=" + std::string(100'000'000, '1') }) {
+        { binary, std::string(mib, 'x'), "[Setting]\r\nkanji=" + std::string(mib - 17, '1') }) {
         WriteBytes(Ini(), bytes);
         LoadSettings();
         EXPECT_FALSE(user.kanji);
@@ -203,8 +205,10 @@ TEST_F(SettingsTest, FailedWriteLeavesTheOldFileAndNoTemporary)
 TEST_F(SettingsTest, PathThatTheFileCannotHoldIsRefused)
 {
     WriteBytes(Ini(), "[Setting]\r\nkanji=1\r\n");
+    // The converter writes ¥ and ‾ as the bytes of \ and ~, which read back as those: the path
+    // would change without a word.
     for (const std::string& path : { std::string("/絵文字😀.csv"), std::string("/a.csv\n[Setting]\nkanji=0"),
-             std::string("/a\r.csv"), std::string("/a\0b", 4) }) {
+             std::string("/a\r.csv"), std::string("/a\0b", 4), std::string("/¥500.csv"), std::string("/a‾.csv") }) {
         try {
             SaveSettings(path, false, false, false, false);
             FAIL() << "no error for " << path;
