@@ -525,25 +525,23 @@ private:
             return LinkDescriptor(m_temporary.fd, m_folder.Get(), name);
         const char* from = m_temporary.named->Name().c_str();
         if (m_way == Way::Link) {
-            const int result = replaceFileTestHooks.noHardLinks
-                ? (errno = EPERM, -1)
-                : ::linkat(m_folder.Get(), from, m_folder.Get(), name.c_str(), 0);
-            if (result == 0)
+            if (!replaceFileTestHooks.noHardLinks
+                && ::linkat(m_folder.Get(), from, m_folder.Get(), name.c_str(), 0) == 0)
                 return 0;
-            if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-                return errno;
+            const int error = replaceFileTestHooks.noHardLinks ? EPERM : errno;
+            if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
+                return error;
             m_way = Way::Rename; // a file system without hard links
         }
         if (m_way == Way::Rename) {
-            const int result = replaceFileTestHooks.noExclusiveRename
-                ? (errno = EINVAL, -1)
-                : ::renameat2(m_folder.Get(), from, m_folder.Get(), name.c_str(), RENAME_NOREPLACE);
-            if (result == 0) {
+            if (!replaceFileTestHooks.noExclusiveRename
+                && ::renameat2(m_folder.Get(), from, m_folder.Get(), name.c_str(), RENAME_NOREPLACE) == 0) {
                 m_temporary.named->Keep();
                 return 0;
             }
-            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-                return errno;
+            const int error = replaceFileTestHooks.noExclusiveRename ? EINVAL : errno;
+            if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+                return error;
             m_way = Way::Copy; // nor a rename that replaces nothing
         }
         return Copy(name);
