@@ -6,6 +6,7 @@
 #include "engine/ProblemFile.h"
 #include "engine/QuizState.h"
 #include "engine/Results.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -347,6 +350,27 @@ TEST(RecordsPractiseTest, FailedWriteLeavesNoNewFileAndKeepsTheReplacedOne)
         EXPECT_EQ(dir.Entries(), std::vector<std::string> { "old.csv" });
         EXPECT_EQ(ReadBytes(dir.File("old.csv")), kept);
     }
+}
+
+// A replace killed while it writes leaves the teacher's file as it was.
+TEST(RecordsPractiseTest, ReplaceKilledWhileItWritesKeepsTheOldFile)
+{
+    TempDir dir;
+    const std::string path = dir.File("drill.csv");
+    WriteBytes(path, "1,+,1\r\n2,+,2\r\n");
+    const int status = InChild([&path] {
+        replaceFileTestHooks.step = [](const char* step) {
+            if (std::strcmp(step, "written") == 0)
+                std::raise(SIGKILL);
+        };
+        WriteProblemFile(path, { { '+', 3, 3 } }, true);
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the write was not reached";
+    EXPECT_EQ(ReadBytes(path), "1,+,1\r\n2,+,2\r\n");
+    WriteProblemFile(path, { { '+', 3, 3 } }, true);
+    EXPECT_EQ(ReadBytes(path), "3,+,3\r\n");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string> { "drill.csv" });
 }
 
 // The problems a file gives Start, as "3+4 10-3".
