@@ -162,6 +162,13 @@ private slots:
         QTRY_VERIFY(!CheckWindow()->Checking());
         QCOMPARE(CheckWindow()->LineCount(), 0);
         QCOMPARE(CheckWindow()->SummaryLabel->text(), QString("読み込めません: ファイルが見つかりません"));
+
+        // A file without a problem: Start refuses it, and the window says so as pikuno --check does.
+        WriteFile("blank.csv", "\r\n\r\n");
+        CheckWindow()->CheckFile(Folder() + "blank.csv");
+        QTRY_VERIFY(!CheckWindow()->Checking());
+        QCOMPARE(CheckWindow()->SummaryLabel->text(),
+            QString("問題 0 問 / 読み飛ばし 0 行。正しい問題が 1 問もないので、スタートできません"));
         QVERIFY(m_messages.empty());
     }
 
