@@ -1,8 +1,10 @@
 #include "engine/FileIo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -59,13 +61,22 @@ InputFile::InputFile(const std::string& path, std::uint64_t maxBytes)
     // from the open descriptor, so that it cannot change between the look and the read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        m_openError = errno;
+        m_error = errno;
         m_state = errno == ENOENT ? State::Missing : State::Refused;
         return;
     }
     struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        m_refusal = S_ISREG(info.st_mode) ? Refusal::TooLarge : Refusal::NotRegular;
+    if (::fstat(fd, &info) != 0) {
+        m_error = errno;
+        ::close(fd);
+        m_state = State::Refused;
+        return;
+    }
+    if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        m_refusal = S_ISDIR(info.st_mode) ? Refusal::Folder
+            : S_ISREG(info.st_mode)       ? Refusal::TooLarge
+                                          : Refusal::NotRegular;
+        m_error = 0;
         ::close(fd);
         m_state = State::Refused;
         return;
@@ -74,7 +85,7 @@ InputFile::InputFile(const std::string& path, std::uint64_t maxBytes)
     m_size = static_cast<std::uint64_t>(info.st_size);
     m_state = State::Open;
     m_refusal = Refusal::None;
-    m_openError = 0;
+    m_error = 0;
 }
 
 InputFile::~InputFile()
@@ -109,8 +120,11 @@ std::size_t InputFile::Read(char* buffer, std::size_t size)
         const ssize_t n = ::read(m_fd, buffer, size);
         if (n >= 0)
             return static_cast<std::size_t>(n);
-        if (errno != EINTR)
+        if (errno != EINTR) {
+            m_refusal = Refusal::ReadFailed;
+            m_error = errno;
             throw IoError(errno);
+        }
     }
 }
 
@@ -129,13 +143,25 @@ std::string InputFile::ReadAll()
     return bytes;
 }
 
-OutputFile::OutputFile(const std::string& path, Mode mode, std::size_t bufferSize)
-    : OutputFile(-1, bufferSize)
+std::string UnreadableText(const InputFile& file)
 {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::CreateNew ? O_EXCL : O_TRUNC);
-    m_fd = ::open(path.c_str(), flags, 0644);
-    if (m_fd < 0)
-        throw IoError(errno);
+    switch (file.Why()) {
+    case InputFile::Refusal::None:
+        break;
+    case InputFile::Refusal::Folder:
+        return "ファイルではなくフォルダーです";
+    case InputFile::Refusal::NotRegular:
+        return "ふつうのファイルではありません";
+    case InputFile::Refusal::TooLarge:
+        return "ファイルが大きすぎます";
+    case InputFile::Refusal::OpenFailed:
+        if (file.Error() == ENOENT)
+            return "ファイルが見つかりません";
+        return "開けません（" + IoErrorText(file.Error()) + "）";
+    case InputFile::Refusal::ReadFailed:
+        return "読み込みの途中で失敗しました（" + IoErrorText(file.Error()) + "）";
+    }
+    return {};
 }
 
 OutputFile::OutputFile(int fd, std::size_t bufferSize)
@@ -269,6 +295,12 @@ public:
         , m_name(std::move(name))
     {
     }
+    TemporaryName(TemporaryName&& other) noexcept
+        : m_folder(other.m_folder)
+        , m_name(std::move(other.m_name))
+    {
+        other.m_name.clear();
+    }
     ~TemporaryName()
     {
         if (!m_name.empty())
@@ -276,6 +308,7 @@ public:
     }
     TemporaryName(const TemporaryName&) = delete;
     TemporaryName& operator=(const TemporaryName&) = delete;
+    TemporaryName& operator=(TemporaryName&&) = delete;
     const std::string& Name() const { return m_name; }
     void Keep() { m_name.clear(); }
 
@@ -326,77 +359,291 @@ void RemoveLeftovers(int folder, const std::string& prefix, pid_t self)
     }
 }
 
+// A path as its folder ("" for the working folder) and the name in it.
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+
+PathParts Split(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return { "", path };
+    return { path.substr(0, slash + 1), path.substr(slash + 1) };
+}
+
+int OpenFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw IoError(errno);
+    return fd;
+}
+
+// A file to write before it takes its place: unnamed where the file system allows, else named
+// `prefix` + pid + "-N" and removed again unless kept.
+struct Temporary {
+    int fd = -1;
+    std::optional<TemporaryName> named;
+};
+
+Temporary MakeTemporary(int folder, const std::string& prefix, mode_t mode)
+{
+    Temporary temporary;
+    // An unnamed file vanishes with the process however it ends.
+    if (!replaceFileTestHooks.namedTemporary) {
+        temporary.fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        if (temporary.fd >= 0)
+            return temporary;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw IoError(errno);
+    }
+    static std::atomic<int> counter = 0;
+    for (;;) {
+        std::string name = prefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        temporary.fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (temporary.fd >= 0) {
+            temporary.named.emplace(folder, std::move(name));
+            return temporary;
+        }
+        if (errno != EEXIST) // else a leftover of an earlier process with this id
+            throw IoError(errno);
+    }
+}
+
+// Gives an unnamed file a name in the folder: 0, or the errno (EEXIST when the name is held).
+int LinkDescriptor(int fd, int folder, const std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    // Without /proc, linking the descriptor itself needs a privilege that root has.
+    if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return errno == EEXIST ? EEXIST : ENOENT;
+}
+
 } // namespace
 
 void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>& write)
 {
-    const std::string target = ResolveLinks(path);
-    const std::size_t slash = target.rfind('/');
-    const std::string folderPath = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    const Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.Get() < 0)
-        throw IoError(errno);
+    const PathParts target = Split(ResolveLinks(path));
+    const Descriptor folder(OpenFolder(target.folder));
 
     // Renaming needs only the folder's permission; a file that is read-only for this user must
     // stay as it is all the same.
     mode_t mode = 0644;
     struct stat old { };
-    if (::fstatat(folder.Get(), name.c_str(), &old, 0) == 0) {
+    if (::fstatat(folder.Get(), target.name.c_str(), &old, 0) == 0) {
         mode = old.st_mode & 07777;
-        if (::faccessat(folder.Get(), name.c_str(), W_OK, AT_EACCESS) != 0)
+        if (::faccessat(folder.Get(), target.name.c_str(), W_OK, AT_EACCESS) != 0)
             throw IoError(errno);
     } else if (errno != ENOENT) {
         throw IoError(errno);
     }
 
-    const std::string prefix = name + ".tmp";
+    const std::string prefix = target.name + ".tmp";
     const pid_t self = ::getpid();
     RemoveLeftovers(folder.Get(), prefix, self);
-    const std::string temporaryName = prefix + std::to_string(self);
 
-    // An unnamed file vanishes with the process however it ends; only the moment between linking
-    // and renaming can leave a name behind.
-    std::unique_ptr<TemporaryName> named;
-    int fd = replaceFileTestHooks.namedTemporary ? -1
-                                                 : ::openat(folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (!replaceFileTestHooks.namedTemporary && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            throw IoError(errno);
-        std::string pattern = folderPath + (slash == std::string::npos ? "/" : "") + temporaryName + "-XXXXXX";
-        fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0)
-            throw IoError(errno);
-        named = std::make_unique<TemporaryName>(folder.Get(), pattern.substr(pattern.rfind('/') + 1));
-    }
-    OutputFile file(fd, 4096);
+    // Only the moment between linking and renaming can leave an unnamed file's name behind.
+    Temporary temporary = MakeTemporary(folder.Get(), prefix, 0600);
+    OutputFile file(temporary.fd);
     Step("created");
 
     write(file);
     Step("written");
-    if (::fchmod(fd, mode) != 0)
+    if (::fchmod(temporary.fd, mode) != 0)
         throw IoError(errno);
     file.Sync();
     Step("synced");
 
-    if (!named) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (::linkat(AT_FDCWD, self.c_str(), folder.Get(), temporaryName.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            // Without /proc, linking the descriptor itself needs a privilege that root has.
-            const int error = errno;
-            if (error != ENOENT || ::linkat(fd, "", folder.Get(), temporaryName.c_str(), AT_EMPTY_PATH) != 0)
-                throw IoError(error);
-        }
-        named = std::make_unique<TemporaryName>(folder.Get(), temporaryName);
+    if (!temporary.named) {
+        const std::string name = prefix + std::to_string(self);
+        if (const int error = LinkDescriptor(temporary.fd, folder.Get(), name))
+            throw IoError(error);
+        temporary.named.emplace(folder.Get(), name);
     }
     Step("linked");
     file.Close();
 
-    if (::renameat(folder.Get(), named->Name().c_str(), folder.Get(), name.c_str()) != 0)
+    if (::renameat(folder.Get(), temporary.named->Name().c_str(), folder.Get(), target.name.c_str()) != 0)
         throw IoError(errno);
-    named->Keep();
+    temporary.named->Keep();
     Step("renamed");
     if (const int error = SyncDescriptor(folder.Get()))
         throw IoError(error);
     Step("done");
+}
+
+namespace {
+
+// A new file, written whole and synced before it has its name, then placed under a name that
+// nothing holds. Whatever is not placed is removed when it goes.
+class NewFile {
+public:
+    NewFile(const std::string& folder, const std::string& firstName, const std::function<void(OutputFile&)>& write)
+        : m_folder(OpenFolder(folder))
+        , m_temporary(MakeTemporary(m_folder.Get(), firstName + ".tmp", 0644))
+        , m_file(m_temporary.fd)
+    {
+        Step("created");
+        write(m_file);
+        Step("written");
+        m_file.Sync();
+        Step("synced");
+    }
+
+    // False when something holds the name. Raises IoError.
+    bool PlaceAs(const std::string& name)
+    {
+        const int error = Link(name);
+        if (error == EEXIST)
+            return false;
+        if (error != 0)
+            throw IoError(error);
+        TemporaryName placed(m_folder.Get(), name); // until the file is known to be whole
+        Step("linked");
+        m_file.Close();
+        if (const int syncError = SyncDescriptor(m_folder.Get()))
+            throw IoError(syncError);
+        placed.Keep();
+        Step("done");
+        return true;
+    }
+
+private:
+    enum class Way { Link, Rename, Copy };
+
+    // 0 once the file holds the name, or the errno.
+    int Link(const std::string& name)
+    {
+        if (!m_temporary.named)
+            return LinkDescriptor(m_temporary.fd, m_folder.Get(), name);
+        const char* from = m_temporary.named->Name().c_str();
+        if (m_way == Way::Link) {
+            if (!replaceFileTestHooks.noHardLinks
+                && ::linkat(m_folder.Get(), from, m_folder.Get(), name.c_str(), 0) == 0)
+                return 0;
+            const int error = replaceFileTestHooks.noHardLinks ? EPERM : errno;
+            if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
+                return error;
+            m_way = Way::Rename; // a file system without hard links
+        }
+        if (m_way == Way::Rename) {
+            if (!replaceFileTestHooks.noExclusiveRename
+                && ::renameat2(m_folder.Get(), from, m_folder.Get(), name.c_str(), RENAME_NOREPLACE) == 0) {
+                m_temporary.named->Keep();
+                return 0;
+            }
+            const int error = replaceFileTestHooks.noExclusiveRename ? EINVAL : errno;
+            if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
+                return error;
+            m_way = Way::Copy; // nor a rename that replaces nothing
+        }
+        return Copy(name);
+    }
+
+    // The last resort: the bytes copied into a file created exclusively under the name.
+    int Copy(const std::string& name)
+    {
+        const int fd = ::openat(m_folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return errno;
+        TemporaryName placed(m_folder.Get(), name);
+        OutputFile copy(fd);
+        char buffer[4096];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(m_temporary.fd, buffer, sizeof buffer, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw IoError(errno);
+            if (n == 0)
+                break;
+            copy.Write(std::string_view(buffer, static_cast<std::size_t>(n)));
+            at += n;
+        }
+        copy.Sync();
+        copy.Close();
+        placed.Keep();
+        return 0;
+    }
+
+    Descriptor m_folder;
+    Temporary m_temporary;
+    OutputFile m_file;
+    Way m_way = Way::Link;
+};
+
+// Tries the names of the series in turn until `take` takes one; returns it.
+std::string TakeNumberedName(
+    const std::string& stem, const std::string& extension, const std::function<bool(const std::string&)>& take)
+{
+    for (std::int32_t number = 1; number <= kLastNumbered; ++number) {
+        std::string name = NumberedName(stem, number, extension);
+        if (take(name))
+            return name;
+    }
+    throw IoError(EEXIST);
+}
+
+} // namespace
+
+void CreateNewFile(const std::string& path, const std::function<void(OutputFile&)>& write)
+{
+    const PathParts parts = Split(path);
+    NewFile file(parts.folder, parts.name, write);
+    if (!file.PlaceAs(parts.name))
+        throw IoError(EEXIST);
+}
+
+std::string NumberedName(std::string_view stem, std::int32_t number, std::string_view extension)
+{
+    std::string name(stem);
+    if (number > 1)
+        name += "_" + std::to_string(number);
+    return name.append(extension);
+}
+
+std::optional<std::int32_t> NumberOfName(std::string_view name, std::string_view stem, std::string_view extension)
+{
+    if (!name.starts_with(stem) || !name.ends_with(extension) || name.size() < stem.size() + extension.size())
+        return std::nullopt;
+    const std::string_view rest = name.substr(stem.size(), name.size() - stem.size() - extension.size());
+    if (rest.empty())
+        return 1;
+    // "_" and the number as NumberedName writes it: no leading zero, 2 or more.
+    if (rest.size() < 2 || rest.size() > 7 || rest[0] != '_' || rest[1] == '0')
+        return std::nullopt;
+    std::int32_t number = 0;
+    for (const char c : rest.substr(1)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    if (number < 2)
+        return std::nullopt;
+    return number;
+}
+
+std::string CreateUnique(
+    const std::string& stem, const std::string& extension, const std::function<void(OutputFile&)>& write)
+{
+    const PathParts parts = Split(stem);
+    NewFile file(parts.folder, parts.name + extension, write);
+    return parts.folder
+        + TakeNumberedName(parts.name, extension, [&file](const std::string& name) { return file.PlaceAs(name); });
+}
+
+std::string FreeName(const std::string& stem, const std::string& extension)
+{
+    const PathParts parts = Split(stem);
+    return parts.folder + TakeNumberedName(parts.name, extension, [&parts](const std::string& name) {
+        struct stat info { };
+        return ::lstat((parts.folder + name).c_str(), &info) != 0;
+    });
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,42 +40,44 @@ public:
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    // Why a file was not opened for reading.
-    enum class Refusal { None, NotRegular, TooLarge, OpenFailed };
+    // Why a file is not read: refused when it was opened, or a Read that failed since.
+    enum class Refusal { None, Folder, NotRegular, TooLarge, OpenFailed, ReadFailed };
 
     State GetState() const { return m_state; }
     Refusal Why() const { return m_refusal; }
-    int OpenError() const { return m_openError; } // the errno of a failed open (ENOENT when missing)
+    int Error() const { return m_error; } // the errno of a failed open (ENOENT when missing) or read
     // The size when the file was opened; ReadAt never goes past it, even when the file grows.
     std::uint64_t Size() const { return m_size; }
     // Up to `size` bytes from `offset`, fewer only at the end. Raises IoError.
     std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) const;
     // The next bytes after those Read gave before, to the file's end as it is now: a file that the
-    // kernel sizes 0 (as in /proc) is read to its end all the same. 0 at the end. Raises IoError.
+    // kernel sizes 0 (as in /proc) is read to its end all the same. 0 at the end. Raises IoError,
+    // and the file is then ReadFailed.
     std::size_t Read(char* buffer, std::size_t size);
     // The whole of a small file, to its end as it is now, but no more than the size it may have.
-    // Raises IoError.
+    // Raises IoError as Read does.
     std::string ReadAll();
 
 private:
     int m_fd = -1;
     State m_state = State::Missing;
     Refusal m_refusal = Refusal::OpenFailed;
-    int m_openError = ENOENT;
+    int m_error = ENOENT;
     std::uint64_t m_size = 0;
     std::uint64_t m_maxBytes = 0;
 };
 
-// A file written front to back through a buffer. Every write and the close are checked and raise
-// IoError, so a full disk shows at the latest when the file is closed.
+// Why a file cannot be read, in plain Japanese, from what InputFile says of it: every window and
+// command that reads a file the user names words it so.
+std::string UnreadableText(const InputFile& file);
+
+// A file written front to back through a buffer, over a descriptor that ReplaceFile or CreateNewFile
+// opens. Every write and the close are checked and raise IoError, so a full disk shows at the
+// latest when the file is closed.
 class OutputFile {
 public:
-    enum class Mode {
-        CreateNew, // fails with EEXIST when anything exists at the path
-        Replace, // creates or truncates
-    };
-
-    OutputFile(const std::string& path, Mode mode, std::size_t bufferSize = 4096);
+    // Takes over a descriptor open for writing.
+    explicit OutputFile(int fd, std::size_t bufferSize = 4096);
     ~OutputFile(); // closes without raising when Close() was not reached
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -85,8 +88,6 @@ public:
     void Close();
 
 private:
-    friend void ReplaceFile(const std::string&, const std::function<void(OutputFile&)>&);
-    OutputFile(int fd, std::size_t bufferSize);
     void Flush();
     void WriteAll(const char* bytes, std::size_t size);
 
@@ -113,12 +114,47 @@ std::string ResolveLinks(const std::string& path);
 // Saves run one at a time in a process: the temporary file's name holds the process id.
 void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>& write);
 
-// For tests only.
+// Creates a new file at the path with what `write` writes, whole or not at all: the bytes go to a
+// temporary file in the folder, which is synced and then given the name only where nothing holds
+// it, so that no other file is ever replaced (IoError EEXIST) and a write that fails leaves no
+// file, not even an empty one. Mode 0644 less the umask. Raises IoError.
+//
+// The temporary file has no name (O_TMPFILE) where the file system allows it. Where it does not,
+// or has no hard links (network shares), it is named <name>.tmp<pid>-N, placed with link() or a
+// rename that replaces nothing, and as a last resort copied into a file created exclusively under
+// the name, which is removed again when the copy fails. A create killed part-way may leave such a
+// named temporary file; only the last resort, killed while it copies, can leave part of the file
+// under the name.
+void CreateNewFile(const std::string& path, const std::function<void(OutputFile&)>& write);
+
+// The names a new file takes in turn where an earlier one is held: stem + extension, then
+// stem_2 + extension, stem_3 + extension ... up to kLastNumbered.
+inline constexpr std::int32_t kLastNumbered = 999'999;
+std::string NumberedName(std::string_view stem, std::int32_t number, std::string_view extension);
+// The number of a name of the series (1 for stem + extension); nothing for any other name.
+std::optional<std::int32_t> NumberOfName(std::string_view name, std::string_view stem, std::string_view extension);
+
+// Creates a new file as CreateNewFile does, under the first name of the series of `stem` (a path
+// without its extension) that nothing holds when the file is placed, and returns its path. The
+// bytes are written once, whatever the number of names tried. Raises IoError (EEXIST when every
+// name of the series is held).
+std::string CreateUnique(
+    const std::string& stem, const std::string& extension, const std::function<void(OutputFile&)>& write);
+
+// The first name of the series of `stem` that nothing holds now, as a path: a name to propose,
+// which a create may still find taken.
+std::string FreeName(const std::string& stem, const std::string& extension);
+
+// For tests only: ReplaceFile and the new-file functions alike.
 struct ReplaceFileTestHooks {
-    // Called with the name of each step as ReplaceFile reaches it: "created", "written", "synced",
-    // "linked", "renamed", "done". A test may kill the process there.
+    // Called with the name of each step as the write reaches it: "created", "written", "synced",
+    // "linked", then for ReplaceFile "renamed"; and "done". A test may kill the process there.
     void (*step)(const char* name) = nullptr;
     // Name the temporary file from its creation, as where the file system has no O_TMPFILE.
     bool namedTemporary = false;
+    // With a named temporary file, behave as a file system without hard links (EPERM from link()),
+    // and without a rename that replaces nothing (EINVAL from renameat2()).
+    bool noHardLinks = false;
+    bool noExclusiveRename = false;
 };
 extern ReplaceFileTestHooks replaceFileTestHooks;

@@ -47,7 +47,7 @@ LocalDateTime SystemPlatform::Now() const
 bool SystemPlatform::FileExists(const std::string& path) const
 {
     struct stat st { };
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::string ExecutablePath()

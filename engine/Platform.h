@@ -33,7 +33,8 @@ public:
     // a clock being set move), kept in 32 bits: differences of two readings are taken modulo 2^32.
     virtual std::int32_t MonotonicMs() const = 0;
     virtual LocalDateTime Now() const = 0;
-    // True when a regular file (not a folder) exists at the path.
+    // True when something that is not a folder is at the path (a link followed): a FIFO or a device
+    // counts, so that whoever reads it can say it cannot be read rather than that it is missing.
     virtual bool FileExists(const std::string& path) const = 0;
     // The folder that holds the executable, ending in '/'.
     virtual std::string ProgramFolder() const = 0;

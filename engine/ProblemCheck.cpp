@@ -2,7 +2,7 @@
 
 #include "engine/Cp932.h"
 
-#include <sys/stat.h>
+#include <algorithm>
 
 namespace {
 
@@ -141,7 +141,16 @@ void CheckTally::Add(const LineReport& report)
 
 std::string TallyText(const CheckTally& tally)
 {
-    return "問題 " + std::to_string(tally.problems) + " 問 / 読み飛ばし " + std::to_string(tally.skipped) + " 行";
+    std::string text
+        = "問題 " + std::to_string(tally.problems) + " 問 / 読み飛ばし " + std::to_string(tally.skipped) + " 行";
+    if (tally.problems == 0)
+        text += "。正しい問題が 1 問もないので、スタートできません";
+    return text;
+}
+
+std::string CheckSummary(const ScanResult& scan, const CheckTally& tally)
+{
+    return scan.outcome == ScanOutcome::Read ? TallyText(tally) : "読み込めません: " + scan.why;
 }
 
 CheckCollector::CheckCollector(std::size_t limit)
@@ -155,18 +164,6 @@ void CheckCollector::Line(const LineReport& report)
     if (m_lines.size() < m_limit)
         m_lines.push_back({ report.number, std::string(LineMark(report)), VisibleText(report), VerdictText(report),
             IsSkipped(report) });
-}
-
-std::string UnreadableText(const std::string& path)
-{
-    struct stat st { };
-    if (::stat(path.c_str(), &st) != 0)
-        return "ファイルが見つかりません";
-    if (S_ISDIR(st.st_mode))
-        return "フォルダーです。ファイルを選んでください";
-    if (!S_ISREG(st.st_mode))
-        return "ふつうのファイルではありません";
-    return "ファイルを読み込めません";
 }
 
 namespace {
@@ -203,13 +200,11 @@ int CheckProblemFiles(const std::vector<std::string>& paths, std::ostream& out, 
     for (std::size_t i = 0; i < paths.size(); ++i) {
         out << (i == 0 ? "" : "\n") << "ファイル: " << paths[i] << '\n';
         ReportWriter writer(out, skippedOnly);
-        if (ScanProblemFile(paths[i], writer, false) != ScanOutcome::Read) {
-            out << "読み込めません: " << UnreadableText(paths[i]) << '\n';
+        const ScanResult scan = ScanProblemFile(paths[i], writer, false);
+        out << CheckSummary(scan, writer.Tally()) << '\n';
+        if (scan.outcome != ScanOutcome::Read)
             worst = 2;
-            continue;
-        }
-        out << TallyText(writer.Tally()) << '\n';
-        if (writer.Tally().skipped > 0)
+        else if (writer.Tally().skipped > 0 || writer.Tally().problems == 0)
             worst = std::max(worst, 1);
     }
     out.flush();

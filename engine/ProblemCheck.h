@@ -34,8 +34,11 @@ struct CheckTally {
     void Add(const LineReport& report);
 };
 
-// "問題 N 問 / 読み飛ばし M 行".
+// "問題 N 問 / 読み飛ばし M 行", and, for a file without a problem, that Start refuses it.
 std::string TallyText(const CheckTally& tally);
+
+// The last word on a file: its tally, or why it cannot be read. The check window shows the same.
+std::string CheckSummary(const ScanResult& scan, const CheckTally& tally);
 
 // One line of the report, kept for the check window.
 struct CheckedLine {
@@ -65,11 +68,9 @@ private:
     CheckTally m_tally;
 };
 
-// Why a file cannot be checked, in plain Japanese: missing, a folder, not readable.
-std::string UnreadableText(const std::string& path);
-
-// `pikuno --check FILE...`: the report of each file on `out`, each ending with TallyText; with
+// `pikuno --check FILE...`: the report of each file on `out`, each ending with CheckSummary; with
 // `skippedOnly` (--quiet) the lines that Start reads as problems or passes over as empty are left
-// out. Returns 0 when every non-empty line of every file is a problem, 1 when lines are skipped,
-// 2 when a file cannot be read (the worst over all files).
+// out. Returns 0 when every non-empty line of every file is a problem, 1 when lines are skipped or
+// a file has no problem at all (Start refuses it), 2 when a file cannot be read (the worst over all
+// files).
 int CheckProblemFiles(const std::vector<std::string>& paths, std::ostream& out, bool skippedOnly = false);

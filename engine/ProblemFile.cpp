@@ -9,32 +9,26 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <utility>
 
 static_assert(ProblemScanner::kMaxProblems == ProblemTable::kCapacity);
 
 namespace {
 
 constexpr std::int64_t kMaxNumber = 2147483647;
-// Any number above kMaxNumber reads as this, so that a long one costs no more than a short one.
-constexpr std::int64_t kTooLarge = kMaxNumber + 1;
 constexpr unsigned char kCtrlZ = 26;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// What a byte is to the reader. The first four move the automaton; the rest are passed over like
-// any other byte but say something (a line end, or a hint).
-enum ByteClass : std::uint8_t { cDigit, cComma, cSign, cOther, cLf, cCr, cBlank, cTimes, cControl, cLead };
+// What a byte is to the reader.
+enum ByteClass : std::uint8_t { cOther, cDigit, cComma, cLf, cCr, cBlank, cTimes, cControl, cLead };
 
 constexpr std::array<ByteClass, 256> kClassOf = [] {
     std::array<ByteClass, 256> table {};
-    table.fill(cOther);
     for (int c = 0; c < 0x20; ++c)
         table[static_cast<std::size_t>(c)] = cControl;
     table[0x7F] = cControl;
     for (int c = '0'; c <= '9'; ++c)
         table[static_cast<std::size_t>(c)] = cDigit;
     table[','] = cComma;
-    table['+'] = cSign;
-    table['-'] = cSign;
     table['\n'] = cLf;
     table['\r'] = cCr;
     table[' '] = cBlank;
@@ -49,74 +43,10 @@ constexpr std::array<ByteClass, 256> kClassOf = [] {
     return table;
 }();
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// What the line read so far can still become. Field 1's verdict outranks field 3's, which outranks
-// the operator's, so once field 1 has failed the fields after it no longer matter, only the count
-// of commas; the first character stays in field 1 even when it is a comma.
-enum State : std::uint8_t {
-    kStart, // no character yet
-    kLeft, // field 1 holds digits
-    kLeftBad, // field 1 holds something else
-    kOp0, // one comma; field 2 empty
-    kOp1, // field 2 holds "+" or "-"
-    kOpBad, // field 2 holds something else
-    kC1LeftBad, // one comma, field 1 failed
-    kR0, // two commas, operator good, field 3 empty
-    kR, // ... field 3 holds digits: a line of valid form if it ends here
-    kR0OpBad, // two commas, operator bad, field 3 empty
-    kROpBad, // ... field 3 holds digits
-    kRightBad, // two commas, field 3 holds something else
-    kC2LeftBad, // two commas, field 1 failed
-    kCommas, // three commas or more: settled
-    kStateCount
-};
-
-// The next state for each state and each of the first four byte classes.
-constexpr std::uint8_t kNext[kStateCount][4] = {
-    //                  digit              comma               sign               other
-    /* kStart     */ { kLeft, kC1LeftBad, kLeftBad, kLeftBad },
-    /* kLeft      */ { kLeft, kOp0, kLeftBad, kLeftBad },
-    /* kLeftBad   */ { kLeftBad, kC1LeftBad, kLeftBad, kLeftBad },
-    /* kOp0       */ { kOpBad, kR0OpBad, kOp1, kOpBad },
-    /* kOp1       */ { kOpBad, kR0, kOpBad, kOpBad },
-    /* kOpBad     */ { kOpBad, kR0OpBad, kOpBad, kOpBad },
-    /* kC1LeftBad */ { kC1LeftBad, kC2LeftBad, kC1LeftBad, kC1LeftBad },
-    /* kR0        */ { kR, kCommas, kRightBad, kRightBad },
-    /* kR         */ { kR, kCommas, kRightBad, kRightBad },
-    /* kR0OpBad   */ { kROpBad, kCommas, kRightBad, kRightBad },
-    /* kROpBad    */ { kROpBad, kCommas, kRightBad, kRightBad },
-    /* kRightBad  */ { kRightBad, kCommas, kRightBad, kRightBad },
-    /* kC2LeftBad */ { kC2LeftBad, kCommas, kC2LeftBad, kC2LeftBad },
-    /* kCommas    */ { kCommas, kCommas, kCommas, kCommas },
-};
-
-// The verdict of a line that ends in each state; Stored stands for "of valid form", which the
-// numbers then decide.
-constexpr LineVerdict kVerdictAtEnd[kStateCount] = {
-    LineVerdict::CommaCount, // kStart: only lone CRs
-    LineVerdict::CommaCount, // kLeft
-    LineVerdict::CommaCount, // kLeftBad
-    LineVerdict::CommaCount, // kOp0
-    LineVerdict::CommaCount, // kOp1
-    LineVerdict::CommaCount, // kOpBad
-    LineVerdict::CommaCount, // kC1LeftBad
-    LineVerdict::RightNotDigits, // kR0
-    LineVerdict::Stored, // kR
-    LineVerdict::RightNotDigits, // kR0OpBad
-    LineVerdict::NotOperator, // kROpBad
-    LineVerdict::RightNotDigits, // kRightBad
-    LineVerdict::LeftNotDigits, // kC2LeftBad
-    LineVerdict::CommaCount, // kCommas
-};
-
-bool InOperatorField(std::uint8_t state)
-{
-    return state == kOp0 || state == kOp1 || state == kOpBad || state == kC1LeftBad;
-}
-
-// The hint a double-byte character gives, read in the given state.
-std::uint16_t PairHint(unsigned char lead, unsigned char trail, std::uint8_t state)
+// The hint a double-byte character gives; inOperator when it stands in field 2.
+std::uint16_t PairHint(unsigned char lead, unsigned char trail, bool inOperator)
 {
     if (lead == 0x82)
         return trail >= 0x4F && trail <= 0x58 ? kHintFullWidthDigit : 0;
@@ -132,302 +62,227 @@ std::uint16_t PairHint(unsigned char lead, unsigned char trail, std::uint8_t sta
     case 0x7C:
         return kHintFullWidthSign;
     case 0x7E:
-        return InOperatorField(state) ? kHintTimesSign : 0;
+        return inOperator ? kHintTimesSign : 0;
     default:
         return 0;
     }
 }
 
-// A word of eight bytes at p (any alignment, either byte order).
-std::uint64_t Word(const char* p)
-{
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-constexpr std::uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ull;
-
-bool EightDigits(std::uint64_t word)
-{
-    return (word & kHighNibbles) == kZeros && ((word + 0x0606060606060606ull) & kHighNibbles) == kZeros;
-}
-
-// Leading zeros and digits past kMaxNumber change nothing but the line's length: a number of any
-// length costs a word of eight digits at a time.
-const char* SkipZeros(const char* p, const char* end)
-{
-    while (end - p >= 8 && Word(p) == kZeros)
-        p += 8;
-    while (p < end && *p == '0')
-        ++p;
-    return p;
-}
-
-const char* SkipDigits(const char* p, const char* end)
-{
-    while (end - p >= 8 && EightDigits(Word(p)))
-        p += 8;
-    while (p < end && IsDigit(*p))
-        ++p;
-    return p;
-}
-
-// Reads the digits at p into the value, which may hold the digits before them; returns the first
-// byte that is not a digit, or end.
-const char* ReadDigits(const char* p, const char* end, std::int64_t& value)
-{
-    if (value == 0 && *p == '0')
-        p = SkipZeros(p, end);
-    while (p < end && value <= kMaxNumber && IsDigit(*p)) {
-        value = value * 10 + (*p - '0');
-        ++p;
-    }
-    if (value > kMaxNumber) {
-        value = kTooLarge;
-        p = SkipDigits(p, end);
-    }
-    return p;
-}
-
-const char* FindLineFeed(const char* p, const char* end)
-{
-    const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    return lf != nullptr ? static_cast<const char*>(lf) : end;
-}
-
-// A CR before stop that is not the last byte: the last is either the CR of CR LF or one that
-// the next piece judges.
-bool HasLoneCr(const char* p, const char* stop)
-{
-    while (const void* found = std::memchr(p, '\r', static_cast<std::size_t>(stop - p))) {
-        p = static_cast<const char*>(found) + 1;
-        if (p < stop)
-            return true;
-    }
-    return false;
-}
-
-// The verdict of a line that ends in the given state, and its numbers where it has them.
-void Judge(LineReport& r, std::uint8_t state, std::int64_t left, std::int64_t right, char op)
-{
-    r.verdict = kVerdictAtEnd[state];
-    if (r.verdict != LineVerdict::Stored)
-        return;
-    if (left > kMaxNumber || right > kMaxNumber) {
-        r.verdict = LineVerdict::TooLarge;
-        return;
-    }
-    r.left = left;
-    r.right = right;
-    r.op = op;
-    r.result = op == '+' ? left + right : left - right;
-    if (r.result < 0 || r.result > 10)
-        r.verdict = LineVerdict::OutOfRange;
-}
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
 } // namespace
+
+void ProblemScanner::Field::AddDigit(unsigned char b)
+{
+    ++size;
+    last = static_cast<char>(b);
+    if (value <= kMaxNumber)
+        value = value * 10 + (b - '0');
+}
+
+void ProblemScanner::Field::AddOther(unsigned char b)
+{
+    ++size;
+    last = static_cast<char>(b);
+    nonDigit = true;
+}
 
 ProblemScanner::ProblemScanner(LineSink& sink)
     : m_sink(sink)
 {
 }
 
-void ProblemScanner::Feed(const char* data, std::size_t size)
+// Every byte is judged on its own, in order; the line in hand is a local while the piece is read,
+// and everything this calls is compiled into it, so that the line stays in registers.
+[[gnu::flatten]] void ProblemScanner::Feed(const char* data, std::size_t size)
 {
     if (size == 0)
         return;
     const char* p = data;
     const char* const end = data + size;
-    // The line's state lives in locals while scanning, so that it stays in registers.
-    std::uint8_t state = m_state;
-    std::int64_t value = m_value;
-    std::int64_t left = m_left;
-    char op = m_op;
-    std::uint16_t hints = m_hints;
-    // Where the line in hand starts in this piece. The first bytes may go on with what the
-    // previous piece began.
-    const char* segment = p;
-    bool crBefore = m_crCarried; // ends the line when an LF follows
-    m_crCarried = false;
-    if (m_fresh) {
-        StartLine(p);
+    Line line = m_line;
+    const char* start = p; // where the line in hand starts in this piece
+    bool reading = m_unread == LineVerdict::Stored;
+    if (line.carried == 0) {
+        reading = StartLine(*p);
     } else {
-        if (crBefore && *p != '\n')
-            hints |= kHintLoneCr;
-        if (m_lead != 0) {
-            // The second byte of a character whose first byte has moved the automaton already.
-            const auto trail = static_cast<unsigned char>(*p);
-            if (IsCp932Trail(trail)) {
-                hints |= PairHint(m_lead, trail, state);
+        if (line.crCarried && *p != '\n' && reading)
+            line.hints |= kHintLoneCr;
+        if (line.lead != 0 && IsCp932Trail(static_cast<unsigned char>(*p))) {
+            line.hints |= PairHint(line.lead, static_cast<unsigned char>(*p), line.commas == 1);
+            line.reading.AddOther(static_cast<unsigned char>(*p++));
+        }
+        line.lead = 0;
+    }
+
+    while (p < end) {
+        if (!reading || line.commas > 2) {
+            p = PassOver(line, p, end, reading); // to the line's LF: its verdict is settled
+            if (p == end)
+                break;
+        }
+        const auto b = static_cast<unsigned char>(*p);
+        switch (kClassOf[b]) {
+        case cLf:
+            EndLine(line, start, p);
+            line = {};
+            start = p + 1;
+            if (start < end)
+                reading = StartLine(*start);
+            break;
+        case cCr:
+            // Taken out of the line. One at the end of the piece is judged by what starts the next.
+            if (p + 1 < end && p[1] != '\n')
+                line.hints |= kHintLoneCr;
+            break;
+        case cComma:
+            ++line.commas;
+            if (line.field == 0 && line.reading.size == 0) {
+                line.reading.AddOther(b); // a comma that starts the line stays in field 1
+            } else {
+                line.fields.Keep(line.field++, line.reading);
+                line.reading = {};
+            }
+            break;
+        case cLead:
+            line.reading.AddOther(b);
+            if (p + 1 == end) {
+                line.lead = b;
+            } else if (IsCp932Trail(static_cast<unsigned char>(p[1]))) {
                 ++p;
+                line.hints |= PairHint(b, static_cast<unsigned char>(*p), line.commas == 1);
+                line.reading.AddOther(static_cast<unsigned char>(*p));
             }
-            m_lead = 0;
-        }
-    }
-    for (;;) {
-        if (m_unread != LineVerdict::Stored || state == kCommas) {
-            p = SkipLine(p, end, hints);
-        } else {
-            for (; p < end; ++p) {
-                const auto b = static_cast<unsigned char>(*p);
-                const ByteClass cls = kClassOf[b];
-                if (cls <= cOther) {
-                    if (cls == cDigit) {
-                        state = kNext[state][cDigit];
-                        p = ReadDigits(p, end, value) - 1;
-                        continue;
-                    }
-                    // Comma, sign or another byte, with no branch that depends on which.
-                    const bool comma = cls == cComma;
-                    left = comma && state == kLeft ? value : left;
-                    value = comma ? 0 : value;
-                    op = cls == cSign ? static_cast<char>(b) : op;
-                    state = kNext[state][cls];
-                    if (state == kCommas) {
-                        p = SkipLine(p + 1, end, hints);
-                        break;
-                    }
-                    continue;
-                }
-                if (cls == cLf)
-                    break;
-                switch (cls) {
-                case cCr:
-                    // Removed from the line. One at the end of the piece is judged by what starts
-                    // the next.
-                    if (p + 1 < end && p[1] != '\n')
-                        hints |= kHintLoneCr;
-                    break;
-                case cBlank:
-                    hints |= kHintBlank;
-                    state = kNext[state][cOther];
-                    break;
-                case cTimes:
-                    if (InOperatorField(state))
-                        hints |= kHintTimesSign;
-                    state = kNext[state][cOther];
-                    break;
-                case cControl:
-                    hints |= kHintControl;
-                    state = kNext[state][cOther];
-                    break;
-                case cLead:
-                    if (p + 1 == end) {
-                        m_lead = b;
-                    } else if (IsCp932Trail(static_cast<unsigned char>(p[1]))) {
-                        hints |= PairHint(b, static_cast<unsigned char>(p[1]), state);
-                        ++p;
-                    }
-                    state = kNext[state][cOther];
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
-
-        if (p == end) {
-            Carry(segment, end);
+            break;
+        case cBlank:
+            line.hints |= kHintBlank;
+            line.reading.AddOther(b);
+            break;
+        case cTimes:
+            if (line.commas == 1)
+                line.hints |= kHintTimesSign;
+            line.reading.AddOther(b);
+            break;
+        case cControl:
+            line.hints |= kHintControl;
+            line.reading.AddOther(b);
+            break;
+        case cDigit: // and the digits after it
+            line.reading.AddDigit(b);
+            while (p + 1 < end && IsDigit(static_cast<unsigned char>(p[1])))
+                line.reading.AddDigit(static_cast<unsigned char>(*++p));
+            break;
+        default:
+            line.reading.AddOther(b);
             break;
         }
-
-        // The line ends at the LF at p.
-        LineReport r;
-        r.number = m_number++;
-        const bool crlf = p == segment ? crBefore : p[-1] == '\r';
-        r.length = m_carried + static_cast<std::uint64_t>(p - segment) - (crlf ? 1 : 0);
-        r.head = m_carried == 0 ? std::string_view(segment, std::min<std::uint64_t>(r.length, LineReport::kHeadBytes))
-                                : CarriedHead(segment, p, r.length);
-        if (m_unread != LineVerdict::Stored) {
-            r.verdict = m_unread;
-        } else if (r.length == 0) {
-            r.verdict = LineVerdict::Empty;
-        } else {
-            r.hints = hints;
-            if (r.number == 1 && r.head.starts_with(kUtf8Bom))
-                r.hints |= kHintBom;
-            Judge(r, state, left, value, op);
-            if (r.verdict == LineVerdict::Stored) {
-                r.problem = ++m_stored;
-                if (m_stored == kMaxProblems)
-                    m_unread = LineVerdict::AfterLimit;
-            }
-        }
-        m_sink.Line(r);
-
-        m_carried = 0;
-        m_headSize = 0;
-        state = kStart;
-        value = 0;
-        left = 0;
-        op = 0;
-        hints = 0;
-        if (++p == end) {
-            m_fresh = true;
-            break;
-        }
-        segment = p;
-        crBefore = false;
-        StartLine(p);
+        ++p;
     }
-    m_state = state;
-    m_value = value;
-    m_left = left;
-    m_op = op;
-    m_hints = hints;
-}
 
-void ProblemScanner::StartLine(const char* p)
-{
-    m_fresh = false;
-    if (m_unread == LineVerdict::Stored && static_cast<unsigned char>(*p) == kCtrlZ)
-        m_unread = LineVerdict::AfterEndMark;
+    // What this piece holds of a line that goes on in the next.
+    if (start < end) {
+        const auto size = static_cast<std::size_t>(end - start);
+        const std::size_t head = std::min(size, m_head.size() - m_headSize);
+        std::memcpy(m_head.data() + m_headSize, start, head);
+        m_headSize += head;
+        line.carried += size;
+        line.crCarried = end[-1] == '\r';
+    }
+    m_line = line;
 }
 
 void ProblemScanner::Finish()
 {
-    if (m_fresh)
+    if (m_line.carried == 0)
         return;
     // The end of the bytes ends the last line as an LF would; a CR just before it stays in the line.
-    if (m_crCarried)
-        m_hints |= kHintLoneCr;
-    m_crCarried = false;
+    if (m_line.crCarried && m_unread == LineVerdict::Stored)
+        m_line.hints |= kHintLoneCr;
+    m_line.crCarried = false;
     const char lf = '\n';
     Feed(&lf, 1);
 }
 
-// Finds the end of a line whose verdict is settled, noting only a lone CR on the way.
-const char* ProblemScanner::SkipLine(const char* p, const char* end, std::uint16_t& hints) const
+// Whether the line that starts with this byte is read: not once reading has stopped, nor from a
+// line that starts with Ctrl-Z, the end mark of old files.
+bool ProblemScanner::StartLine(unsigned char first)
 {
-    const char* lf = FindLineFeed(p, end);
-    if (m_unread == LineVerdict::Stored && (hints & kHintLoneCr) == 0 && HasLoneCr(p, lf))
-        hints |= kHintLoneCr;
-    return lf;
+    if (m_unread == LineVerdict::Stored && first == kCtrlZ)
+        m_unread = LineVerdict::AfterEndMark;
+    return m_unread == LineVerdict::Stored;
 }
 
-void ProblemScanner::KeepHead(const char* bytes, std::size_t size)
+// Finds the line's LF (or the end of the piece) past bytes that cannot change its verdict, noting
+// only a lone CR on the way when the line is read.
+const char* ProblemScanner::PassOver(Line& line, const char* p, const char* end, bool reading) const
 {
-    const std::size_t copy = std::min(size, m_head.size() - m_headSize);
-    std::memcpy(m_head.data() + m_headSize, bytes, copy);
-    m_headSize += copy;
+    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* stop = found != nullptr ? static_cast<const char*>(found) : end;
+    // The CR just before the stop is either the CR of CR LF or one that the next piece judges.
+    for (const char* q = p; reading && q + 1 < stop; ++q) {
+        if (*q == '\r')
+            line.hints |= kHintLoneCr;
+    }
+    return stop;
 }
 
-void ProblemScanner::Carry(const char* segment, const char* end)
+// The first rule that the line breaks, in the order of the reading rules; Stored when it keeps them
+// all, which the numbers then decide.
+LineVerdict ProblemScanner::Verdict(const Line& line)
 {
-    const auto size = static_cast<std::size_t>(end - segment);
-    KeepHead(segment, size);
-    m_carried += size;
-    m_crCarried = end[-1] == '\r';
+    const Fields& f = line.fields;
+    if (line.commas != 2)
+        return LineVerdict::CommaCount;
+    if (!f.leftNumber)
+        return LineVerdict::LeftNotDigits;
+    if (!f.rightNumber)
+        return LineVerdict::RightNotDigits;
+    if (f.op == 0)
+        return LineVerdict::NotOperator;
+    if (f.left > kMaxNumber || f.right > kMaxNumber)
+        return LineVerdict::TooLarge;
+    return LineVerdict::Stored;
 }
 
-std::string_view ProblemScanner::CarriedHead(const char* segment, const char* lineEnd, std::uint64_t length)
+// Reports the line that ends at the LF at `lf` and began at `start` in this piece, or earlier.
+void ProblemScanner::EndLine(Line& line, const char* start, const char* lf)
 {
-    KeepHead(segment, static_cast<std::size_t>(lineEnd - segment));
-    return std::string_view(m_head.data(), std::min<std::uint64_t>(length, m_headSize));
+    const auto inPiece = static_cast<std::uint64_t>(lf - start);
+    const bool crLf = inPiece == 0 ? line.crCarried : lf[-1] == '\r';
+    LineReport r;
+    r.number = m_number++;
+    r.length = line.carried + inPiece - (crLf ? 1 : 0);
+    if (line.carried == 0) {
+        r.head = std::string_view(start, std::min<std::uint64_t>(r.length, LineReport::kHeadBytes));
+    } else {
+        const std::size_t head = std::min<std::size_t>(inPiece, m_head.size() - m_headSize);
+        std::memcpy(m_head.data() + m_headSize, start, head);
+        r.head = std::string_view(m_head.data(), std::min<std::uint64_t>(r.length, m_headSize + head));
+        m_headSize = 0;
+    }
+    if (m_unread != LineVerdict::Stored) {
+        r.verdict = m_unread;
+    } else if (r.length == 0) {
+        r.verdict = LineVerdict::Empty;
+    } else {
+        line.fields.Keep(line.field, line.reading);
+        r.hints = line.hints;
+        if (r.number == 1 && r.head.starts_with(kUtf8Bom))
+            r.hints |= kHintBom;
+        r.verdict = Verdict(line);
+        if (r.verdict == LineVerdict::Stored) {
+            r.left = line.fields.left;
+            r.right = line.fields.right;
+            r.op = line.fields.op;
+            r.result = r.op == '+' ? r.left + r.right : r.left - r.right;
+            if (r.result < 0 || r.result > 10)
+                r.verdict = LineVerdict::OutOfRange;
+        }
+        if (r.verdict == LineVerdict::Stored) {
+            r.problem = ++m_stored;
+            if (m_stored == kMaxProblems)
+                m_unread = LineVerdict::AfterLimit;
+        }
+    }
+    m_sink.Line(r);
 }
 
 namespace {
@@ -437,12 +292,12 @@ constexpr std::uint64_t kProgressStep = 4u << 20;
 
 } // namespace
 
-ScanOutcome ScanProblemFile(const std::string& path, LineSink& sink, bool stopWhenDone, const ReadProgress& progress)
+ScanResult ScanProblemFile(const std::string& path, LineSink& sink, bool stopWhenDone, const ReadProgress& progress)
 {
     // Any size: a long read shows its progress and can be cancelled instead.
     InputFile file(path, std::numeric_limits<std::uint64_t>::max());
     if (file.GetState() != InputFile::State::Open)
-        return ScanOutcome::Unreadable;
+        return { ScanOutcome::Unreadable, UnreadableText(file) };
     const std::unique_ptr<char[]> buffer(new char[kReadBufferSize]);
     ProblemScanner scanner(sink);
     std::uint64_t bytesRead = 0;
@@ -451,19 +306,19 @@ ScanOutcome ScanProblemFile(const std::string& path, LineSink& sink, bool stopWh
         while (const std::size_t n = file.Read(buffer.get(), kReadBufferSize)) {
             scanner.Feed(buffer.get(), n);
             if (stopWhenDone && scanner.Done())
-                return ScanOutcome::Read;
+                return {};
             bytesRead += n;
             if (progress && bytesRead >= nextProgress) {
                 nextProgress = bytesRead + kProgressStep;
                 if (!progress(bytesRead, file.Size()))
-                    return ScanOutcome::Cancelled;
+                    return { ScanOutcome::Cancelled, {} };
             }
         }
     } catch (const IoError&) {
-        return ScanOutcome::Unreadable;
+        return { ScanOutcome::Unreadable, UnreadableText(file) };
     }
     scanner.Finish();
-    return ScanOutcome::Read;
+    return {};
 }
 
 void ProblemLoader::Line(const LineReport& report)
@@ -492,32 +347,27 @@ void ProblemLoader::Apply() const
     user.count = m_count;
 }
 
-LoadOutcome LoadProblems(const ReadProgress& progress)
+LoadResult LoadProblems(const ReadProgress& progress)
 {
     ProblemLoader loader;
-    switch (ScanProblemFile(user.problemFile, loader, true, progress)) {
+    ScanResult scan = ScanProblemFile(user.problemFile, loader, true, progress);
+    switch (scan.outcome) {
     case ScanOutcome::Unreadable:
-        return LoadOutcome::Unreadable;
+        return { LoadOutcome::Unreadable, std::move(scan.why) };
     case ScanOutcome::Cancelled:
-        return LoadOutcome::Cancelled;
+        return { LoadOutcome::Cancelled, {} };
     case ScanOutcome::Read:
         break;
     }
     if (loader.Count() == 0)
-        return LoadOutcome::NoProblems;
+        return { LoadOutcome::NoProblems, {} };
     loader.Apply();
-    return LoadOutcome::Loaded;
+    return {};
 }
 
 bool IsDigits(const std::string& text)
 {
-    if (text.empty())
-        return false;
-    for (const char c : text) {
-        if (!IsDigit(c))
-            return false;
-    }
-    return true;
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return IsDigit(c); });
 }
 
 bool IsOperator(const std::string& text) { return text == "+" || text == "-"; }

@@ -62,8 +62,8 @@ public:
 };
 
 // Reads the bytes of a problem file, fed in pieces of any size, and reports every line with its
-// verdict: the same reports for any way of cutting the same bytes. Memory stays the same for any
-// line length and any file size.
+// verdict: the same reports for any way of cutting the same bytes, since every byte is judged on
+// its own, in order. Memory stays the same for any line length and any file size.
 class ProblemScanner {
 public:
     static constexpr std::int32_t kMaxProblems = 500;
@@ -77,30 +77,62 @@ public:
     bool Done() const { return m_unread != LineVerdict::Stored; }
 
 private:
-    void StartLine(const char* p);
-    const char* SkipLine(const char* p, const char* end, std::uint16_t& hints) const;
-    void KeepHead(const char* bytes, std::size_t size);
-    // Keeps what a piece holds of a line that goes on in the next.
-    void Carry(const char* segment, const char* end);
-    // The head of a line that began in an earlier piece and ends at lineEnd.
-    std::string_view CarriedHead(const char* segment, const char* lineEnd, std::uint64_t length);
+    // The field being read.
+    struct Field {
+        std::uint64_t size = 0;
+        bool nonDigit = false; // a byte other than an ASCII digit
+        char last = 0; // its last byte: the whole field when it has one
+        std::int64_t value = 0; // stops growing once above 2147483647
+
+        void AddDigit(unsigned char b);
+        void AddOther(unsigned char b);
+    };
+    // What the fields read to their end came to.
+    struct Fields {
+        bool leftNumber = false;
+        bool rightNumber = false;
+        char op = 0; // '+' or '-' when field 2 is exactly that
+        std::int64_t left = 0;
+        std::int64_t right = 0;
+
+        void Keep(std::int32_t number, const Field& field)
+        {
+            const bool isNumber = field.size > 0 && !field.nonDigit;
+            if (number == 0) {
+                leftNumber = isNumber;
+                left = field.value;
+            } else if (number == 1) {
+                op = field.size == 1 && (field.last == '+' || field.last == '-') ? field.last : 0;
+            } else if (number == 2) {
+                rightNumber = isNumber;
+                right = field.value;
+            }
+        }
+    };
+    // The line in hand, as far as the pieces fed so far hold it.
+    struct Line {
+        std::uint64_t carried = 0; // its bytes in earlier pieces
+        bool crCarried = false; // the last of them is a CR, which an LF at the start of the next piece ends
+        std::uint8_t lead = 0; // the first byte of a double-byte character cut by the end of a piece
+        std::int32_t commas = 0;
+        std::int32_t field = 0; // 0 to 2, and 3 past a third comma
+        Field reading;
+        Fields fields;
+        std::uint16_t hints = 0;
+    };
+
+    bool StartLine(unsigned char first);
+    const char* PassOver(Line& line, const char* p, const char* end, bool reading) const;
+    void EndLine(Line& line, const char* start, const char* lf);
+    static LineVerdict Verdict(const Line& line);
 
     LineSink& m_sink;
     // Set once reading stops: AfterEndMark or AfterLimit for every later line; Stored while reading.
     LineVerdict m_unread = LineVerdict::Stored;
     std::int32_t m_stored = 0;
-
-    // The line in hand, between pieces.
-    std::int64_t m_number = 1;
-    bool m_fresh = true; // no byte of it seen yet
-    std::uint64_t m_carried = 0; // its bytes in earlier pieces
-    bool m_crCarried = false; // the last of them is a CR, which an LF at the start of the next piece ends
-    std::uint8_t m_lead = 0; // the first byte of a double-byte character cut by the end of a piece
-    std::uint8_t m_state = 0; // of the automaton in ProblemFile.cpp
-    std::int64_t m_value = 0; // the number being read
-    std::int64_t m_left = 0;
-    char m_op = 0;
-    std::uint16_t m_hints = 0;
+    std::int64_t m_number = 1; // of the line in hand
+    Line m_line;
+    // The first bytes of a line that began in an earlier piece.
     std::size_t m_headSize = 0;
     std::array<char, LineReport::kHeadBytes> m_head {};
 };
@@ -111,10 +143,15 @@ using ReadProgress = std::function<bool(std::uint64_t bytesRead, std::uint64_t f
 
 enum class ScanOutcome { Read, Unreadable, Cancelled };
 
+struct ScanResult {
+    ScanOutcome outcome = ScanOutcome::Read;
+    std::string why; // for Unreadable: why, in plain Japanese (UnreadableText)
+};
+
 // Scans the regular file at the path (anything else is Unreadable, and a FIFO never blocks).
 // With stopWhenDone the reading ends once the scanner is Done; else every line is reported. After
 // a read error or a cancel the lines reported so far stay reported; the line in hand is not.
-ScanOutcome ScanProblemFile(
+ScanResult ScanProblemFile(
     const std::string& path, LineSink& sink, bool stopWhenDone, const ReadProgress& progress = {});
 
 // Keeps the problems that a scan stores, to put them in the table at once.
@@ -140,9 +177,14 @@ private:
 
 enum class LoadOutcome { Loaded, NoProblems, Unreadable, Cancelled };
 
+struct LoadResult {
+    LoadOutcome outcome = LoadOutcome::Loaded;
+    std::string why; // for Unreadable: why, in plain Japanese
+};
+
 // Reads the problem file at user.problemFile into the table. The quiz state changes only when the
 // outcome is Loaded (at least one problem); invalid lines are skipped without a word.
-LoadOutcome LoadProblems(const ReadProgress& progress = {});
+LoadResult LoadProblems(const ReadProgress& progress = {});
 
 // True when the text holds at least one character and every character is an ASCII digit.
 bool IsDigits(const std::string& text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Platform.h"
+#include "engine/ResultsFile.h"
 
 #include <compare>
 #include <cstdint>
@@ -14,21 +15,6 @@
 // The history of runs, read back from the results files: what the teacher's records window shows
 // and what "practise the misses" drills.
 
-// A problem as a drill knows it: 3,+,4.
-struct Fact {
-    char op = '+';
-    std::int32_t left = 0;
-    std::int32_t right = 0;
-    auto operator<=>(const Fact&) const = default;
-};
-
-// One row of a results file.
-struct RecordedAnswer {
-    Fact fact;
-    bool firstTry = false;
-    std::int32_t tenths = 0; // the time in tenths of a second, as the file rounds it
-};
-
 // One results file.
 struct RunRecord {
     std::string name; // the file name, such as kekka20240309140507_2.csv
@@ -38,14 +24,6 @@ struct RunRecord {
     std::string error;
     std::vector<RecordedAnswer> answers;
 };
-
-// The date and time and the number after "_" of a results file's name (kekka<14 digits>.csv or
-// kekka<14 digits>_N.csv); nothing for any other name.
-std::optional<std::pair<LocalDateTime, std::int32_t>> ParseResultsName(std::string_view name);
-
-// Parses the bytes of a results file into its answers. Returns the reason when they are not a
-// results file of this program (a foreign file, a cut one, an empty one): nothing is kept then.
-std::optional<std::string> ParseResults(std::string_view bytes, std::vector<RecordedAnswer>& answers);
 
 // Called every few hundred files with the files read so far and their number; false cancels.
 using RecordsProgress = std::function<bool(std::size_t done, std::size_t total)>;
@@ -68,7 +46,7 @@ RunSummary Summarise(const std::vector<const RunRecord*>& runs);
 
 // "87%": the first-try percent rounded half up; "-" without answers.
 std::string PercentText(const RunSummary& summary);
-// Seconds in the pattern "0.0", halves rounded up.
+// Seconds in the pattern "0.0", halves rounded up; "-" without answers.
 std::string MedianText(const RunSummary& summary, const std::string& separator);
 std::string TotalText(const RunSummary& summary, const std::string& separator);
 
@@ -111,9 +89,11 @@ void ShuffleFacts(std::vector<Fact>& facts);
 // The facts as a problem file: one "3,+,4" line each, CR LF, in code page 932 (which is ASCII here).
 std::string ProblemFileBytes(const std::vector<Fact>& facts);
 
-// folder + stem + "20240309.csv" for the date, or with "_2", "_3" ... the first name not taken.
+// folder + stem + "20240309.csv" for the date, or with "_2", "_3" ... the first name not taken now:
+// the name to propose.
 std::string DatedFileName(const std::string& folder, const std::string& stem, const LocalDateTime& when);
 
-// Writes a problem file. A file at the path is replaced only when `replace` says so (the user has
-// been asked); else an existing file makes it fail. Raises IoError.
+// Writes a problem file, whole or not at all. A file at the path is replaced (atomically: it keeps
+// its old bytes when the write fails) only when `replace` says so, the user having been asked;
+// else the file is created new, and anything at the path makes it fail. Raises IoError.
 void WriteProblemFile(const std::string& path, const std::vector<Fact>& facts, bool replace);

@@ -26,13 +26,15 @@ void StartCommand(QuizView& view)
 
     const auto keepLoading
         = [&view](std::uint64_t bytesRead, std::uint64_t fileSize) { return view.KeepLoading(bytesRead, fileSize); };
-    switch (LoadProblems(keepLoading)) {
+    const LoadResult load = LoadProblems(keepLoading);
+    switch (load.outcome) {
     case LoadOutcome::Loaded:
         break;
     case LoadOutcome::NoProblems:
         warn(RunTexts::kNoProblems);
         return;
     case LoadOutcome::Unreadable:
+        view.FileRefused(user.problemFile, load.why);
         warn(RunTexts::kUnreadableFile);
         return;
     case LoadOutcome::Cancelled:

@@ -28,6 +28,9 @@ public:
     // Called every few MiB while Start reads a long problem file; false cancels the Start, which
     // then changes nothing and says nothing.
     virtual bool KeepLoading(std::uint64_t /*bytesRead*/, std::uint64_t /*fileSize*/) { return true; }
+    // Start found the problem file but cannot read it, for the reason given in plain Japanese; the
+    // warning follows. For the log: the warning's designed text does not say why.
+    virtual void FileRefused(const std::string& /*path*/, const std::string& /*why*/) { }
     // The progress of the run for the keypad's free cell: problems left while it runs, the first-try
     // count when it has ended. Beside the designed controls, so nothing else depends on it.
     virtual void SetProgressText(const std::string& /*text*/) { }

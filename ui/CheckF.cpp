@@ -156,22 +156,22 @@ void TCheckForm::CheckFile(const QString& path)
     // The work owns what it fills until the window takes it.
     struct Result {
         CheckCollector collector;
-        ScanOutcome outcome = ScanOutcome::Cancelled;
+        ScanResult scan { ScanOutcome::Cancelled, {} };
     };
     auto result = std::make_shared<Result>();
     const std::string file = ToStd(path);
     m_job->Start(
         QStringLiteral("問題ファイルを読んでいます..."),
         [result, file](const BackgroundJob::Progress& progress) {
-            result->outcome = ScanProblemFile(file, result->collector, false, progress);
+            result->scan = ScanProblemFile(file, result->collector, false, progress);
         },
-        [this, result, path] {
-            if (result->outcome != ScanOutcome::Read) {
-                SummaryLabel->setText(FromStd("読み込めません: " + UnreadableText(ToStd(path))));
+        [this, result] {
+            const CheckTally& tally = result->collector.Tally();
+            QString summary = FromStd(CheckSummary(result->scan, tally));
+            if (result->scan.outcome != ScanOutcome::Read) {
+                SummaryLabel->setText(summary);
                 return;
             }
-            const CheckTally& tally = result->collector.Tally();
-            QString summary = FromStd(TallyText(tally));
             if (result->collector.Cut())
                 summary += QStringLiteral("（最初の %1 行を表示。全部で %2 行）")
                                .arg(result->collector.Lines().size())

@@ -80,10 +80,8 @@ void TKekkaForm::SetColumnHeader(int column, const QString& text) { ListView1->h
 
 void TKekkaForm::ApplyNotation(bool kanji)
 {
-    static constexpr NotationText kHeaders[] = { { "かいすう", "回数" }, { "もんだい", "問題" }, { "こたえ", "答え" },
-        { "けっか", "結果" }, { "じかん", "時間" } };
     for (int column = 0; column < 5; ++column)
-        SetColumnHeader(column, kHeaders[column].In(kanji));
+        SetColumnHeader(column, kResultsColumns[column].In(kanji));
 }
 
 void TKekkaForm::ClearRows() { ListView1->clear(); }

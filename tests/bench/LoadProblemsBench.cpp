@@ -79,7 +79,7 @@ void Load(benchmark::State& state, const std::string& path, std::size_t size, in
 {
     user.problemFile = path;
     for (auto _ : state) {
-        if (LoadProblems() != LoadOutcome::Loaded || user.count != expectedCount) {
+        if (LoadProblems().outcome != LoadOutcome::Loaded || user.count != expectedCount) {
             state.SkipWithError("unexpected load result");
             return;
         }
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "--load") == 0) {
         user.problemFile = argv[2];
-        const LoadOutcome outcome = LoadProblems();
+        const LoadOutcome outcome = LoadProblems().outcome;
         std::printf("%s: %d problems\n", OutcomeName(outcome), user.count);
         return outcome == LoadOutcome::Loaded ? 0 : 1;
     }

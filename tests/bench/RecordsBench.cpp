@@ -3,7 +3,6 @@
 // beside `cat` of the same files.
 //   records_bench --make DIR     makes the files in DIR (kept when they are there already)
 //   records_bench --read DIR     reads and summarises them once, and prints what it found
-#include "engine/Cp932.h"
 #include "engine/Records.h"
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,7 +23,6 @@ void Make(const std::string& dir)
 {
     std::filesystem::create_directories(dir);
     std::mt19937 random(11);
-    const std::string header = Utf8ToCp932("回数,問題,答え,結果,時間\r\n").value();
     for (int day = 0; day < kFiles; ++day) {
         const int year = 2000 + day / 336;
         const int month = 1 + day / 28 % 12;
@@ -33,7 +32,7 @@ void Make(const std::string& dir)
         const std::string path = dir + name;
         if (std::filesystem::exists(path))
             continue;
-        std::string bytes = header;
+        std::vector<ResultRow> rows;
         for (int row = 1; row <= kRows; ++row) {
             const int left = static_cast<int>(random() % 11);
             const int right = static_cast<int>(random() % static_cast<unsigned>(11 - left));
@@ -41,10 +40,11 @@ void Make(const std::string& dir)
             const int answer = plus ? left + right : left;
             const int first = plus ? left : left + right;
             const int tenths = 5 + static_cast<int>(random() % 60);
-            bytes += std::to_string(row) + "," + std::to_string(first) + (plus ? "+" : "-") + std::to_string(right)
-                + "," + std::to_string(answer) + "," + (random() % 6 == 0 ? "\x81\x7E" : "\x81\x9B") + ","
-                + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "\r\n";
+            rows.push_back({ std::to_string(row), std::to_string(first) + (plus ? "+" : "-") + std::to_string(right),
+                std::to_string(answer), std::string(random() % 6 == 0 ? kMissedMark : kFirstTryMark),
+                std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) });
         }
+        const std::string bytes = ResultsFileBytes(rows);
         std::ofstream(path, std::ios::binary) << bytes;
     }
 }

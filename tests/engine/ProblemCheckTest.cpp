@@ -147,6 +147,12 @@ const TallyCase kTallies[] = {
         "1\r\n8,+,1\r\n0,+,19\r\n",
         "問題 5 問 / 読み飛ばし 8 行" },
     { "lines after Ctrl-Z are skipped lines", "1,+,1\r\n\x1A\r\n2,+,2\r\n", "問題 1 問 / 読み飛ばし 2 行" },
+    // Start refuses a file without a problem: the tally says so.
+    { "no line at all", "", "問題 0 問 / 読み飛ばし 0 行。正しい問題が 1 問もないので、スタートできません" },
+    { "blank lines only", "\r\n\n\r\n",
+        "問題 0 問 / 読み飛ばし 0 行。正しい問題が 1 問もないので、スタートできません" },
+    { "skipped lines only", "9,+,9\r\n\x1A\r\n",
+        "問題 0 問 / 読み飛ばし 2 行。正しい問題が 1 問もないので、スタートできません" },
 };
 
 TEST(ProblemCheckTest, TallyCountsProblemsAndSkippedNonEmptyLines)
@@ -229,12 +235,14 @@ TEST_F(CheckCommandTest, ReportsEachFileAndExitsWithTheWorstOutcome)
     const std::string good = Write("good.csv", "3,+,4\r\n\r\n10,-,3\r\n");
     const std::string bad = Write("bad.csv", "3,+,4\r\n3,x,4\r\n");
     const std::string missing = dir.File("missing.csv");
+    const std::string empty = Write("empty.csv", "");
+    const std::string blank = Write("blank.csv", "\r\n\r\n");
     struct Run {
         std::vector<std::string> files;
         int code;
     };
     const Run runs[] = { { { good }, 0 }, { { good, bad }, 1 }, { { bad, good }, 1 }, { { missing, good }, 2 },
-        { { bad, dir.Path() }, 2 } };
+        { { bad, dir.Path() }, 2 }, { { empty }, 1 }, { { good, blank }, 1 }, { { blank, missing }, 2 } };
     for (const Run& run : runs) {
         std::ostringstream out;
         EXPECT_EQ(CheckProblemFiles(run.files, out), run.code) << run.files.size() << " " << run.files[0];
@@ -261,6 +269,14 @@ TEST_F(CheckCommandTest, ReportsEachFileAndExitsWithTheWorstOutcome)
             + missing
             + "\n"
               "読み込めません: ファイルが見つかりません\n");
+
+    // Start refuses a file without a problem, and the check says why, whatever the lines are.
+    std::ostringstream none;
+    EXPECT_EQ(CheckProblemFiles({ empty, blank }, none, true), 1);
+    EXPECT_EQ(none.str(),
+        "ファイル: " + empty
+            + "\n問題 0 問 / 読み飛ばし 0 行。正しい問題が 1 問もないので、スタートできません\n\nファイル: " + blank
+            + "\n問題 0 問 / 読み飛ばし 0 行。正しい問題が 1 問もないので、スタートできません\n");
 
     // Quiet: the skipped lines and the tally alone.
     std::ostringstream quiet;

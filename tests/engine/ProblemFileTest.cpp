@@ -98,7 +98,7 @@ protected:
     LoadOutcome Load(const std::string& bytes)
     {
         WriteBytes(user.problemFile, bytes);
-        return LoadProblems();
+        return LoadProblems().outcome;
     }
     TempDir dir;
 };
@@ -131,7 +131,7 @@ TEST_F(ProblemFileTest, StoresExactlyTheValidLinesAndSaysWhyForTheOthers)
         for (const std::size_t piece : { 1, 2, 3, 7, 64 })
             EXPECT_EQ(Scan(c.bytes, piece), whole) << "in pieces of " << piece;
         RecordingSink fromFile;
-        EXPECT_EQ(ScanProblemFile(user.problemFile, fromFile, false), ScanOutcome::Read);
+        EXPECT_EQ(ScanProblemFile(user.problemFile, fromFile, false).outcome, ScanOutcome::Read);
         EXPECT_EQ(fromFile.lines, whole);
 
         if (c.bytes.find('\x1A') == std::string::npos) {
@@ -185,7 +185,7 @@ TEST_F(ProblemFileTest, LinesAfterTheFiveHundredthProblemAreNeverRead)
     EXPECT_EQ(user.problems[500].left, 499 % 11);
 
     RecordingSink sink;
-    ASSERT_EQ(ScanProblemFile(user.problemFile, sink, false), ScanOutcome::Read);
+    ASSERT_EQ(ScanProblemFile(user.problemFile, sink, false).outcome, ScanOutcome::Read);
     ASSERT_EQ(sink.lines.size(), 601u) << "every line is reported, read or not";
     EXPECT_EQ(sink.lines[499].problem, 500);
     EXPECT_EQ(sink.lines[500].verdict, LineVerdict::AfterLimit);
@@ -204,7 +204,7 @@ TEST_F(ProblemFileTest, LinesLongerThanTheReadBuffer)
     EXPECT_EQ(Stored(), "3+4 6-1");
 
     RecordingSink sink;
-    ASSERT_EQ(ScanProblemFile(user.problemFile, sink, false), ScanOutcome::Read);
+    ASSERT_EQ(ScanProblemFile(user.problemFile, sink, false).outcome, ScanOutcome::Read);
     ASSERT_EQ(sink.lines.size(), 3u);
     EXPECT_EQ(sink.lines[0].length, first.size());
     EXPECT_EQ(sink.lines[0].head, first.substr(0, LineReport::kHeadBytes));
@@ -244,17 +244,17 @@ TEST_F(ProblemFileTest, LoadThatStoresNothingChangesNothing)
     EXPECT_EQ(user.problems[3].op, "") << "a line failing only its range leaves no trace";
 }
 
-TEST_F(ProblemFileTest, WhatCannotBeReadChangesNothing)
+TEST_F(ProblemFileTest, WhatCannotBeReadChangesNothingAndSaysWhy)
 {
     ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
-    const std::string unreadable[] = {
-        dir.File("missing.csv"),
-        dir.Path(), // a folder opens, but is no file
-        dir.File("fifo"), // would block a plain open until someone writes
-        "/dev/zero", // would never end
-        "/proc/self/mem", // a regular file whose read fails
+    const std::pair<std::string, const char*> unreadable[] = {
+        { dir.File("missing.csv"), "ファイルが見つかりません" },
+        { dir.Path(), "ファイルではなくフォルダーです" }, // a folder opens, but is no file
+        { dir.File("fifo"), "ふつうのファイルではありません" }, // would block a plain open until someone writes
+        { "/dev/zero", "ふつうのファイルではありません" }, // would never end
+        { "/proc/self/mem", "読み込みの途中で失敗しました（I/O error 5）" }, // a regular file whose read fails
     };
-    for (const std::string& path : unreadable) {
+    for (const auto& [path, why] : unreadable) {
         SCOPED_TRACE(path);
         user.problemFile = dir.File("problems.csv");
         Load("1,+,1\n2,+,2\n");
@@ -264,7 +264,9 @@ TEST_F(ProblemFileTest, WhatCannotBeReadChangesNothing)
             ::close(::open(dir.File("fifo").c_str(), O_WRONLY | O_NONBLOCK)); // let it go
             FAIL() << "the load blocks";
         }
-        EXPECT_EQ(load.get(), LoadOutcome::Unreadable);
+        const LoadResult result = load.get();
+        EXPECT_EQ(result.outcome, LoadOutcome::Unreadable);
+        EXPECT_EQ(result.why, why);
         EXPECT_EQ(Stored(), "1+1 2+2");
     }
 }
@@ -287,7 +289,7 @@ TEST_F(ProblemFileTest, ProgressEveryFewMegabytesAndCancel)
             return answer;
         };
     };
-    EXPECT_EQ(LoadProblems(record(false)), LoadOutcome::Cancelled);
+    EXPECT_EQ(LoadProblems(record(false)).outcome, LoadOutcome::Cancelled);
     EXPECT_EQ(Stored(), "1+1 2+2");
     EXPECT_EQ(user.problems[3].op, "") << "nothing of the lines read before the cancel";
     ASSERT_EQ(calls.size(), 1u);
@@ -296,7 +298,7 @@ TEST_F(ProblemFileTest, ProgressEveryFewMegabytesAndCancel)
     EXPECT_EQ(calls[0].second, big.size());
 
     calls.clear();
-    EXPECT_EQ(LoadProblems(record(true)), LoadOutcome::Loaded);
+    EXPECT_EQ(LoadProblems(record(true)).outcome, LoadOutcome::Loaded);
     EXPECT_EQ(Stored(), "3+4");
     ASSERT_GE(calls.size(), 1u);
     EXPECT_LE(calls.size(), 4u) << "every few MiB, not every line";

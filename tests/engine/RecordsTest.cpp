@@ -6,12 +6,16 @@
 #include "engine/ProblemFile.h"
 #include "engine/QuizState.h"
 #include "engine/Results.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -136,9 +140,9 @@ TEST_F(RecordsFolderTest, ReadsEveryResultsFileNewestFirstAndListsTheUnreadable)
         seen.push_back(run.name + " " + (run.error.empty() ? Describe(run.answers) : run.error));
     EXPECT_EQ(seen,
         (std::vector<std::string> {
-            "kekka20240403000000.csv 開けません（Invalid filename）",
-            "kekka20240402000000.csv 結果ファイルにしては大きすぎます",
-            "kekka20240401000000.csv ふつうのファイルではありません",
+            "kekka20240403000000.csv ファイルが見つかりません",
+            "kekka20240402000000.csv ファイルが大きすぎます",
+            "kekka20240401000000.csv ファイルではなくフォルダーです",
             "kekka20240310080000.csv 空のファイルです",
             "kekka20240309140507_10.csv 結果ファイルの見出し（回数,問題,答え,結果,時間）がありません",
             "kekka20240309140507_2.csv 5-5 × 1.0",
@@ -227,7 +231,7 @@ struct SummaryCase {
 };
 
 const SummaryCase kSummaries[] = {
-    { "no answers", {}, 0, 0, "-", "0.0", "0.0" },
+    { "no answers", {}, 0, 0, "-", "-", "0.0" },
     { "one answer", { "3+4 ○ 2.5" }, 1, 1, "100%", "2.5", "2.5" },
     { "odd count: the middle time", { "1+1 ○ 3.0", "2+2 × 1.0", "3+3 ○ 2.0" }, 3, 2, "67%", "2.0", "6.0" },
     { "even count: the mean of the two middle times", { "1+1 ○ 1.0", "2+2 ○ 2.5", "3+3 ○ 9.0", "4+4 × 0.5" }, 4, 3,
@@ -320,6 +324,55 @@ TEST(RecordsPractiseTest, MissesFileByteForByte)
     EXPECT_EQ(DatedFileName(dir.Path(), "もんだい", when), dir.File("もんだい20240309.csv"));
 }
 
+// A disk that fills up while a problem file is written. A new file (the misses to practise, a new
+// drill) is then not there at all, not even empty; a file the teacher asked to replace keeps its
+// old bytes.
+TEST(RecordsPractiseTest, FailedWriteLeavesNoNewFileAndKeepsTheReplacedOne)
+{
+    TempDir dir;
+    std::vector<Fact> facts;
+    for (int i = 0; i < 100; ++i)
+        facts.push_back({ '+', i % 5, 1 }); // 700 bytes
+    const std::string kept = "1,+,1\r\n2,+,2\r\n3,+,3\r\n4,+,4\r\n5,+,5\r\n6,+,6\r\n7,+,7\r\n8,+,8\r\n";
+    WriteBytes(dir.File("old.csv"), kept);
+    for (const rlim_t room : { rlim_t { 0 }, rlim_t { 20 }, rlim_t { 600 } }) {
+        SCOPED_TRACE(room);
+        for (const auto& [name, replace] : { std::pair { "new.csv", false }, std::pair { "old.csv", true } }) {
+            SCOPED_TRACE(name);
+            try {
+                const FileSizeLimit limit(room);
+                WriteProblemFile(dir.File(name), facts, replace);
+                ADD_FAILURE() << "no error";
+            } catch (const IoError& e) {
+                EXPECT_EQ(e.Errno(), EFBIG);
+            }
+        }
+        EXPECT_EQ(dir.Entries(), std::vector<std::string> { "old.csv" });
+        EXPECT_EQ(ReadBytes(dir.File("old.csv")), kept);
+    }
+}
+
+// A replace killed while it writes leaves the teacher's file as it was.
+TEST(RecordsPractiseTest, ReplaceKilledWhileItWritesKeepsTheOldFile)
+{
+    TempDir dir;
+    const std::string path = dir.File("drill.csv");
+    WriteBytes(path, "1,+,1\r\n2,+,2\r\n");
+    const int status = InChild([&path] {
+        replaceFileTestHooks.step = [](const char* step) {
+            if (std::strcmp(step, "written") == 0)
+                std::raise(SIGKILL);
+        };
+        WriteProblemFile(path, { { '+', 3, 3 } }, true);
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the write was not reached";
+    EXPECT_EQ(ReadBytes(path), "1,+,1\r\n2,+,2\r\n");
+    WriteProblemFile(path, { { '+', 3, 3 } }, true);
+    EXPECT_EQ(ReadBytes(path), "3,+,3\r\n");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string> { "drill.csv" });
+}
+
 // The problems a file gives Start, as "3+4 10-3".
 std::string StartReads(const std::string& bytes)
 {
@@ -328,7 +381,7 @@ std::string StartReads(const std::string& bytes)
     user.problemFile = dir.File("drill.csv");
     WriteBytes(user.problemFile, bytes);
     std::string text;
-    if (LoadProblems() != LoadOutcome::Loaded)
+    if (LoadProblems().outcome != LoadOutcome::Loaded)
         return text;
     for (int n = 1; n <= user.count; ++n)
         text += (n > 1 ? " " : "") + ProblemText(user.problems[n]);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -156,20 +157,10 @@ TEST_F(ResultsTest, FailedCreateStillListsTheRun)
     }
 }
 
-TEST(IoErrorTest, TextsFromErrno)
-{
-    const std::pair<int, const char*> cases[]
-        = { { ENOENT, "Invalid filename" }, { ENOTDIR, "Invalid filename" }, { EACCES, "File access denied" },
-              { EPERM, "File access denied" }, { EROFS, "File access denied" }, { EMFILE, "Too many open files" },
-              { ENFILE, "Too many open files" }, { ENOSPC, "I/O error 28" }, { EIO, "I/O error 5" } };
-    for (const auto& [error, text] : cases)
-        EXPECT_STREQ(IoError(error).what(), text);
-}
-
 TEST(OutputFileTest, FullDiskShowsAtWriteOrClose)
 {
     {
-        OutputFile file("/dev/full", OutputFile::Mode::Replace, 8);
+        OutputFile file(::open("/dev/full", O_WRONLY | O_CLOEXEC), 8);
         file.Write("1234");
         EXPECT_THROW(
             {
@@ -182,31 +173,37 @@ TEST(OutputFileTest, FullDiskShowsAtWriteOrClose)
             },
             IoError);
     }
-    OutputFile file("/dev/full", OutputFile::Mode::Replace);
+    OutputFile file(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     file.Write("short");
     EXPECT_THROW(file.Close(), IoError);
 }
 
-TEST_F(ResultsTest, FailedWriteKeepsTheRowsUpToTheFailingOne)
+// A disk that fills up while the file is written: at its first byte, inside the header, or part-way
+// through the rows. The run is listed whole all the same, and no file stays behind, not even an
+// empty one.
+TEST_F(ResultsTest, FailedWriteLeavesNoFileAndListsTheWholeRun)
 {
-    // The file may grow to 1000 bytes only; the rows of 500 problems need about 8000.
     for (int n = 1; n <= 500; ++n)
         Answered(n, 1, "+", 1, 1000, true);
     user.current = 501;
-    std::string error;
-    try {
-        const FileSizeLimit limit(1000);
-        BuildResults(view);
-    } catch (const IoError& e) {
-        error = e.what();
+    for (const rlim_t room : { rlim_t { 0 }, rlim_t { 10 }, rlim_t { 1000 } }) {
+        SCOPED_TRACE(room);
+        view.rows = { "previous" };
+        std::string error;
+        try {
+            const FileSizeLimit limit(room); // the rows of 500 problems need about 8000 bytes
+            BuildResults(view);
+        } catch (const IoError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "I/O error 27");
+        ASSERT_EQ(view.rows.size(), 500u) << "every row of this run, never the previous report's";
+        EXPECT_EQ(view.rows.back(), "500|1+1|2|○|1.0");
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "a file was left behind";
     }
-
-    EXPECT_EQ(error, "I/O error 27");
-    EXPECT_GT(view.rows.size(), 0u);
-    EXPECT_LT(view.rows.size(), 500u) << "rows after the failing line are not added";
-    const std::string bytes = ReadBytes(ResultsFile());
-    EXPECT_EQ(bytes.size(), 1000u);
-    EXPECT_EQ(bytes.substr(0, 26), kHeaderBytes);
+    // The next run finds its name free.
+    BuildResults(view);
+    EXPECT_EQ(ReadBytes(ResultsFile()).substr(0, kHeaderBytes.size()), kHeaderBytes);
 }
 
 } // namespace

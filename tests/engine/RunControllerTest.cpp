@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -140,15 +141,21 @@ TEST_F(RunControllerTest, RefusedStartsChangeNothing)
         std::string path;
         std::string bytes;
         std::string warning;
+        std::string why; // what the view is told before the warning, when the file is there but unreadable
     };
     const std::vector<Refusal> refusals {
-        { "missing file", dir.File("missing.csv"), "", "問題ファイルが見つかりません！|警告" },
-        { "a folder", dir.Path(), "", "問題ファイルが見つかりません！|警告" },
-        { "empty path", "", "", "問題ファイルが見つかりません！|警告" },
-        { "no valid problem", dir.File("bad.csv"), "9,+,9\nx\n", "問題ファイルに正しい問題がありません！|警告" },
+        { "missing file", dir.File("missing.csv"), "", "問題ファイルが見つかりません！|警告", "" },
+        { "a folder", dir.Path(), "", "問題ファイルが見つかりません！|警告", "" },
+        { "empty path", "", "", "問題ファイルが見つかりません！|警告", "" },
+        { "no valid problem", dir.File("bad.csv"), "9,+,9\nx\n", "問題ファイルに正しい問題がありません！|警告", "" },
         // A regular file that opens but cannot be read.
-        { "unreadable", "/proc/self/mem", "", "問題ファイルを読み込めません！|警告" },
+        { "unreadable", "/proc/self/mem", "", "問題ファイルを読み込めません！|警告",
+            "読み込みの途中で失敗しました（I/O error 5）" },
+        // Something is there, but no file to read; the reader refuses it without waiting for a writer.
+        { "a FIFO", dir.File("fifo"), "", "問題ファイルを読み込めません！|警告", "ふつうのファイルではありません" },
+        { "a device", "/dev/null", "", "問題ファイルを読み込めません！|警告", "ふつうのファイルではありません" },
     };
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
         user.problemFile = dir.File("problems.csv");
@@ -163,7 +170,10 @@ TEST_F(RunControllerTest, RefusedStartsChangeNothing)
         user.problemFile = r.path;
         StartCommand(view);
 
-        EXPECT_EQ(view.calls, (Calls { "warning " + r.warning.substr(0, r.warning.find('|')) }));
+        Calls expected { "warning " + r.warning.substr(0, r.warning.find('|')) };
+        if (!r.why.empty())
+            expected.insert(expected.begin(), "refused " + r.path + ": " + r.why);
+        EXPECT_EQ(view.calls, expected);
         EXPECT_EQ(view.warnings.back(), r.warning);
         EXPECT_EQ(user.count, before.count);
         EXPECT_EQ(user.current, before.current);

@@ -1,7 +1,6 @@
 // The teacher's desk on any bytes: a problem file's report for every line is well-formed UTF-8
 // with a mark exactly on the skipped lines, and a results file either parses into rows that read
 // back the same when written out again, or is refused with a reason; neither crashes nor hangs.
-#include "engine/Cp932.h"
 #include "engine/ProblemCheck.h"
 #include "engine/Records.h"
 
@@ -54,19 +53,19 @@ public:
     CheckTally tally;
 };
 
+// The answers as the report writes them.
 std::string Written(const std::vector<RecordedAnswer>& answers)
 {
-    static const std::string header = Utf8ToCp932("回数,問題,答え,結果,時間\r\n").value();
-    std::string bytes = header;
+    std::vector<ResultRow> rows;
     for (std::size_t i = 0; i < answers.size(); ++i) {
         const RecordedAnswer& a = answers[i];
         const std::int64_t result = a.fact.op == '+' ? std::int64_t { a.fact.left } + a.fact.right
                                                      : std::int64_t { a.fact.left } - a.fact.right;
-        bytes += std::to_string(i + 1) + "," + std::to_string(a.fact.left) + a.fact.op + std::to_string(a.fact.right)
-            + "," + std::to_string(result) + "," + (a.firstTry ? "\x81\x9B" : "\x81\x7E") + ","
-            + std::to_string(a.tenths / 10) + "." + std::to_string(a.tenths % 10) + "\r\n";
+        rows.push_back({ std::to_string(i + 1), std::to_string(a.fact.left) + a.fact.op + std::to_string(a.fact.right),
+            std::to_string(result), std::string(a.firstTry ? kFirstTryMark : kMissedMark),
+            std::to_string(a.tenths / 10) + "." + std::to_string(a.tenths % 10) });
     }
-    return bytes;
+    return ResultsFileBytes(rows);
 }
 
 } // namespace

@@ -30,6 +30,8 @@ Expected Judge(const std::string& line)
         field.clear();
     int commas = 0;
     int field = 0;
+    // The commas split the line into three fields, except one that starts the line, which stays in
+    // field 1.
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (line[i] == ',')
             ++commas;

@@ -68,6 +68,10 @@ public:
         warnings.push_back(text + "|" + caption);
         calls.push_back("warning " + text);
     }
+    void FileRefused(const std::string& path, const std::string& why) override
+    {
+        calls.push_back("refused " + path + ": " + why);
+    }
     bool keepLoading = true; // what KeepLoading answers
     bool KeepLoading(std::uint64_t bytesRead, std::uint64_t fileSize) override
     {

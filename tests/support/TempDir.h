@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -13,6 +14,8 @@ public:
     // The folder, ending in '/'.
     const std::string& Path() const { return m_path; }
     std::string File(const std::string& name) const { return m_path + name; }
+    // The names in the folder, sorted.
+    std::vector<std::string> Entries() const;
 
 private:
     std::string m_path;

@@ -163,6 +163,13 @@ private slots:
         QTRY_VERIFY(!CheckWindow()->Checking());
         QCOMPARE(CheckWindow()->LineCount(), 0);
         QCOMPARE(CheckWindow()->SummaryLabel->text(), QString("読み込めません: ファイルが見つかりません"));
+
+        // A file without a problem: Start refuses it, and the window says so as pikuno --check does.
+        WriteFile("blank.csv", "\r\n\r\n");
+        CheckWindow()->CheckFile(Folder() + "blank.csv");
+        QTRY_VERIFY(!CheckWindow()->Checking());
+        QCOMPARE(CheckWindow()->SummaryLabel->text(),
+            QString("問題 0 問 / 読み飛ばし 0 行。正しい問題が 1 問もないので、スタートできません"));
         QVERIFY(m_messages.empty());
     }
 
@@ -260,7 +267,7 @@ private slots:
             QStringList({
                 "2024/03/11 10:00:00||||||読めません：結果ファイルの見出し（回数,問題,答え,結果,時間）がありません（"
                 "kekka20240311100000.csv）",
-                "2024/03/10 09:00:00 (2)|0|0|-|0.0|0.0|",
+                "2024/03/10 09:00:00 (2)|0|0|-|-|0.0|",
                 "2024/03/10 09:00:00|2|2|100%|1.8|3.5|",
                 "2024/03/09 14:05:07|3|2|67%|2.5|7.5|",
             }));
