@@ -54,7 +54,8 @@ public:
     // kernel sizes 0 (as in /proc) is read to its end all the same. 0 at the end. Raises IoError,
     // and the file is then ReadFailed.
     std::size_t Read(char* buffer, std::size_t size);
-    // The whole of a small file, to its end as it is now, but no more than the size it may have.
+    // The whole of a small file as it was sized when opened, and one byte more when it has grown
+    // since (a file the kernel sizes 0, as in /proc, counts as grown), so that the caller can tell.
     // Raises IoError as Read does.
     std::string ReadAll();
 

@@ -52,7 +52,7 @@ std::string SettingsBytes(const std::string& path)
     if (file.GetState() == InputFile::State::Missing)
         return {};
     if (file.GetState() == InputFile::State::Refused)
-        throw IoError(file.Why() == InputFile::Refusal::OpenFailed ? file.OpenError() : EINVAL);
+        throw IoError(file.Why() == InputFile::Refusal::OpenFailed ? file.Error() : EINVAL);
     std::string bytes = file.ReadAll();
     if (bytes.size() > file.Size())
         throw IoError(EFBIG);
