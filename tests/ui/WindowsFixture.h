@@ -9,10 +9,46 @@
 #include "ui/GuiPlatform.h"
 #include "ui/main.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+// Every progress dialog that shows while it lives, as the user sees one appear; `onShow` may answer
+// each as it appears.
+class ProgressDialogWatch : public QObject {
+public:
+    explicit ProgressDialogWatch(std::function<void(QProgressDialog*)> onShow = {})
+        : m_onShow(std::move(onShow))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ProgressDialogWatch() override { qApp->removeEventFilter(this); }
+    int Count() const { return m_count; }
+    QProgressDialog* Last() const { return m_last; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = event->type() == QEvent::Show ? qobject_cast<QProgressDialog*>(watched) : nullptr;
+        if (dialog != nullptr) {
+            ++m_count;
+            m_last = dialog;
+            if (m_onShow)
+                m_onShow(dialog);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QProgressDialog*)> m_onShow;
+    int m_count = 0;
+    QPointer<QProgressDialog> m_last;
+};
 
 class WindowsFixture {
 protected:
