@@ -5,6 +5,7 @@
 #include "engine/QuizState.h"
 #include "settings/Settings.h"
 #include "ui/About.h"
+#include "ui/BackgroundJob.h"
 #include "ui/CheckF.h"
 #include "ui/DrillF.h"
 #include "ui/OpF.h"
@@ -299,6 +300,9 @@ void TMainform::ApplyNotation(bool kanji)
 
 void TMainform::Button11Click()
 {
+    // Each Start's read has a moment, a dialog and a cancel of its own.
+    delete m_loading;
+    m_loading = nullptr;
     Guarded(this, [this] { StartCommand(*this); });
     delete m_loading;
     m_loading = nullptr;
@@ -307,21 +311,19 @@ void TMainform::Button11Click()
 bool TMainform::KeepLoading(std::uint64_t bytesRead, std::uint64_t fileSize)
 {
     // A read that takes longer than a moment shows how far it is and can be cancelled; meanwhile the
-    // dialog, modal, keeps the windows painting and takes no other input.
+    // dialog, modal, keeps the windows painting and takes no other input. The moment is told by the
+    // platform's clock, from the read's first report.
     if (m_loading == nullptr) {
-        m_loading = new QProgressDialog(this);
+        m_loading = MakeProgressDialog(this,
+            FromStd(NotationText { "もんだいを よみこんでいます…", "問題を読み込んでいます…" }.In(user.kanji)),
+            FromStd(NotationText { "やめる", "中止" }.In(user.kanji)));
         m_loading->setWindowTitle(windowTitle());
-        m_loading->setLabelText(
-            FromStd(NotationText { "もんだいを よみこんでいます…", "問題を読み込んでいます…" }.In(user.kanji)));
-        m_loading->setCancelButtonText(FromStd(NotationText { "やめる", "中止" }.In(user.kanji)));
-        MakeModalAboveAll(m_loading);
-        m_loading->setAutoReset(false);
-        m_loading->setAutoClose(false);
-        m_loading->setMinimumDuration(300);
-        m_loading->setRange(0, 1000);
+        m_loadingSince = System().MonotonicMs();
     }
-    const double share = fileSize == 0 ? 0.0 : static_cast<double>(bytesRead) / static_cast<double>(fileSize);
-    m_loading->setValue(static_cast<int>(std::min(share, 1.0) * 999));
+    if (!m_loading->isVisible() && !m_loading->wasCanceled() && MsSince(m_loadingSince) >= kLoadingMomentMs)
+        m_loading->show();
+    if (m_loading->isVisible())
+        m_loading->setValue(ProgressSteps(bytesRead, fileSize));
     QCoreApplication::processEvents();
     return !m_loading->wasCanceled();
 }

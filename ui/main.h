@@ -135,7 +135,9 @@ private:
 
     std::array<QPushButton*, 11> m_keys {};
     TypedAnswer m_typed;
+    static constexpr int kLoadingMomentMs = 300;
     QProgressDialog* m_loading = nullptr; // while Start reads a long problem file
+    std::int32_t m_loadingSince = 0; // the platform's clock at the read's first report
     QTimer* m_typedPause = nullptr;
     TColor m_judgementColour = clWindowText;
 };

@@ -50,6 +50,22 @@ private:
     QPointer<QProgressDialog> m_last;
 };
 
+// The test's platform with a clock that moves on by a step each time it is read: time passes while
+// the program works, and the test never waits.
+class TickingPlatform : public TestPlatform {
+public:
+    TickingPlatform(const TestPlatform& base, std::int32_t step)
+        : TestPlatform(base)
+        , m_step(step)
+    {
+    }
+    std::int32_t MonotonicMs() const override { return monotonicMs + m_step * m_readings++; }
+
+private:
+    std::int32_t m_step;
+    mutable std::int32_t m_readings = 0;
+};
+
 class WindowsFixture {
 protected:
     std::unique_ptr<TempDir> m_dir;

@@ -759,24 +759,41 @@ private slots:
 
     void longLoadShowsProgressAndCancelChangesNothing()
     {
-        // A sparse file of 16 GiB: no disk used, but a long read.
-        WriteFile("足し算.csv", "");
-        std::filesystem::resize_file(m_dir->File("足し算.csv"), std::uintmax_t { 16 } << 30);
         Open();
-        const QString title = Mainform->windowTitle();
-        bool sawProgress = false;
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [&sawProgress, poll] {
-            if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
-                sawProgress = progress->isVisible();
-                progress->cancel();
-                poll->stop();
-            }
+        // The reader's reports, on the platform's clock: no dialog for 300 ms.
+        ProgressDialogWatch shown;
+        QVERIFY(Mainform->KeepLoading(10, 100));
+        m_platform->monotonicMs += 299;
+        QVERIFY(Mainform->KeepLoading(20, 100));
+        QCOMPARE(shown.Count(), 0);
+        m_platform->monotonicMs += 1;
+        QVERIFY(Mainform->KeepLoading(50, 100));
+        QCOMPARE(shown.Count(), 1);
+        QProgressDialog* dialog = shown.Last();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->labelText(), QString("もんだいを よみこんでいます…"));
+        QCOMPARE(dialog->windowTitle(), Mainform->windowTitle());
+        QCOMPARE(dialog->value(), 500);
+        m_platform->monotonicMs += 1000;
+        QVERIFY(Mainform->KeepLoading(75, 100));
+        QCOMPARE(dialog->value(), 750);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton); // やめる
+        QVERIFY(!Mainform->KeepLoading(80, 100));
+        QVERIFY(!dialog->isVisible());
+
+        // A Start cancelled while it reads (the reader reports every few MiB; the clock moves on
+        // as it is read) changes nothing and says nothing.
+        WriteFile("足し算.csv", "");
+        std::filesystem::resize_file(m_dir->File("足し算.csv"), std::uintmax_t { 16 } << 20);
+        TickingPlatform ticking(*m_platform, 200);
+        const ScopedPlatform scoped(ticking);
+        ProgressDialogWatch cancelling([](QProgressDialog* shownDialog) {
+            QTimer::singleShot(0, shownDialog,
+                [shownDialog] { QTest::mouseClick(shownDialog->findChild<QPushButton*>(), Qt::LeftButton); });
         });
-        poll->start(20);
+        const QString title = Mainform->windowTitle();
         Click(Mainform->Button11);
-        delete poll;
-        QVERIFY(sawProgress);
+        QCOMPARE(cancelling.Count(), 1);
         QVERIFY(Mainform->Button11->isEnabled() && !Mainform->Button12->isEnabled());
         QCOMPARE(Mainform->windowTitle(), title);
         QCOMPARE(user.count, 0);
