@@ -144,22 +144,6 @@ private:
 
 extern TMainform* Mainform;
 
-// Puts the captions of one notation on every window, in the order of the notation table: the main
-// window, the results list, the about box (the options dialog has none); then the teacher's windows.
-void ApplyNotation(bool kanji);
-
-// Creates the four windows in their order, hidden, and connects them; DestroyWindows removes them.
-void CreateWindows();
-void DestroyWindows();
-
-// The teacher's windows, made (in the notation in force, and connected) when first asked for.
-class TCheckForm;
-class TRecordsForm;
-class TDrillForm;
-TCheckForm* CheckWindow();
-TRecordsForm* RecordsWindow();
-TDrillForm* DrillWindow();
-
 // The program: application, title, windows, event loop; or, with --check, the problem-file check on
 // standard output, without a display. Returns the exit code.
 int RunPikuno(int argc, char** argv);

@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
 #include "ui/GuiPlatform.h"
+#include "ui/Windows.h"
 #include "ui/main.h"
 
 #include <QApplication>

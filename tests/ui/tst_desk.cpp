@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -467,6 +468,38 @@ private slots:
         DrillWindow()->SubtractionBox->setChecked(false);
         QCOMPARE(DrillWindow()->CountLabel->text(), QString("0 問"));
         QVERIFY(!DrillWindow()->SaveButton->isEnabled());
+    }
+
+    // Start-up makes none of the teacher's windows; each is made once, when first asked for, and the
+    // notation and the teardown reach the ones made, and make none.
+    void teacherWindowsAreMadeWhenFirstAskedFor()
+    {
+        const auto made = [] {
+            QStringList names;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (qobject_cast<TCheckForm*>(window) || qobject_cast<TRecordsForm*>(window)
+                    || qobject_cast<TDrillForm*>(window))
+                    names << window->objectName();
+            names.sort();
+            return names;
+        };
+        Open();
+        ApplyNotation(true);
+        QCOMPARE(made(), QStringList());
+        OpenRecords();
+        QCOMPARE(made(), QStringList({ "RecordsForm" }));
+        const QPointer<TRecordsForm> records = RecordsWindow();
+        QTest::mouseClick(RecordsWindow()->MakeButton, Qt::LeftButton);
+        QVERIFY(DrillWindow()->isVisible());
+        QCOMPARE(RecordsWindow(), records.data());
+        QCOMPARE(made(), QStringList({ "DrillForm", "RecordsForm" }));
+        ApplyNotation(true);
+        QCOMPARE(RecordsWindow()->windowTitle(), QString("これまでの記録"));
+        QCOMPARE(DrillWindow()->windowTitle(), QString("問題ファイルを作る"));
+        QCOMPARE(made(), QStringList({ "DrillForm", "RecordsForm" }));
+        DestroyWindows();
+        QVERIFY(records.isNull());
+        QCOMPARE(made(), QStringList());
     }
 
     void teacherWindowsFollowTheNotation()

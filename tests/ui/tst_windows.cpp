@@ -19,9 +19,11 @@
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -536,6 +538,13 @@ private slots:
 
     void helpWithoutAViewerOpensThePagesInTheBrowser()
     {
+        // Each way the help falls short is told on pikuno.help, when that is turned on.
+        QLoggingCategory::setFilterRules("pikuno.help.info=true");
+        const QRegularExpression noViewer("^no application opens \".*/pikuno\\.chm\"$");
+        const QRegularExpression noPages("^no help pages at \".*/help/index\\.html\"$");
+        const QRegularExpression noBrowser("^no browser opens \".*/help/index\\.html\"$");
+        for (const QRegularExpression* expected : { &noViewer, &noPages, &noViewer, &noViewer, &noBrowser })
+            QTest::ignoreMessage(QtInfoMsg, *expected);
         QStringList asked;
         TestHooks::CatchOpenedDocuments([&asked](const QString& path) {
             asked << path;
@@ -556,6 +565,14 @@ private slots:
         QCOMPARE(m_messages.size(), size_t(2));
         QVERIFY(m_messages[1].text.contains("ブラウザー"));
         QCOMPARE(asked, QStringList({ Folder() + "pikuno.chm", Folder() + "help/index.html" }));
+
+        // No browser either: the last box says where the pages are.
+        TestHooks::CatchOpenedDocuments([](const QString&) { return false; });
+        Mainform->Help2->trigger();
+        QCOMPARE(m_messages.size(), size_t(4));
+        QCOMPARE(m_messages[3].text,
+            "ブラウザーも見つかりません。ヘルプのページは次の場所にあります：\n" + Folder() + "help/index.html");
+        QLoggingCategory::setFilterRules({});
     }
 
     void desktopAssociations_data()
@@ -895,7 +912,10 @@ private slots:
             return true;
         });
         Open();
+        QLoggingCategory::setFilterRules("pikuno.help.info=true");
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^no help file at \".*/pikuno\\.chm\"$"));
         Mainform->Help2->trigger();
+        QLoggingCategory::setFilterRules({});
         QCOMPARE(opened, QStringList());
         QCOMPARE(m_messages.size(), size_t(1));
         QCOMPARE(m_messages[0].text, QString("ヘルプファイルが見つかりません！"));
