@@ -1,32 +1,56 @@
 #include "ui/BackgroundJob.h"
 
 #include "ui/Dialogs.h"
+#include "ui/GuiPlatform.h"
 
-#include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QProgressDialog>
-#include <QTimer>
+#include <QPromise>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <exception>
+
+QProgressDialog* MakeProgressDialog(QWidget* parent, const QString& label, const QString& cancel)
+{
+    auto* dialog = new QProgressDialog(label, cancel, 0, kProgressSteps, parent);
+    MakeModalAboveAll(dialog);
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    dialog->reset(); // stops the timer that would show it after Qt's own four seconds
+    return dialog;
+}
+
+int ProgressSteps(std::uint64_t done, std::uint64_t total)
+{
+    if (total == 0)
+        return 0;
+    return static_cast<int>(kProgressSteps * static_cast<double>(std::min(done, total)) / static_cast<double>(total));
+}
 
 BackgroundJob::BackgroundJob(QWidget* window)
     : QObject(window)
     , m_window(window)
-    , m_poll(new QTimer(this))
 {
-    m_poll->setInterval(50);
-    connect(m_poll, &QTimer::timeout, this, &BackgroundJob::Poll);
 }
 
 BackgroundJob::~BackgroundJob() { Stop(); }
 
 void BackgroundJob::Stop()
 {
-    m_poll->stop();
-    if (m_state)
-        m_state->cancelled = true;
-    if (m_thread.joinable())
-        m_thread.join();
-    m_state.reset();
     m_finished = nullptr;
+    if (m_watcher != nullptr) {
+        m_watcher->cancel();
+        try {
+            m_watcher->waitForFinished();
+        } catch (...) {
+            // What a cancelled job threw is nobody's business any more.
+        }
+        // Its finishing notice, if posted already, goes with it.
+        delete m_watcher;
+        m_watcher = nullptr;
+    }
     delete m_dialog;
     m_dialog = nullptr;
 }
@@ -35,45 +59,46 @@ void BackgroundJob::Start(
     const QString& label, std::function<void(const Progress&)> work, std::function<void()> finished)
 {
     Stop();
-    auto state = std::make_shared<State>();
-    m_state = state;
     m_finished = std::move(finished);
-    m_started.start();
-    m_dialog = new QProgressDialog(label, QStringLiteral("中止"), 0, 1000, m_window);
-    MakeModalAboveAll(m_dialog);
+    m_dialog = MakeProgressDialog(m_window, label, QStringLiteral("中止"));
     m_dialog->setMinimumDuration(kMomentMs);
-    m_dialog->setAutoReset(false);
-    m_dialog->setAutoClose(false);
-    m_dialog->reset(); // hidden until the moment has passed
-    connect(m_dialog, &QProgressDialog::canceled, this, [state] { state->cancelled = true; });
-    m_thread = std::thread([state, work = std::move(work)] {
-        work([&state](std::uint64_t done, std::uint64_t total) {
-            state->progress = done;
-            state->total = total;
-            return !state->cancelled;
+    m_watcher = new QFutureWatcher<void>(this);
+    // Connected before the work starts, so that no notice is missed.
+    connect(m_watcher, &QFutureWatcherBase::progressValueChanged, m_dialog, &QProgressDialog::setValue);
+    connect(m_watcher, &QFutureWatcherBase::finished, this, &BackgroundJob::Finish);
+    connect(m_dialog, &QProgressDialog::canceled, m_watcher, &QFutureWatcherBase::cancel);
+    m_watcher->setFuture(QtConcurrent::run([work = std::move(work)](QPromise<void>& promise) {
+        promise.setProgressRange(0, kProgressSteps);
+        work([&promise](std::uint64_t done, std::uint64_t total) {
+            promise.setProgressValue(ProgressSteps(done, total));
+            return !promise.isCanceled();
         });
-        state->done = true;
-    });
-    m_poll->start();
+    }));
+    m_dialog->setValue(0); // the moment starts now; the dialog shows once it has passed
 }
 
-void BackgroundJob::Poll()
+void BackgroundJob::Finish()
 {
-    if (!m_state)
-        return;
-    if (m_state->done) {
-        const bool cancelled = m_state->cancelled;
-        auto finished = std::move(m_finished);
-        Stop();
-        if (!cancelled && finished)
+    QFuture<void> future = m_watcher->future();
+    // This may run inside the dialog's own setValue, which lets events through: both go later.
+    m_watcher->deleteLater();
+    m_watcher = nullptr;
+    m_dialog->hide();
+    m_dialog->deleteLater();
+    m_dialog = nullptr;
+    const std::function<void()> finished = std::move(m_finished);
+    m_finished = nullptr;
+    Guarded(m_window, [&future, &finished] {
+        try {
+            // Finished already, this only passes on what the work threw. Qt counts work that threw as
+            // cancelled too, so the exception goes first.
+            future.waitForFinished();
+        } catch (const QUnhandledException& e) {
+            if (e.exception())
+                std::rethrow_exception(e.exception());
+            throw;
+        }
+        if (!future.isCanceled() && finished)
             finished();
-        return;
-    }
-    if (m_state->cancelled)
-        return;
-    if (m_started.elapsed() >= kMomentMs && !m_dialog->isVisible())
-        m_dialog->show();
-    const std::uint64_t total = m_state->total;
-    if (total > 0)
-        m_dialog->setValue(static_cast<int>(1000 * std::min<std::uint64_t>(m_state->progress, total) / total));
+    });
 }

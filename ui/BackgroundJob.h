@@ -1,20 +1,16 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <thread>
 
+template <typename T> class QFutureWatcher;
 class QProgressDialog;
-class QTimer;
 class QWidget;
 
-// Runs a long read on a thread of its own, so that the window keeps painting, and shows a progress
+// Runs a long read off the GUI thread, so that the window keeps painting, and shows a progress
 // dialog with a cancel button once it takes longer than a moment. One job at a time per window: a
 // new one cancels the one before.
 class BackgroundJob : public QObject {
@@ -29,27 +25,26 @@ public:
     explicit BackgroundJob(QWidget* window);
     ~BackgroundJob() override; // cancels the work and waits for it
 
-    // `work` runs on the job's thread; `finished` runs on the GUI thread afterwards, unless the job
-    // was cancelled or replaced.
+    // `work` runs on a thread of Qt's pool; `finished` runs on the GUI thread afterwards, unless the
+    // job was cancelled or replaced. What either throws goes to the standard error report, and
+    // `finished` does not run after work that threw.
     void Start(const QString& label, std::function<void(const Progress&)> work, std::function<void()> finished);
-    bool Running() const { return m_thread.joinable(); }
+    // From Start until `finished` has run, or the job was cancelled and its work has stopped.
+    bool Running() const { return m_watcher != nullptr; }
 
 private:
     void Stop();
-    void Poll();
+    void Finish();
 
     QWidget* m_window;
-    std::thread m_thread;
-    // Shared with the thread, which may outlive a cancelled job's dialog but never this object.
-    struct State {
-        std::atomic<bool> cancelled { false };
-        std::atomic<bool> done { false };
-        std::atomic<std::uint64_t> progress { 0 };
-        std::atomic<std::uint64_t> total { 0 };
-    };
-    std::shared_ptr<State> m_state;
-    std::function<void()> m_finished;
-    QTimer* m_poll = nullptr;
+    QFutureWatcher<void>* m_watcher = nullptr;
     QProgressDialog* m_dialog = nullptr;
-    QElapsedTimer m_started;
+    std::function<void()> m_finished;
 };
+
+// The progress dialog of a long read, modal above every window, hidden until it is shown; its
+// range is 0 to kProgressSteps. Cancelling it hides it and leaves it for its owner to delete.
+constexpr int kProgressSteps = 1000;
+QProgressDialog* MakeProgressDialog(QWidget* parent, const QString& label, const QString& cancel);
+// How far `done` of `total` is, in steps of the dialog's range; never past the last step.
+int ProgressSteps(std::uint64_t done, std::uint64_t total);

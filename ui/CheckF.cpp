@@ -13,8 +13,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TCheckForm* CheckForm = nullptr;
-
 namespace {
 
 // The colour of a skipped line's row; its mark says the same without colour.

@@ -50,5 +50,3 @@ private:
     OpenDialogSetup m_choose;
     bool m_placed = false;
 };
-
-extern TCheckForm* CheckForm;

@@ -1,7 +1,7 @@
 #include "ui/DrillF.h"
 
 #include "ui/GuiPlatform.h"
-#include "ui/RecordsF.h"
+#include "ui/SaveDrill.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-TDrillForm* DrillForm = nullptr;
 
 namespace {
 

@@ -44,5 +44,3 @@ private:
 
     bool m_placed = false;
 };
-
-extern TDrillForm* DrillForm;

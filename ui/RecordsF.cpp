@@ -6,10 +6,10 @@
 #include "ui/Dialogs.h"
 #include "ui/FactGrid.h"
 #include "ui/GuiPlatform.h"
+#include "ui/SaveDrill.h"
 
 #include <QCheckBox>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,10 +18,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-#include <filesystem>
-
-TRecordsForm* RecordsForm = nullptr;
 
 namespace {
 
@@ -278,22 +274,4 @@ void TRecordsForm::keyPressEvent(QKeyEvent* event)
 {
     if (!PressFocusedButton(this, event))
         QDialog::keyPressEvent(event);
-}
-
-std::optional<QString> SaveDrill(QWidget* parent, const std::vector<Fact>& facts, const std::string& stem)
-{
-    const std::string proposed = DatedFileName(System().ResultsFolder(), stem, System().Now());
-    const QFileInfo info(FromStd(proposed));
-    const auto chosen = RunSaveDialog(parent,
-        { info.absolutePath(), info.fileName(),
-            { QStringLiteral("csv ﾌｧｲﾙ(*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") } });
-    if (!chosen)
-        return std::nullopt;
-    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(ToStd(*chosen)));
-    if (exists
-        && !AskYesNo(
-            parent, QStringLiteral("%1 はもうあります。置き換えますか？").arg(*chosen), QStringLiteral("確認")))
-        return std::nullopt;
-    WriteProblemFile(ToStd(*chosen), facts, exists);
-    return chosen;
 }

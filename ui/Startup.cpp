@@ -6,6 +6,7 @@
 #include "ui/GuiPlatform.h"
 #include "ui/Logging.h"
 #include "ui/UserFolders.h"
+#include "ui/Windows.h"
 #include "ui/main.h"
 
 #include <QApplication>

@@ -3,16 +3,11 @@
 #include "engine/Platform.h"
 #include "engine/QuizState.h"
 #include "settings/Settings.h"
-#include "ui/About.h"
-#include "ui/CheckF.h"
-#include "ui/DesktopOpen.h"
+#include "ui/BackgroundJob.h"
 #include "ui/Dialogs.h"
-#include "ui/DrillF.h"
-#include "ui/OpF.h"
+#include "ui/Help.h"
 #include "ui/ProgressCell.h"
-#include "ui/RecordsF.h"
 #include "ui/SizePresets.h"
-#include "ui/kekkaF.h"
 
 #include <QAction>
 #include <QApplication>
@@ -294,6 +289,9 @@ void TMainform::ApplyNotation(bool kanji)
 
 void TMainform::Button11Click()
 {
+    // Each Start's read has a moment, a dialog and a cancel of its own.
+    delete m_loading;
+    m_loading = nullptr;
     Guarded(this, [this] { StartCommand(*this); });
     delete m_loading;
     m_loading = nullptr;
@@ -302,21 +300,19 @@ void TMainform::Button11Click()
 bool TMainform::KeepLoading(std::uint64_t bytesRead, std::uint64_t fileSize)
 {
     // A read that takes longer than a moment shows how far it is and can be cancelled; meanwhile the
-    // dialog, modal, keeps the windows painting and takes no other input.
+    // dialog, modal, keeps the windows painting and takes no other input. The moment is told by the
+    // platform's clock, from the read's first report.
     if (m_loading == nullptr) {
-        m_loading = new QProgressDialog(this);
+        m_loading = MakeProgressDialog(this,
+            FromStd(NotationText { "もんだいを よみこんでいます…", "問題を読み込んでいます…" }.In(user.kanji)),
+            FromStd(NotationText { "やめる", "中止" }.In(user.kanji)));
         m_loading->setWindowTitle(windowTitle());
-        m_loading->setLabelText(
-            FromStd(NotationText { "もんだいを よみこんでいます…", "問題を読み込んでいます…" }.In(user.kanji)));
-        m_loading->setCancelButtonText(FromStd(NotationText { "やめる", "中止" }.In(user.kanji)));
-        MakeModalAboveAll(m_loading);
-        m_loading->setAutoReset(false);
-        m_loading->setAutoClose(false);
-        m_loading->setMinimumDuration(300);
-        m_loading->setRange(0, 1000);
+        m_loadingSince = System().MonotonicMs();
     }
-    const double share = fileSize == 0 ? 0.0 : static_cast<double>(bytesRead) / static_cast<double>(fileSize);
-    m_loading->setValue(static_cast<int>(std::min(share, 1.0) * 999));
+    if (!m_loading->isVisible() && !m_loading->wasCanceled() && MsSince(m_loadingSince) >= kLoadingMomentMs)
+        m_loading->show();
+    if (m_loading->isVisible())
+        m_loading->setValue(ProgressSteps(bytesRead, fileSize));
     QCoreApplication::processEvents();
     return !m_loading->wasCanceled();
 }
@@ -357,30 +353,7 @@ void TMainform::M1Click() { ApplyPreset(kStandard); }
 
 void TMainform::S2Click() { ApplyPreset(kSmall); }
 
-void TMainform::Help2Click()
-{
-    const std::string path = System().DataFolder() + "pikuno.chm";
-    if (!System().FileExists(path)) {
-        ShowWarningBox(this, QStringLiteral("ヘルプファイルが見つかりません！"), QStringLiteral("警告"));
-        return;
-    }
-    if (OpenDocument(FromStd(path)))
-        return;
-    // No application on this desktop opens compiled help: say so, and show the same pages in the
-    // browser.
-    const std::string pages = System().DataFolder() + "help/index.html";
-    const bool pagesThere = System().FileExists(pages);
-    ShowWarningBox(this,
-        QStringLiteral("ヘルプファイル（pikuno.chm）を開くアプリがありません。\n"
-                       "xchm などのビューアーを入れると開けます（Debian では sudo apt install xchm）。\n\n")
-            + (pagesThere ? QStringLiteral("かわりに、同じ内容をブラウザーで開きます。")
-                          : QStringLiteral("同じ内容のページ（help フォルダー）も見つかりません。")),
-        QStringLiteral("警告"));
-    if (pagesThere && !OpenDocument(FromStd(pages)))
-        ShowWarningBox(this,
-            QStringLiteral("ブラウザーも見つかりません。ヘルプのページは次の場所にあります：\n") + FromStd(pages),
-            QStringLiteral("警告"));
-}
+void TMainform::Help2Click() { ShowHelp(this); }
 
 void TMainform::About1Click() { emit aboutRequested(); }
 
@@ -457,84 +430,4 @@ void TMainform::ShowResults() { emit resultsRequested(); }
 void TMainform::ShowWarning(const std::string& text, const std::string& caption)
 {
     ShowWarningBox(this, FromStd(text), FromStd(caption));
-}
-
-void ApplyNotation(bool kanji)
-{
-    Mainform->ApplyNotation(kanji);
-    KekkaForm->ApplyNotation(kanji);
-    AboutBox->ApplyNotation(kanji);
-    // The teacher's windows exist once they have been asked for.
-    if (CheckForm != nullptr)
-        CheckForm->ApplyNotation(kanji);
-    if (RecordsForm != nullptr)
-        RecordsForm->ApplyNotation(kanji);
-    if (DrillForm != nullptr)
-        DrillForm->ApplyNotation(kanji);
-}
-
-// The teacher's windows are made when they are first asked for: most runs of the program never
-// open them, and start-up would pay for their lists and the chart.
-TCheckForm* CheckWindow()
-{
-    if (CheckForm == nullptr) {
-        CheckForm = new TCheckForm;
-        CheckForm->ApplyNotation(user.kanji);
-    }
-    return CheckForm;
-}
-
-TDrillForm* DrillWindow()
-{
-    if (DrillForm == nullptr) {
-        DrillForm = new TDrillForm;
-        DrillForm->ApplyNotation(user.kanji);
-        QObject::connect(DrillForm, &TDrillForm::problemFileMade, Mainform, &TMainform::UseProblemFile);
-    }
-    return DrillForm;
-}
-
-TRecordsForm* RecordsWindow()
-{
-    if (RecordsForm == nullptr) {
-        RecordsForm = new TRecordsForm;
-        RecordsForm->ApplyNotation(user.kanji);
-        QObject::connect(RecordsForm, &TRecordsForm::drillRequested, [] { DrillWindow()->ShowForm(Mainform); });
-        QObject::connect(RecordsForm, &TRecordsForm::problemFileMade, Mainform, &TMainform::UseProblemFile);
-    }
-    return RecordsForm;
-}
-
-void CreateWindows()
-{
-    Mainform = new TMainform;
-    AboutBox = new TAboutBox;
-    KekkaForm = new TKekkaForm;
-    OpForm = new TOpForm;
-    QObject::connect(Mainform, &TMainform::notationChosen, [](bool kanji) { ApplyNotation(kanji); });
-    QObject::connect(OpForm, &TOpForm::saved, [](bool kanji) { ApplyNotation(kanji); });
-    QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowDialog(Mainform); });
-    QObject::connect(Mainform, &TMainform::aboutRequested, AboutBox, [] { AboutBox->ShowBox(Mainform); });
-    QObject::connect(Mainform, &TMainform::resultsRequested, KekkaForm, &TKekkaForm::ShowResults);
-    QObject::connect(Mainform, &TMainform::checkRequested, Mainform,
-        [] { CheckWindow()->ShowFor(FromStd(user.problemFile), Mainform->OpenDialog1); });
-    QObject::connect(Mainform, &TMainform::recordsRequested, Mainform, [] { RecordsWindow()->ShowRecords(Mainform); });
-}
-
-void DestroyWindows()
-{
-    delete DrillForm;
-    delete RecordsForm;
-    delete CheckForm;
-    DrillForm = nullptr;
-    RecordsForm = nullptr;
-    CheckForm = nullptr;
-    delete OpForm;
-    delete KekkaForm;
-    delete AboutBox;
-    delete Mainform;
-    OpForm = nullptr;
-    KekkaForm = nullptr;
-    AboutBox = nullptr;
-    Mainform = nullptr;
 }

@@ -136,25 +136,12 @@ private:
 
     std::array<QPushButton*, 11> m_keys {};
     TypedAnswer m_typed;
+    static constexpr int kLoadingMomentMs = 300;
     QProgressDialog* m_loading = nullptr; // while Start reads a long problem file
+    std::int32_t m_loadingSince = 0; // the platform's clock at the read's first report
     QTimer* m_typedPause = nullptr;
     TColor m_judgementColour = clWindowText;
 };
 
 extern TMainform* Mainform;
 
-// Puts the captions of one notation on every window, in the order of the notation table: the main
-// window, the results list, the about box (the options dialog has none); then the teacher's windows.
-void ApplyNotation(bool kanji);
-
-// Creates the four windows in their order, hidden, and connects them; DestroyWindows removes them.
-void CreateWindows();
-void DestroyWindows();
-
-// The teacher's windows, made (in the notation in force, and connected) when first asked for.
-class TCheckForm;
-class TRecordsForm;
-class TDrillForm;
-TCheckForm* CheckWindow();
-TRecordsForm* RecordsWindow();
-TDrillForm* DrillWindow();

@@ -4,6 +4,7 @@
   atspi.py texts TITLE       every label, button and cell text of the window TITLE, one a line
   atspi.py rows TITLE        the rows of the list in window TITLE, cells joined by "|"
   atspi.py wait-rows TITLE N waits (up to 10 s) until that list has N rows, then prints them
+  atspi.py check TITLE TEXT  "ticked" or "unticked": the check box TEXT in window TITLE
 
 The program runs with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on the session bus of this process.
 """
@@ -63,6 +64,12 @@ def main():
                 break
             time.sleep(0.1)
         print("\n".join(found))
+    elif command == "check":
+        for window in windows(title):
+            for node in walk(window):
+                if node.getRole() == pyatspi.ROLE_CHECK_BOX and node.name == sys.argv[3]:
+                    print("ticked" if node.getState().contains(pyatspi.STATE_CHECKED) else "unticked")
+                    return
     else:
         sys.exit("unknown command " + command)
 

@@ -11,12 +11,6 @@ problem_file "$work/app/足し算.csv" 3,+,4 5,-,5 １,+,2 2,+,8 9,+,5 $'1,+,1\t
 printf '\x1a\r\n' >>"$work/app/足し算.csv"
 e2e_start "$work/app"
 shot() { [ -z "${E2E_SHOTS:-}" ] || /usr/bin/import -window root "$E2E_SHOTS/$1.png"; }
-menu() {  # the main window's menu: menu key, item key
-    xdotool windowactivate --sync "$main"
-    xdotool key --window "$main" "alt+$1"
-    sleep 0.3
-    xdotool key "$2"
-}
 close_with_escape() {  # window id, title
     xdotool windowactivate --sync "$1" 2>/dev/null || true
     xdotool key Escape
@@ -33,8 +27,7 @@ key_for() {  # presses the key of a number: 1 to 9 in three rows, 0 and 10 below
 # The check: every line with its verdict, the skipped ones marked.
 menu f c
 check=$(window 'もんだいファイルのチェック') || fail "no check window"
-wait_for "check rows: $(rows 'もんだいファイルのチェック' | tr '\n' ' ')" \
-    test "$(rows 'もんだいファイルのチェック' | wc -l)" -eq 7
+wait_for "the check does not list 7 lines" gives 7 row_count 'もんだいファイルのチェック'
 listed=$(rows 'もんだいファイルのチェック')
 [ "$(sed -n 3p <<<"$listed")" = "×|3|１,+,2|1つ目の数が半角の数字だけではありません。全角の数字があります（半角の 0〜9 で書きます）" ] ||
     fail "check line 3: $(sed -n 3p <<<"$listed")"
@@ -62,7 +55,7 @@ run=("$work"/app/kekka*.csv)
 # The records window lists the run: 3 problems, 2 at the first try.
 menu f k
 records=$(window 'これまでの きろく') || fail "no records window"
-wait_for "records rows: $(rows 'これまでの きろく' | tr '\n' ' ')" test "$(rows 'これまでの きろく' | wc -l)" -eq 1
+wait_for "the records do not list 1 run" gives 1 row_count 'これまでの きろく'
 row=$(rows 'これまでの きろく')
 [[ $row =~ ^[0-9]{4}/[0-9]{2}/[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2}\|3\|2\|67%\|[0-9]+\.[0-9]\|[0-9]+\.[0-9]\|$ ]] ||
     fail "records row: $row"
@@ -79,14 +72,14 @@ close_with_escape "$maker" 'もんだいファイルを つくる'
 # Practise the misses, in order, saved under the name the dialog proposes.
 xdotool windowactivate --sync "$records"
 xdotool key alt+m                                     # 順番をまぜる: off
-sleep 0.3
+wait_for "順番をまぜる stays ticked" gives unticked check_box 'これまでの きろく' '順番をまぜる(M)'
 xdotool key alt+p
 save=$(window '(名前を付けて保存|Save As)') || fail "no save dialog"
 shot save
 xdotool key Return
 wait_for "the save dialog stays open" gone '(名前を付けて保存|Save As)'
+wait_for "no drill file in $work/app" compgen -G "$work/app/まちがい*.csv"
 drill=("$work"/app/まちがい*.csv)
-[ -f "${drill[0]}" ] || fail "no drill file: $(ls "$work/app")"
 [[ $(basename "${drill[0]}") =~ ^まちがい[0-9]{8}\.csv$ ]] || fail "drill name $(basename "${drill[0]}")"
 # The missed 5-5, and any problem slower than twice the median, each once, in the order asked.
 grep -q $'^5,-,5\r$' "${drill[0]}" || fail "5-5 is not in the drill: $(od -c "${drill[0]}")"
@@ -104,5 +97,5 @@ for i in "${!lines[@]}"; do
     if [ "$op" = + ]; then key_for $((left + right)); else key_for $((left - right)); fi
 done
 window 'けっかひょうじ' >/dev/null || fail "no results window after the drill"
-wait_for "drill rows" test "$(rows 'けっかひょうじ' | wc -l)" -eq "${#lines[@]}"
+wait_for "the results do not list the ${#lines[@]} problems of the drill" gives "${#lines[@]}" row_count 'けっかひょうじ'
 echo "e2e desk: 1 passed, 0 failed"

@@ -32,7 +32,7 @@ finish_with_error() {  # the error box of the results file, then the results win
     box=$(window '数遊帳') || fail "no error box"
     [ -n "$box" ] || fail "no error box"
     has_text '数遊帳' 'File access denied.' || fail "error text: $(texts '数遊帳')"
-    wait_for "the error box does not have the keyboard" test "$(active)" -eq "$box"
+    wait_for "the error box does not have the keyboard" gives "$box" active
     xdotool key Return
     window 'けっかひょうじ' >/dev/null || fail "no results window after the error box"
 }
@@ -46,7 +46,7 @@ listed=$("$e2e_dir/atspi.py" wait-rows 'けっかひょうじ' 2 | sed -E 's/\|[
 
 # Return closes the results window (とじる has the keyboard); the next run: one answer, then Stop.
 results=$(window 'けっかひょうじ')
-wait_for "the results window does not have the keyboard" test "$(active)" -eq "$results"
+wait_for "the results window does not have the keyboard" gives "$results" active
 xdotool key Return
 wait_for "the results window stays open" gone 'けっかひょうじ'
 start_button

@@ -5,6 +5,10 @@
 #   e2e_start FOLDER    starts FOLDER/pikuno (working folder $work); sets $app and $main
 #   window TITLE        the visible window of $app with exactly that title (waits up to 20 s)
 #   wait_for WHAT CMD   runs CMD until it succeeds, up to 10 s; fails with WHAT otherwise
+#   gives WANTED CMD    succeeds when CMD prints WANTED; for wait_for, which runs CMD afresh each time
+#   popup_open          a popup of $app is on screen: a menu or a completion list
+#   menu KEY ITEM       opens a menu of the main window by its access key and, once it is on screen,
+#                       picks the item by its key
 #   save_kanji_option   ticks 漢字表記 in the options dialog and saves
 set -euo pipefail
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -31,7 +35,19 @@ wait_for() {
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.1
     done
+    "$@" >/dev/null || true # once more, saying what it found
     fail "$what"
+}
+
+# A value read afresh at every try of wait_for: "$(...)" in wait_for's arguments would be read once.
+gives() {  # wanted, command...
+    local wanted=$1 found
+    shift
+    found=$("$@" 2>/dev/null) || true
+    [ "$found" = "$wanted" ] && return 0
+    echo "found: $found" | tr '\n' ' ' >&2
+    echo >&2
+    return 1
 }
 
 e2e_setup() {
@@ -88,7 +104,6 @@ outer_size() {  # a window's size with the window manager's frame
 
 click() {  # window, x, y in the client area below the menu bar
     xdotool mousemove --window "$1" "$2" $(($3 + 19)) click 1
-    sleep 0.2
 }
 
 key() {  # the centre of a key of the designed layout: column, row
@@ -99,31 +114,41 @@ key() {  # the centre of a key of the designed layout: column, row
 start_button() { click "$main" $((16 + 76)) $((312 + 32)); }
 stop_button() { click "$main" $((184 + 76)) $((312 + 32)); }
 
+# Qt's popups (menus, completion lists) are the program's only windows without a title.
+popup_open() { test -n "$(xdotool search --all --onlyvisible --pid "$app" --name '^$' 2>/dev/null)"; }
+
+menu() {  # menu key, item key
+    xdotool windowactivate --sync "$main"
+    xdotool key --window "$main" "alt+$1"
+    wait_for "the menu alt+$1 did not open" popup_open
+    xdotool key "$2"
+}
+
 # The options dialog through the menu's access keys: 漢字表記 ticked and saved, and the main window
 # in kanji.
 save_kanji_option() {
     local options
-    xdotool windowactivate --sync "$main"
-    xdotool key --window "$main" alt+s
-    sleep 0.3
-    xdotool key o
+    menu s o
     options=$(window 'オプション') || fail "no options dialog"
     [ -n "$options" ] || fail "no options dialog"
     xdotool mousemove --window "$options" 20 80 click 1    # 漢字表記
-    sleep 0.2
+    wait_for "漢字表記 is not ticked" gives ticked check_box 'オプション' '漢字表記'
     xdotool mousemove --window "$options" 100 188 click 1  # 保存
     window '数遊帳' >/dev/null || fail "notation did not switch"
 }
 
 texts() { "$e2e_dir/atspi.py" texts "$1"; }
+check_box() { "$e2e_dir/atspi.py" check "$1" "$2"; }  # window title, check box text: ticked or unticked
 has_text() { texts "$1" | grep -xF -- "$2" >/dev/null; }  # window title, a whole text in it
 rows() { "$e2e_dir/atspi.py" rows "$1"; }
+row_count() { rows "$1" | wc -l; }
 
 active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //' | xargs printf '%d\n'; }
 gone() { test -z "$(xdotool search --all --onlyvisible --pid "$app" --name "^$1\$" 2>/dev/null)"; }
 
-# The program's visible windows, one id a line.
+# The program's visible windows, one id a line; and how many.
 visible_windows() { xdotool search --all --onlyvisible --pid "$app" --name '' 2>/dev/null || true; }
+window_count() { visible_windows | wc -l; }
 
 # A problem file in code page 932 with CR LF line ends, from UTF-8 lines.
 problem_file() {  # path, lines...

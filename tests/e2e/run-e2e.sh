@@ -10,7 +10,7 @@ problem_file "$work/app/足し算.csv" 3,+,4 5,-,5 left,op,right 2,+,8
 e2e_start "$work/app"
 
 # The window may be framed a moment after it maps: wait for the size, never a fixed time.
-wait_for "outer size $(outer_size "$main"), not 640x460" test "$(outer_size "$main")" = 640x460
+wait_for "the outer size is not 640x460" gives 640x460 outer_size "$main"
 
 start_button
 window 'すうゆうちょう－　1もんめ' >/dev/null || fail "problem 1 not shown"

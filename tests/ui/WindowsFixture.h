@@ -8,12 +8,66 @@
 #include "tests/support/TestPlatform.h"
 #include "ui/DesktopOpen.h"
 #include "ui/Dialogs.h"
+#include "ui/GuiPlatform.h"
+#include "ui/Windows.h"
 #include "ui/main.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
+
+// Every progress dialog that shows while it lives, as the user sees one appear; `onShow` may answer
+// each as it appears.
+class ProgressDialogWatch : public QObject {
+public:
+    explicit ProgressDialogWatch(std::function<void(QProgressDialog*)> onShow = {})
+        : m_onShow(std::move(onShow))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ProgressDialogWatch() override { qApp->removeEventFilter(this); }
+    int Count() const { return m_count; }
+    QProgressDialog* Last() const { return m_last; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = event->type() == QEvent::Show ? qobject_cast<QProgressDialog*>(watched) : nullptr;
+        if (dialog != nullptr) {
+            ++m_count;
+            m_last = dialog;
+            if (m_onShow)
+                m_onShow(dialog);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QProgressDialog*)> m_onShow;
+    int m_count = 0;
+    QPointer<QProgressDialog> m_last;
+};
+
+// The test's platform with a clock that moves on by a step each time it is read: time passes while
+// the program works, and the test never waits.
+class TickingPlatform : public TestPlatform {
+public:
+    TickingPlatform(const TestPlatform& base, std::int32_t step)
+        : TestPlatform(base)
+        , m_step(step)
+    {
+    }
+    std::int32_t MonotonicMs() const override { return monotonicMs + m_step * m_readings++; }
+
+private:
+    std::int32_t m_step;
+    mutable std::int32_t m_readings = 0;
+};
 
 class WindowsFixture {
 protected:

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -191,11 +193,14 @@ private slots:
     {
         QWidget window;
         window.show();
+        ProgressDialogWatch shown;
         bool finished = false;
+        std::atomic<bool> started { false };
         std::atomic<bool> stopped { false };
         // Work that goes on until it is cancelled, reporting how far it has come.
-        const auto untilCancelled = [&stopped](std::uint64_t done, std::uint64_t total) {
-            return [&stopped, done, total](const BackgroundJob::Progress& progress) {
+        const auto untilCancelled = [&started, &stopped](std::uint64_t done, std::uint64_t total) {
+            return [&started, &stopped, done, total](const BackgroundJob::Progress& progress) {
+                started = true;
                 while (progress(done, total))
                     std::this_thread::yield();
                 stopped = true;
@@ -204,8 +209,8 @@ private slots:
         {
             BackgroundJob job(&window);
             job.Start("…", untilCancelled(1, 2), [&finished] { finished = true; });
-            QProgressDialog* dialog = nullptr;
-            QTRY_VERIFY((dialog = window.findChild<QProgressDialog*>()) != nullptr && dialog->isVisible());
+            QTRY_COMPARE(shown.Count(), 1);
+            QProgressDialog* dialog = shown.Last();
             QTRY_COMPARE(dialog->value(), 500);
             // Above the stay-on-top windows, and modal for the whole program, as every box is.
             QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
@@ -215,20 +220,64 @@ private slots:
             QVERIFY(stopped);
             QVERIFY(!finished);
 
-            // A short job shows no dialog, and finishes.
+            // A short job finishes within the moment: its dialog never shows.
             job.Start(
-                "…", [](const BackgroundJob::Progress&) {}, [&finished] { finished = true; });
+                "…", [](const BackgroundJob::Progress& progress) { progress(1, 2); }, [&finished] { finished = true; });
             QTRY_VERIFY(finished);
-            QVERIFY(window.findChild<QProgressDialog*>() == nullptr);
+            QCOMPARE(shown.Count(), 1);
         }
-        // A window closed in the middle of a job waits for its thread.
+        // A window closed in the middle of a job stops the work and waits for it.
+        started = false;
         stopped = false;
+        finished = false;
         {
             BackgroundJob job(&window);
-            job.Start("…", untilCancelled(0, 1), [&finished] { finished = false; });
+            job.Start("…", untilCancelled(0, 1), [&finished] { finished = true; });
+            QTRY_VERIFY(started);
         }
         QVERIFY(stopped);
-        QVERIFY(finished);
+        QCoreApplication::processEvents();
+        QVERIFY(!finished);
+    }
+
+    // Work that throws and a finishing step that throws: either reaches the window as the standard
+    // error report, and the window goes on; the next job runs and finishes.
+    void aJobThatThrowsReportsTheErrorAndTheNextJobRuns_data()
+    {
+        QTest::addColumn<bool>("inWork");
+        QTest::newRow("the work throws") << true;
+        QTest::newRow("the finishing step throws") << false;
+    }
+
+    void aJobThatThrowsReportsTheErrorAndTheNextJobRuns()
+    {
+        QFETCH(bool, inWork);
+        QWidget window;
+        window.show();
+        BackgroundJob job(&window);
+        int finished = 0;
+        job.Start(
+            "…",
+            [inWork](const BackgroundJob::Progress&) {
+                if (inWork)
+                    throw std::runtime_error("読めません: 変換できない文字があります");
+            },
+            [inWork, &finished] {
+                ++finished;
+                if (!inWork)
+                    throw std::runtime_error("読めません: 変換できない文字があります");
+            });
+        QTRY_VERIFY(!job.Running());
+        QCOMPARE(finished, inWork ? 0 : 1); // work that failed has nothing to finish
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("error"));
+        QCOMPARE(m_messages[0].text, QString("読めません: 変換できない文字があります."));
+
+        job.Start(
+            "…", [](const BackgroundJob::Progress& progress) { progress(1, 1); }, [&finished] { finished += 10; });
+        QTRY_VERIFY(!job.Running());
+        QCOMPARE(finished, inWork ? 10 : 11);
+        QCOMPARE(m_messages.size(), size_t(1));
     }
 
     void chartComesFromItsModule_data()
@@ -427,6 +476,38 @@ private slots:
         DrillWindow()->SubtractionBox->setChecked(false);
         QCOMPARE(DrillWindow()->CountLabel->text(), QString("0 問"));
         QVERIFY(!DrillWindow()->SaveButton->isEnabled());
+    }
+
+    // Start-up makes none of the teacher's windows; each is made once, when first asked for, and the
+    // notation and the teardown reach the ones made, and make none.
+    void teacherWindowsAreMadeWhenFirstAskedFor()
+    {
+        const auto made = [] {
+            QStringList names;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (qobject_cast<TCheckForm*>(window) || qobject_cast<TRecordsForm*>(window)
+                    || qobject_cast<TDrillForm*>(window))
+                    names << window->objectName();
+            names.sort();
+            return names;
+        };
+        Open();
+        ApplyNotation(true);
+        QCOMPARE(made(), QStringList());
+        OpenRecords();
+        QCOMPARE(made(), QStringList({ "RecordsForm" }));
+        const QPointer<TRecordsForm> records = RecordsWindow();
+        QTest::mouseClick(RecordsWindow()->MakeButton, Qt::LeftButton);
+        QVERIFY(DrillWindow()->isVisible());
+        QCOMPARE(RecordsWindow(), records.data());
+        QCOMPARE(made(), QStringList({ "DrillForm", "RecordsForm" }));
+        ApplyNotation(true);
+        QCOMPARE(RecordsWindow()->windowTitle(), QString("これまでの記録"));
+        QCOMPARE(DrillWindow()->windowTitle(), QString("問題ファイルを作る"));
+        QCOMPARE(made(), QStringList({ "DrillForm", "RecordsForm" }));
+        DestroyWindows();
+        QVERIFY(records.isNull());
+        QCOMPARE(made(), QStringList());
     }
 
     void teacherWindowsFollowTheNotation()

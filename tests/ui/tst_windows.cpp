@@ -21,9 +21,11 @@
 #include <QInputMethodEvent>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -538,6 +540,13 @@ private slots:
 
     void helpWithoutAViewerOpensThePagesInTheBrowser()
     {
+        // Each way the help falls short is told on pikuno.help, when that is turned on.
+        QLoggingCategory::setFilterRules("pikuno.help.info=true");
+        const QRegularExpression noViewer("^no application opens \".*/pikuno\\.chm\"$");
+        const QRegularExpression noPages("^no help pages at \".*/help/index\\.html\"$");
+        const QRegularExpression noBrowser("^no browser opens \".*/help/index\\.html\"$");
+        for (const QRegularExpression* expected : { &noViewer, &noPages, &noViewer, &noViewer, &noBrowser })
+            QTest::ignoreMessage(QtInfoMsg, *expected);
         QStringList asked;
         TestHooks::CatchOpenedDocuments([&asked](const QString& path) {
             asked << path;
@@ -558,6 +567,14 @@ private slots:
         QCOMPARE(m_messages.size(), size_t(2));
         QVERIFY(m_messages[1].text.contains("ブラウザー"));
         QCOMPARE(asked, QStringList({ Folder() + "pikuno.chm", Folder() + "help/index.html" }));
+
+        // No browser either: the last box says where the pages are.
+        TestHooks::CatchOpenedDocuments([](const QString&) { return false; });
+        Mainform->Help2->trigger();
+        QCOMPARE(m_messages.size(), size_t(4));
+        QCOMPARE(m_messages[3].text,
+            "ブラウザーも見つかりません。ヘルプのページは次の場所にあります：\n" + Folder() + "help/index.html");
+        QLoggingCategory::setFilterRules({});
     }
 
     void desktopAssociations_data()
@@ -761,24 +778,41 @@ private slots:
 
     void longLoadShowsProgressAndCancelChangesNothing()
     {
-        // A sparse file of 16 GiB: no disk used, but a long read.
-        WriteFile("足し算.csv", "");
-        std::filesystem::resize_file(m_dir->File("足し算.csv"), std::uintmax_t { 16 } << 30);
         Open();
-        const QString title = Mainform->windowTitle();
-        bool sawProgress = false;
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [&sawProgress, poll] {
-            if (auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
-                sawProgress = progress->isVisible();
-                progress->cancel();
-                poll->stop();
-            }
+        // The reader's reports, on the platform's clock: no dialog for 300 ms.
+        ProgressDialogWatch shown;
+        QVERIFY(Mainform->KeepLoading(10, 100));
+        m_platform->monotonicMs += 299;
+        QVERIFY(Mainform->KeepLoading(20, 100));
+        QCOMPARE(shown.Count(), 0);
+        m_platform->monotonicMs += 1;
+        QVERIFY(Mainform->KeepLoading(50, 100));
+        QCOMPARE(shown.Count(), 1);
+        QProgressDialog* dialog = shown.Last();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->labelText(), QString("もんだいを よみこんでいます…"));
+        QCOMPARE(dialog->windowTitle(), Mainform->windowTitle());
+        QCOMPARE(dialog->value(), 500);
+        m_platform->monotonicMs += 1000;
+        QVERIFY(Mainform->KeepLoading(75, 100));
+        QCOMPARE(dialog->value(), 750);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton); // やめる
+        QVERIFY(!Mainform->KeepLoading(80, 100));
+        QVERIFY(!dialog->isVisible());
+
+        // A Start cancelled while it reads (the reader reports every few MiB; the clock moves on
+        // as it is read) changes nothing and says nothing.
+        WriteFile("足し算.csv", "");
+        std::filesystem::resize_file(m_dir->File("足し算.csv"), std::uintmax_t { 16 } << 20);
+        TickingPlatform ticking(*m_platform, 200);
+        const ScopedPlatform scoped(ticking);
+        ProgressDialogWatch cancelling([](QProgressDialog* shownDialog) {
+            QTimer::singleShot(0, shownDialog,
+                [shownDialog] { QTest::mouseClick(shownDialog->findChild<QPushButton*>(), Qt::LeftButton); });
         });
-        poll->start(20);
+        const QString title = Mainform->windowTitle();
         Click(Mainform->Button11);
-        delete poll;
-        QVERIFY(sawProgress);
+        QCOMPARE(cancelling.Count(), 1);
         QVERIFY(Mainform->Button11->isEnabled() && !Mainform->Button12->isEnabled());
         QCOMPARE(Mainform->windowTitle(), title);
         QCOMPARE(user.count, 0);
@@ -880,7 +914,10 @@ private slots:
             return true;
         });
         Open();
+        QLoggingCategory::setFilterRules("pikuno.help.info=true");
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^no help file at \".*/pikuno\\.chm\"$"));
         Mainform->Help2->trigger();
+        QLoggingCategory::setFilterRules({});
         QCOMPARE(opened, QStringList());
         QCOMPARE(m_messages.size(), size_t(1));
         QCOMPARE(m_messages[0].text, QString("ヘルプファイルが見つかりません！"));

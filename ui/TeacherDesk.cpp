@@ -1,0 +1,48 @@
+#include "ui/TeacherDesk.h"
+
+#include "engine/QuizState.h"
+#include "ui/CheckF.h"
+#include "ui/DrillF.h"
+#include "ui/RecordsF.h"
+
+#include <type_traits>
+
+TeacherDesk::TeacherDesk() = default;
+
+TeacherDesk::~TeacherDesk()
+{
+    ForEachWindow([](auto& window) { window.reset(); });
+}
+
+template <typename Each> void TeacherDesk::ForEachWindow(Each each)
+{
+    std::apply([&each](auto&... window) { (each(window), ...); }, m_windows);
+}
+
+template <typename Form> Form* TeacherDesk::Window()
+{
+    std::unique_ptr<Form>& window = std::get<std::unique_ptr<Form>>(m_windows);
+    if (window == nullptr) {
+        window = std::make_unique<Form>();
+        window->ApplyNotation(user.kanji);
+        if constexpr (!std::is_same_v<Form, TCheckForm>)
+            connect(window.get(), &Form::problemFileMade, this, &TeacherDesk::problemFileMade);
+        if constexpr (std::is_same_v<Form, TRecordsForm>)
+            connect(window.get(), &TRecordsForm::drillRequested, this, &TeacherDesk::drillRequested);
+    }
+    return window.get();
+}
+
+TCheckForm* TeacherDesk::Check() { return Window<TCheckForm>(); }
+
+TRecordsForm* TeacherDesk::Records() { return Window<TRecordsForm>(); }
+
+TDrillForm* TeacherDesk::Drill() { return Window<TDrillForm>(); }
+
+void TeacherDesk::ApplyNotation(bool kanji)
+{
+    ForEachWindow([kanji](auto& window) {
+        if (window != nullptr)
+            window->ApplyNotation(kanji);
+    });
+}
