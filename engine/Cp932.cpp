@@ -54,6 +54,10 @@ std::optional<std::string> Utf8ToCp932(const std::string& utf8)
     std::string out;
     if (!converter.Convert(in, left, out))
         return std::nullopt;
+    // glibc writes a few characters the code page lacks as others without a word (¥ as its \, ‾ as
+    // its ~, 〜 as its ～): such a text would come back changed, and a path would name another file.
+    if (Cp932ToUtf8(out) != utf8)
+        return std::nullopt;
     return out;
 }
 

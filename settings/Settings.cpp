@@ -44,18 +44,37 @@ int HexDigit(char c)
     return -1;
 }
 
-// The settings file's bytes, empty when there is none. Raises IoError when one is there but is not
-// read: not a regular file, larger than kMaxFileBytes, or grown while it was read.
+// A settings file that is there but is not read, with why in plain Japanese.
+class NotRead : public IoError {
+public:
+    NotRead(int error, std::string why)
+        : IoError(error)
+        , m_why(std::move(why))
+    {
+    }
+    const std::string& Why() const { return m_why; }
+
+private:
+    std::string m_why;
+};
+
+// The settings file's bytes, empty when there is none. Raises NotRead when one is there but is not
+// read: not a regular file, larger than kMaxFileBytes, a read error, or grown while it was read.
 std::string SettingsBytes(const std::string& path)
 {
     InputFile file(path, kMaxFileBytes);
     if (file.GetState() == InputFile::State::Missing)
         return {};
     if (file.GetState() == InputFile::State::Refused)
-        throw IoError(file.Why() == InputFile::Refusal::OpenFailed ? file.Error() : EINVAL);
-    std::string bytes = file.ReadAll();
+        throw NotRead(file.Why() == InputFile::Refusal::OpenFailed ? file.Error() : EINVAL, UnreadableText(file));
+    std::string bytes;
+    try {
+        bytes = file.ReadAll();
+    } catch (const IoError& e) {
+        throw NotRead(e.Errno(), UnreadableText(file));
+    }
     if (bytes.size() > file.Size())
-        throw IoError(EFBIG);
+        throw NotRead(EFBIG, "読み込むあいだに大きくなりました");
     return bytes;
 }
 
@@ -111,10 +130,18 @@ std::optional<std::int32_t> ParseFlagNumber(const std::string& text)
     return static_cast<std::int32_t>(value);
 }
 
-void LoadSettings()
+std::optional<std::string> LoadSettings()
 {
     // Everything is worked out before the quiz state changes, so a failure part-way (a read error,
     // or memory running out) leaves the defaults, never a mixture.
+    std::optional<std::string> why;
+    const auto note = [&why](std::string_view text) noexcept {
+        try {
+            why.emplace(text);
+        } catch (...) {
+            // no memory even for the reason: the log goes without it
+        }
+    };
     try {
         const IniFile ini(SettingsBytes(SettingsPath()));
         const auto path = ini.Read(kFileSection, "ini");
@@ -128,9 +155,11 @@ void LoadSettings()
         user.problemFile = std::move(problemFile);
         for (std::size_t i = 0; i < std::size(kFlags); ++i)
             user.*kFlags[i].field = flags[i];
-        return;
+        return std::nullopt;
+    } catch (const NotRead& e) {
+        note(e.Why()); // the defaults, like a missing file
     } catch (...) {
-        // A file that cannot be read gives the defaults, like a missing one.
+        note("読み込めません"); // memory ran out
     }
     for (const FlagKey& flag : kFlags)
         user.*flag.field = flag.byDefault;
@@ -139,15 +168,14 @@ void LoadSettings()
     } catch (...) {
         user.problemFile.clear(); // no memory even for the default: the next Start says the file is missing
     }
+    return why;
 }
 
 void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output, bool shuffle, bool color)
 {
-    // A line break would end the key line early and could write keys of its own into the file. The
-    // converter writes a few characters as others (¥ as \): such a path would not read back.
+    // A line break would end the key line early and could write keys of its own into the file.
     const auto path = Utf8ToCp932(startupProblemFile);
-    if (!path || path->find_first_of(std::string("\r\n\0", 3)) != std::string::npos
-        || Cp932ToUtf8(*path) != startupProblemFile)
+    if (!path || path->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
         throw SettingsError("起動時に読み込む問題ファイルのパスに使えない文字があります");
 
     const std::string settingsPath = SettingsPath();

@@ -16,8 +16,9 @@ std::string SettingsPath();
 // Reads the settings file into user.problemFile and the four flags, each with its default when the
 // file, its section or its key is missing. A file that is not read (not a regular file, larger than
 // 1 MiB, a read error, or no memory left) gives every default. Never raises, never creates or
-// changes the file.
-void LoadSettings();
+// changes the file. Returns why a settings file that is there was not read, for the log; nothing
+// when it was read or is missing.
+std::optional<std::string> LoadSettings();
 
 // Writes the start-up problem file and the four flags to the settings file, keeping every other
 // line of it byte for byte. The file is replaced whole and atomically, through its symbolic link

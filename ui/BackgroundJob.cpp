@@ -88,7 +88,8 @@ void BackgroundJob::Finish()
     m_dialog = nullptr;
     const std::function<void()> finished = std::move(m_finished);
     m_finished = nullptr;
-    Guarded(m_window, [&future, &finished] {
+    bool done = false;
+    Guarded(m_window, [&future, &finished, &done] {
         try {
             // Finished already, this only passes on what the work threw. Qt counts work that threw as
             // cancelled too, so the exception goes first.
@@ -100,5 +101,8 @@ void BackgroundJob::Finish()
         }
         if (!future.isCanceled() && finished)
             finished();
+        done = true;
     });
+    if (!done)
+        emit failed();
 }

@@ -32,6 +32,10 @@ public:
     // From Start until `finished` has run, or the job was cancelled and its work has stopped.
     bool Running() const { return m_watcher != nullptr; }
 
+signals:
+    // After the error report of a job that threw: what the window shows did not come from it.
+    void failed();
+
 private:
     void Stop();
     void Finish();

@@ -2,6 +2,7 @@
 
 #include "ui/BackgroundJob.h"
 #include "ui/GuiPlatform.h"
+#include "ui/Logging.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -102,6 +103,8 @@ TCheckForm::TCheckForm()
     ChooseButton = new QPushButton(QStringLiteral("ほかのファイルを選ぶ(&O)..."), this);
     ChooseButton->setObjectName("ChooseButton");
     connect(ChooseButton, &QPushButton::clicked, this, &TCheckForm::ChooseButtonClick);
+    connect(
+        m_job, &BackgroundJob::failed, this, [this] { SummaryLabel->setText(QStringLiteral("読み込めませんでした")); });
 
     LineList = new QTableView(this);
     LineList->setObjectName("LineList");
@@ -163,10 +166,11 @@ void TCheckForm::CheckFile(const QString& path)
         [result, file](const BackgroundJob::Progress& progress) {
             result->scan = ScanProblemFile(file, result->collector, false, progress);
         },
-        [this, result] {
+        [this, result, path] {
             const CheckTally& tally = result->collector.Tally();
             QString summary = FromStd(CheckSummary(result->scan, tally));
             if (result->scan.outcome != ScanOutcome::Read) {
+                qCInfo(lcFiles).noquote() << "problem file not checked:" << path << FromStd(result->scan.why);
                 SummaryLabel->setText(summary);
                 return;
             }

@@ -6,6 +6,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FactGrid.h"
 #include "ui/GuiPlatform.h"
+#include "ui/Logging.h"
 #include "ui/SaveDrill.h"
 
 #include <QCheckBox>
@@ -74,6 +75,8 @@ TRecordsForm::TRecordsForm()
     RunList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     RunList->header()->setSectionsClickable(false);
     connect(RunList, &QTreeWidget::itemSelectionChanged, this, &TRecordsForm::SelectionChanged);
+    connect(m_job, &BackgroundJob::failed, this,
+        [this] { SummaryLabel->setText(QStringLiteral("結果ファイルを読み込めませんでした")); });
 
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName("SummaryLabel");
@@ -171,6 +174,7 @@ void TRecordsForm::FillList()
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         item->setText(0, DateText(run));
         if (!run.error.empty()) {
+            qCInfo(lcFiles).noquote() << "results file not counted:" << FromStd(run.name) << FromStd(run.error);
             item->setText(kNoteColumn,
                 QStringLiteral("読めません：") + FromStd(run.error) + QStringLiteral("（") + FromStd(run.name)
                     + QStringLiteral("）"));

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -64,7 +64,7 @@ public:
         while (std::chrono::steady_clock::now() < deadline) {
             if (auto extents = Read(window))
                 return extents;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            ::usleep(500);
         }
         return std::nullopt;
     }

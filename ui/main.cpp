@@ -6,6 +6,7 @@
 #include "ui/BackgroundJob.h"
 #include "ui/Dialogs.h"
 #include "ui/Help.h"
+#include "ui/Logging.h"
 #include "ui/ProgressCell.h"
 #include "ui/SizePresets.h"
 
@@ -263,7 +264,11 @@ void TMainform::closeEvent(QCloseEvent* event)
 void TMainform::FormShow()
 {
     // Whatever the settings file does, the controls take the states of a first showing.
-    Guarded(this, [] { LoadSettings(); });
+    Guarded(this, [] {
+        if (const auto why = LoadSettings())
+            qCInfo(lcFiles).noquote() << "settings file not read, defaults used:" << FromStd(SettingsPath())
+                                      << FromStd(*why);
+    });
     Guarded(this, [this] {
         SetStartEnabled(true);
         SetStopEnabled(false);
@@ -430,4 +435,9 @@ void TMainform::ShowResults() { emit resultsRequested(); }
 void TMainform::ShowWarning(const std::string& text, const std::string& caption)
 {
     ShowWarningBox(this, FromStd(text), FromStd(caption));
+}
+
+void TMainform::FileRefused(const std::string& path, const std::string& why)
+{
+    qCInfo(lcFiles).noquote() << "problem file not read:" << FromStd(path) << FromStd(why);
 }

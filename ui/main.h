@@ -117,6 +117,7 @@ public:
     void SetNumberButtons(bool enabled) override;
     void ShowResults() override;
     void ShowWarning(const std::string& text, const std::string& caption) override;
+    void FileRefused(const std::string& path, const std::string& why) override;
     void SetProgressText(const std::string& text) override;
     bool KeepLoading(std::uint64_t bytesRead, std::uint64_t fileSize) override;
 
@@ -144,4 +145,3 @@ private:
 };
 
 extern TMainform* Mainform;
-

@@ -41,6 +41,9 @@ TEST(Cp932Test, EncodesTheProgramsTexts)
     EXPECT_EQ(Utf8ToCp932("回数,問題,答え,結果,時間")->size(), 24u);
     EXPECT_EQ(Utf8ToCp932("ﾌｧｲﾙ"), "\xCC\xA7\xB2\xD9");
     EXPECT_FALSE(Utf8ToCp932("😀").has_value());
+    // The code page's 0x5C is \ and its 0x7E is ~: ¥ and ‾ have no form of their own.
+    for (const char* changed : { "/¥500.csv", "a‾", "〜" })
+        EXPECT_FALSE(Utf8ToCp932(changed).has_value()) << changed;
     EXPECT_FALSE(Utf8ToCp932("\xFF").has_value());
 }
 

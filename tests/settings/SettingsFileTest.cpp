@@ -2,6 +2,7 @@
 // large, read-only files, links, and saves killed part-way.
 #include "engine/FileIo.h"
 #include "tests/settings/SettingsFixture.h"
+#include "tests/support/ChildProcess.h"
 
 #include <algorithm>
 #include <csignal>
@@ -44,23 +45,6 @@ std::vector<std::string> Entries(const std::string& folder)
 }
 
 using Names = std::vector<std::string>;
-
-// Runs `body` in a child process; its wait status.
-int InChild(const std::function<int()>& body)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = body();
-        } catch (...) {
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
-}
 
 // A process id that no process has now.
 pid_t DeadPid()
@@ -112,17 +96,22 @@ TEST_F(SettingsFileTest, OnlyARegularFileOfAtMost1MiBIsRead)
     struct NotReadCase {
         const char* name;
         std::function<void(const std::string&)> make;
+        const char* why; // for the log
     };
     const NotReadCase cases[] = {
-        { "FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); } },
-        { "link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); } },
-        { "folder", [](const std::string& path) { fs::create_directory(path); } },
-        { "one byte over 1 MiB", [](const std::string& path) { WriteKanjiOn(path, kMiB + 1); } },
+        { "FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+            "ふつうのファイルではありません" },
+        { "link to /dev/zero", [](const std::string& path) { fs::create_symlink("/dev/zero", path); },
+            "ふつうのファイルではありません" },
+        { "folder", [](const std::string& path) { fs::create_directory(path); }, "ファイルではなくフォルダーです" },
+        { "one byte over 1 MiB", [](const std::string& path) { WriteKanjiOn(path, kMiB + 1); },
+            "ファイルが大きすぎます" },
         { "a link to a file over 1 MiB",
             [&](const std::string& path) {
                 WriteKanjiOn(dir.File("large.ini"), 3 * kMiB);
                 fs::create_symlink("large.ini", path);
-            } },
+            },
+            "ファイルが大きすぎます" },
     };
     for (const NotReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +120,8 @@ TEST_F(SettingsFileTest, OnlyARegularFileOfAtMost1MiBIsRead)
         const Names entries = Entries(dir.Path());
         const std::string bytes = fs::is_regular_file(Ini()) ? ReadBytes(Ini()) : "";
         Spoil();
-        EXPECT_EQ(Loaded(), Defaults());
+        EXPECT_EQ(LoadSettings(), std::optional<std::string>(c.why));
+        EXPECT_EQ(State(), Defaults());
         EXPECT_EQ(SaveError(), Ini() + " に書き込めません") << "a save would lose what is there";
         EXPECT_EQ(LookAt(Ini()), before);
         if (!bytes.empty()) {
@@ -148,7 +138,8 @@ TEST_F(SettingsFileTest, OnlyARegularFileOfAtMost1MiBIsRead)
     const std::string comment = "; " + std::string(kMiB - head.size() - tail.size() - 2, 'x');
     WriteBytes(Ini(), head + comment + tail);
     ASSERT_EQ(fs::file_size(Ini()), kMiB);
-    EXPECT_EQ(Loaded(), std::string(2047, 'a') + "|0101");
+    EXPECT_EQ(LoadSettings(), std::nullopt);
+    EXPECT_EQ(State(), std::string(2047, 'a') + "|0101");
 
     SaveSettings("/n.csv", true, false, false, true);
     EXPECT_TRUE(ReadBytes(Ini())

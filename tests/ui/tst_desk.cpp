@@ -255,6 +255,7 @@ private slots:
         QWidget window;
         window.show();
         BackgroundJob job(&window);
+        QSignalSpy failed(&job, &BackgroundJob::failed);
         int finished = 0;
         job.Start(
             "…",
@@ -272,12 +273,14 @@ private slots:
         QCOMPARE(m_messages.size(), size_t(1));
         QCOMPARE(m_messages[0].kind, QString("error"));
         QCOMPARE(m_messages[0].text, QString("読めません: 変換できない文字があります."));
+        QCOMPARE(failed.count(), 1); // so that the window does not go on saying it is reading
 
         job.Start(
             "…", [](const BackgroundJob::Progress& progress) { progress(1, 1); }, [&finished] { finished += 10; });
         QTRY_VERIFY(!job.Running());
         QCOMPARE(finished, inWork ? 10 : 11);
         QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(failed.count(), 1);
     }
 
     void chartComesFromItsModule_data()

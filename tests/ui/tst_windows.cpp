@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 class tst_windows : public QObject, WindowsFixture {
     Q_OBJECT
@@ -536,6 +537,25 @@ private slots:
         });
         Click(Mainform->Button11); // no problem file: the warning box
         QVERIFY(onTop && modal);
+    }
+
+    void filesNotReadAreLoggedWithWhy()
+    {
+        // A settings file too large to read, and a problem file that is a pipe: the pupil sees the
+        // designed warning; the log (pikuno.files) says which file and why.
+        QLoggingCategory::setFilterRules("pikuno.files.info=true");
+        QTest::ignoreMessage(QtInfoMsg,
+            QRegularExpression("^settings file not read, defaults used: .*/pikuno\\.ini ファイルが大きすぎます$"));
+        QTest::ignoreMessage(
+            QtInfoMsg, QRegularExpression("^problem file not read: .*/pipe\\.csv ふつうのファイルではありません$"));
+        WriteFile("pikuno.ini", std::string((1u << 20) + 1, ';'));
+        QVERIFY(::mkfifo(m_dir->File("pipe.csv").c_str(), 0644) == 0);
+        Open();
+        Mainform->UseProblemFile(Folder() + "pipe.csv");
+        Click(Mainform->Button11);
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].text, QString("問題ファイルを読み込めません！"));
+        QLoggingCategory::setFilterRules({});
     }
 
     void helpWithoutAViewerOpensThePagesInTheBrowser()
