@@ -108,11 +108,7 @@ void TDrillForm::SaveButtonClick()
         std::vector<Fact> facts = MakeDrill(Plan());
         if (facts.empty())
             return;
-        if (ShuffleBox->isChecked()) {
-            System().Seed(System().ClockSeed());
-            ShuffleFacts(facts);
-        }
-        if (const auto path = SaveDrill(this, facts, "もんだい"))
+        if (const auto path = SaveDrill(this, std::move(facts), "もんだい", ShuffleBox->isChecked()))
             emit problemFileMade(*path);
     });
 }

@@ -254,11 +254,7 @@ void TRecordsForm::PractiseButtonClick()
                 QStringLiteral("警告"));
             return;
         }
-        if (ShuffleBox->isChecked()) {
-            System().Seed(System().ClockSeed());
-            ShuffleFacts(facts);
-        }
-        if (const auto path = SaveDrill(this, facts, "まちがい"))
+        if (const auto path = SaveDrill(this, std::move(facts), "まちがい", ShuffleBox->isChecked()))
             emit problemFileMade(*path);
     });
 }

@@ -8,8 +8,12 @@
 
 #include <filesystem>
 
-std::optional<QString> SaveDrill(QWidget* parent, const std::vector<Fact>& facts, const std::string& stem)
+std::optional<QString> SaveDrill(QWidget* parent, std::vector<Fact> facts, const std::string& stem, bool shuffle)
 {
+    if (shuffle) {
+        System().Seed(System().ClockSeed());
+        ShuffleFacts(facts);
+    }
     const std::string proposed = DatedFileName(System().ResultsFolder(), stem, System().Now());
     const QFileInfo info(FromStd(proposed));
     const auto chosen = RunSaveDialog(parent,
