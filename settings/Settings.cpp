@@ -187,6 +187,9 @@ void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output
         for (std::size_t i = 0; i < std::size(kFlags); ++i)
             ini.Write(kSettingSection, kFlags[i].key, values[i] ? "1" : "0");
         const std::string bytes = ini.Bytes();
+        // A file grown past what is read would count as absent at the next start.
+        if (bytes.size() > kMaxFileBytes)
+            throw IoError(EFBIG);
         ReplaceFile(settingsPath, [&](OutputFile& out) { out.Write(bytes); });
     } catch (const IoError&) {
         throw SettingsError(settingsPath + " に書き込めません");

@@ -23,7 +23,8 @@ std::optional<std::string> LoadSettings();
 // Writes the start-up problem file and the four flags to the settings file, keeping every other
 // line of it byte for byte. The file is replaced whole and atomically, through its symbolic link
 // when it is one; on failure it stays as it was and SettingsError is raised. A file that is there
-// but is not read, or that the user may not write, is refused the same way. Sets nothing in the
+// but is not read, that the user may not write, or that the save would take past what is read, is
+// refused the same way. Sets nothing in the
 // quiz state.
 void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output, bool shuffle, bool color);
 

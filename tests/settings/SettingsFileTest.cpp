@@ -56,10 +56,10 @@ pid_t DeadPid()
     return pid;
 }
 
-std::string SaveError()
+std::string SaveError(const std::string& path = "/saved.csv")
 {
     try {
-        SaveSettings("/saved.csv", true, true, true, true);
+        SaveSettings(path, true, true, true, true);
     } catch (const SettingsError& e) {
         return e.what();
     }
@@ -142,9 +142,15 @@ TEST_F(SettingsFileTest, OnlyARegularFileOfAtMost1MiBIsRead)
     EXPECT_EQ(State(), std::string(2047, 'a') + "|0101");
 
     SaveSettings("/n.csv", true, false, false, true);
-    EXPECT_TRUE(ReadBytes(Ini())
-        == "[File]\r\nini=/n.csv\r\n" + comment + "\r\n[Setting]\r\ncolor=1\r\nkanji=1\r\noutput=0\r\nshuffle=0\r\n");
+    const std::string saved
+        = "[File]\r\nini=/n.csv\r\n" + comment + "\r\n[Setting]\r\ncolor=1\r\nkanji=1\r\noutput=0\r\nshuffle=0\r\n";
+    EXPECT_TRUE(ReadBytes(Ini()) == saved);
     EXPECT_EQ(Loaded(), "/n.csv|1001");
+
+    // A save that would take the file past 1 MiB is refused: the next start would not read it.
+    const std::string longPath = "/" + std::string(kMiB - saved.size() + 10, 'b') + ".csv";
+    EXPECT_EQ(SaveError(longPath), Ini() + " に書き込めません");
+    EXPECT_TRUE(ReadBytes(Ini()) == saved);
 }
 
 // The read-only case needs an ordinary user: root may write any file. As root, a child process
