@@ -14,6 +14,7 @@
 #include "ui/kekkaF.h"
 #include "ui/main.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -872,6 +873,69 @@ private slots:
         AnswerAfter(100, 2);
         Click(Mainform->Button12);
         QCOMPARE(Mainform->Progress->Text(), QString("○ 1/1")); // after Stop: the problems answered
+    }
+
+    // Assistive tools read the free cell and the typed digits as text, as they show.
+    void progressAndTypedDigitsAreReadAsText()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
+        Open();
+        QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(Mainform->Progress);
+        QAccessibleInterface* typed = QAccessible::queryAccessibleInterface(Mainform->TypedDigits);
+        QVERIFY(cell != nullptr && typed != nullptr);
+        QCOMPARE(cell->role(), QAccessible::StaticText);
+        QCOMPARE(typed->role(), QAccessible::StaticText);
+        QCOMPARE(cell->object(), static_cast<QObject*>(Mainform->Progress));
+        const auto read = [](QAccessibleInterface* text) { return text->text(QAccessible::Name); };
+        QCOMPARE(read(cell), QString());
+        Click(Mainform->Button11);
+        QCOMPARE(read(cell), QString("のこり 2"));
+        QTest::keyClick(Mainform, Qt::Key_1);
+        QCOMPARE(read(typed), QString("1"));
+        QTest::keyClick(Mainform, Qt::Key_Escape);
+        QCOMPARE(read(typed), QString());
+        AnswerAfter(100, 2);
+        QCOMPARE(read(cell), QString("のこり 1"));
+        AnswerAfter(100, 9);
+        AnswerAfter(100, 4);
+        QCOMPARE(read(cell), QString("○ 1/2"));
+        QCOMPARE(read(cell), Mainform->Progress->Text());
+    }
+
+    // Each change of those texts is announced once, with the new text. A platform without
+    // accessibility (offscreen) sends no announcement at all: the test ui_accessibility runs this
+    // on a display with the accessibility bus.
+    void textChangesAreAnnounced()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
+        Open();
+        if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+            QTRY_VERIFY(QAccessible::isActive());
+        if (!QAccessible::isActive())
+            QSKIP("no accessibility on this platform");
+        static QStringList* heard = nullptr;
+        QStringList announced;
+        heard = &announced;
+        struct Listening {
+            QAccessible::UpdateHandler previous;
+            ~Listening() { QAccessible::installUpdateHandler(previous); }
+        } listening { QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            QObject* source = event->object();
+            if (event->type() == QAccessible::NameChanged
+                && (source == Mainform->Progress || source == Mainform->TypedDigits))
+                *heard << source->objectName() + ": " + event->accessibleInterface()->text(QAccessible::Name);
+        }) };
+
+        Click(Mainform->Button11);
+        QTest::keyClick(Mainform, Qt::Key_1);
+        QTest::keyClick(Mainform, Qt::Key_Escape);
+        AnswerAfter(100, 2);
+        AnswerAfter(100, 9);
+        AnswerAfter(100, 4);
+        Mainform->SetProgressText(ToStd(Mainform->Progress->Text())); // the same text again
+        QCOMPARE(announced.join(" | "),
+            QString("ProgressCell: のこり 2 | TypedDigits: 1 | TypedDigits:  | ProgressCell: のこり 1 | "
+                    "ProgressCell: ○ 1/2"));
     }
 
     void longLoadShowsProgressAndCancelChangesNothing()
