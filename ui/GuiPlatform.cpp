@@ -239,11 +239,23 @@ void TButton::changeEvent(QEvent* event)
         FitCaption();
 }
 
+QRect CaptionRoom(const QPushButton* button, const QStyleOptionButton& option)
+{
+    // Qt's own size hint keeps the style's button margin around a caption: one that reaches the
+    // frame reads as cut off.
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+    const int before = margin / 2;
+    const int after = margin - before;
+    return button->style()
+        ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+        .adjusted(before, before, -after, -after);
+}
+
 void TButton::FitCaption()
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const QRect room = CaptionRoom(this, option);
     QFont fitted = font();
     // Down from the designed size, so that the first size that fits is the largest: a font's widths
     // do not always grow in step with its size.

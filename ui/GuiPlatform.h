@@ -21,6 +21,7 @@
 #include <string>
 
 class QKeyEvent;
+class QStyleOptionButton;
 class QWidget;
 
 // Pixels from points at 96 pixels per inch, to the nearest pixel: 20 pt is 27 px, 48 pt is 64 px.
@@ -78,6 +79,10 @@ public:
     void SetText(const QString& text);
     void SetFontPixels(int pixels);
 };
+
+// Where a push button's caption may stand: the rectangle the style draws its content in, less the
+// button margin that Qt's own size hint keeps around a caption.
+QRect CaptionRoom(const QPushButton* button, const QStyleOptionButton& option);
 
 // A push button whose caption is never cut: drawn in its designed size where the caption fits the
 // rectangle the style draws a button's content in, else in the largest size that fits. It fits again

@@ -99,7 +99,7 @@ private:
         option.text = button->text();
         if (button->autoDefault())
             option.features |= QStyleOptionButton::AutoDefaultButton;
-        const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const QRect room = CaptionRoom(button, option);
         const QSize text = QFontMetrics(font).size(Qt::TextShowMnemonic, button->text());
         return text.width() <= room.width() && text.height() <= room.height();
     }
@@ -336,20 +336,22 @@ private slots:
         QTest::addColumn<int>("keyPixels");
         QTest::addColumn<QRect>("start");
         QTest::addColumn<QRect>("stop");
-        QTest::addColumn<int>("startPixels");
-        QTest::addColumn<int>("startFitted"); // すたーと, a little wider than its button at 43 and 21 px
+        // Start's and Stop's designed size is the preset's; すたーと and すとっぷ do not fit their buttons
+        // at 43 and 21 px with the style's margin around them, and are drawn in the largest size that does.
+        QTest::addColumn<int>("startFitted");
+        QTest::addColumn<int>("stopFitted");
         QTest::addColumn<QList<int>>("labels"); // Label1 to Label4: left, top, pixels each
 
         QTest::newRow("large") << 0 << QSize(1004, 580) << QList<int> { 352, 562, 772 }
                                << QList<int> { 8, 124, 240, 366 } << QSize(200, 100) << 32 << QRect(16, 366, 153, 100)
-                               << QRect(184, 366, 153, 100) << 43 << 42
+                               << QRect(184, 366, 153, 100) << 40 << 41
                                << QList<int> { 8, 8, 27, 16, 48, 64, 8, 160, 27, 16, 200, 64 };
         QTest::newRow("standard") << 1 << QSize(640, 460) << QList<int> { 352, 448, 536 }
                                   << QList<int> { 8, 104, 200, 296 } << QSize(80, 85) << 32 << QRect(16, 296, 153, 85)
                                   << QRect(184, 296, 153, 85) << 37 << 37
                                   << QList<int> { 8, 8, 27, 16, 48, 64, 8, 160, 27, 16, 200, 64 };
         QTest::newRow("small") << 2 << QSize(320, 260) << QList<int> { 176, 224, 268 } << QList<int> { 4, 52, 100, 140 }
-                               << QSize(40, 32) << 16 << QRect(8, 150, 76, 32) << QRect(92, 150, 76, 32) << 21 << 20
+                               << QSize(40, 32) << 16 << QRect(8, 150, 76, 32) << QRect(92, 150, 76, 32) << 19 << 19
                                << QList<int> { 4, 4, 13, 8, 24, 32, 4, 80, 13, 8, 100, 32 };
     }
 
@@ -363,8 +365,8 @@ private slots:
         QFETCH(int, keyPixels);
         QFETCH(QRect, start);
         QFETCH(QRect, stop);
-        QFETCH(int, startPixels);
         QFETCH(int, startFitted);
+        QFETCH(int, stopFitted);
         QFETCH(QList<int>, labels);
 
         WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
@@ -386,8 +388,8 @@ private slots:
         }
         QCOMPARE(Mainform->Button11->geometry(), start);
         QCOMPARE(Mainform->Button12->geometry(), stop);
-        QCOMPARE(Mainform->Button12->font().pixelSize(), startPixels);
         QCOMPARE(Mainform->Button11->font().pixelSize(), startFitted);
+        QCOMPARE(Mainform->Button12->font().pixelSize(), stopFitted);
         TLabel* texts[] = { Mainform->Label1, Mainform->Label2, Mainform->Label3, Mainform->Label4 };
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(texts[i]->pos(), QPoint(labels[i * 3], labels[i * 3 + 1]));
