@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -198,6 +201,75 @@ void TLabel::SetFontPixels(int pixels)
     f.setPixelSize(pixels);
     setFont(f);
     adjustSize();
+}
+
+TButton::TButton(const QString& name, const QString& text, const QRect& bounds, int designedPixels, QWidget* parent)
+    : QPushButton(text, parent)
+    , m_designedPixels(designedPixels)
+{
+    setObjectName(name);
+    // A widget not shown yet hears of its size only when it shows: fit the caption to it now.
+    SetBounds(this, bounds.left(), bounds.top(), bounds.width(), bounds.height());
+    FitCaption();
+}
+
+void TButton::SetText(const QString& text)
+{
+    setText(text);
+    FitCaption();
+}
+
+void TButton::SetFontPixels(int designedPixels)
+{
+    m_designedPixels = designedPixels;
+    FitCaption();
+}
+
+void TButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    FitCaption();
+}
+
+void TButton::changeEvent(QEvent* event)
+{
+    QPushButton::changeEvent(event);
+    // A font handed down from the window keeps the designed size; a style lays out other margins.
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && !m_fitting)
+        FitCaption();
+}
+
+QRect CaptionRoom(const QPushButton* button, const QStyleOptionButton& option)
+{
+    // Qt's own size hint keeps the style's button margin around a caption: one that reaches the
+    // frame reads as cut off.
+    const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+    const int before = margin / 2;
+    const int after = margin - before;
+    return button->style()
+        ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+        .adjusted(before, before, -after, -after);
+}
+
+void TButton::FitCaption()
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect room = CaptionRoom(this, option);
+    QFont fitted = font();
+    // Down from the designed size, so that the first size that fits is the largest: a font's widths
+    // do not always grow in step with its size.
+    for (int pixels = std::max(1, m_designedPixels); pixels >= 1; --pixels) {
+        fitted.setPixelSize(pixels);
+        const QSize needed = QFontMetrics(fitted).size(Qt::TextShowMnemonic, text());
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            break;
+    }
+    if (fitted.pixelSize() == font().pixelSize() && testAttribute(Qt::WA_SetFont))
+        return;
+    m_fitting = true;
+    setFont(fitted);
+    m_fitting = false;
 }
 
 void Guarded(QWidget* parent, const std::function<void()>& handler)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The thin layer between the windows and Qt: pixels, fonts, colours, bounds and window kinds, the
-// self-sizing label, and the handler guard. Boxes and file dialogs are in ui/Dialogs.h, opening
-// documents in ui/DesktopOpen.h. Only what the windows need.
+// self-sizing label, the push button whose caption fits, and the handler guard. Boxes and file
+// dialogs are in ui/Dialogs.h, opening documents in ui/DesktopOpen.h. Only what the windows need.
 
 #include "engine/Colour.h"
 #include "engine/Notation.h"
@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMargins>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@
 #include <string>
 
 class QKeyEvent;
+class QStyleOptionButton;
 class QWidget;
 
 // Pixels from points at 96 pixels per inch, to the nearest pixel: 20 pt is 27 px, 48 pt is 64 px.
@@ -76,6 +78,32 @@ public:
     explicit TLabel(const QString& name, QWidget* parent);
     void SetText(const QString& text);
     void SetFontPixels(int pixels);
+};
+
+// Where a push button's caption may stand: the rectangle the style draws its content in, less the
+// button margin that Qt's own size hint keeps around a caption.
+QRect CaptionRoom(const QPushButton* button, const QStyleOptionButton& option);
+
+// A push button whose caption is never cut: drawn in its designed size where the caption fits the
+// rectangle the style draws a button's content in, else in the largest size that fits. It fits again
+// whenever its caption, its size, its designed size, its font or its style changes. Set the caption
+// with SetText and the designed size with SetFontPixels; font() is the size drawn.
+class TButton : public QPushButton {
+public:
+    TButton(const QString& name, const QString& text, const QRect& bounds, int designedPixels, QWidget* parent);
+    void SetText(const QString& text);
+    void SetFontPixels(int designedPixels);
+    int DesignedPixels() const { return m_designedPixels; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FitCaption();
+
+    int m_designedPixels;
+    bool m_fitting = false;
 };
 
 // The texts of a table of captions in one notation, such as a list's column headers.

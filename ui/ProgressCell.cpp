@@ -1,11 +1,35 @@
 #include "ui/ProgressCell.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace {
+
+// A plain widget is read as an empty pane; the cell is a text, and its text is what it shows.
+class ProgressCellText : public QAccessibleWidget {
+public:
+    explicit ProgressCellText(ProgressCell* cell)
+        : QAccessibleWidget(cell, QAccessible::StaticText)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const ProgressCell*>(widget())->Text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* ProgressCellAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(ProgressCell::staticMetaObject.className()) && object->isWidgetType())
+        return new ProgressCellText(static_cast<ProgressCell*>(object));
+    return nullptr;
+}
 
 // The word above the number, at half its size.
 QFont Smaller(QFont font)
@@ -21,13 +45,17 @@ ProgressCell::ProgressCell(QWidget* parent)
 {
     setObjectName("ProgressCell");
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    [[maybe_unused]] static const bool readAsText = (QAccessible::installFactory(ProgressCellAccessible), true);
 }
 
 void ProgressCell::SetText(const QString& text)
 {
+    if (text == m_text)
+        return; // a screen reader would say it again
     m_text = text;
-    setAccessibleName(text);
     update();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void ProgressCell::paintEvent(QPaintEvent*)

@@ -75,25 +75,17 @@ void TMainform::CreateControls()
         (*d.label)->SetText(QString::fromUtf8(d.text));
     }
 
-    QPushButton** keys[11] = { &Button0, &Button1, &Button2, &Button3, &Button4, &Button5, &Button6, &Button7, &Button8,
+    TButton** keys[11] = { &Button0, &Button1, &Button2, &Button3, &Button4, &Button5, &Button6, &Button7, &Button8,
         &Button9, &Button10 };
     for (int k = 0; k <= 10; ++k) {
-        auto* key = new QPushButton(QString::number(k), client);
-        key->setObjectName(QStringLiteral("Button%1").arg(k));
-        key->setFont(ProgramFont(43));
-        key->setGeometry(KeyRect(kStandard, CellOfKey(k)));
+        auto* key = new TButton(
+            QStringLiteral("Button%1").arg(k), QString::number(k), KeyRect(kStandard, CellOfKey(k)), 43, client);
         connect(key, &QPushButton::clicked, this, [this, key] { NumberKeyClick(key); });
         *keys[k] = key;
         m_keys[static_cast<std::size_t>(k)] = key;
     }
-    Button11 = new QPushButton(QStringLiteral("すたーと"), client);
-    Button11->setObjectName("Button11");
-    SetBounds(Button11, 16, 312, 153, 65);
-    Button12 = new QPushButton(QStringLiteral("すとっぷ"), client);
-    Button12->setObjectName("Button12");
-    SetBounds(Button12, 184, 312, 153, 65);
-    for (QPushButton* b : { Button11, Button12 })
-        b->setFont(ProgramFont(32));
+    Button11 = new TButton("Button11", QStringLiteral("すたーと"), { 16, 312, 153, 65 }, 32, client);
+    Button12 = new TButton("Button12", QStringLiteral("すとっぷ"), { 184, 312, 153, 65 }, 32, client);
     Progress = new ProgressCell(client);
     Progress->setGeometry(KeyRect(kStandard, kFreeCell));
     Progress->setFont(Button1->font());
@@ -287,8 +279,8 @@ void TMainform::ApplyNotation(bool kanji)
 {
     Label1->SetText(NotationText { "もんだい", "問題" }.In(kanji));
     Label3->SetText(NotationText { "けっか", "結果" }.In(kanji));
-    Button11->setText(NotationText { "すたーと", "スタート" }.In(kanji));
-    Button12->setText(NotationText { "すとっぷ", "ストップ" }.In(kanji));
+    Button11->SetText(NotationText { "すたーと", "スタート" }.In(kanji));
+    Button12->SetText(NotationText { "すとっぷ", "ストップ" }.In(kanji));
     setWindowTitle(NotationText { "すうゆうちょう", "数遊帳" }.In(kanji));
 }
 
@@ -367,15 +359,15 @@ void TMainform::ApplyPreset(const SizePreset& p)
     SetOuterSize(this, p.window.width(), p.window.height());
     for (int k = 0; k <= 10; ++k) {
         Key(k)->setGeometry(KeyRect(p, CellOfKey(k)));
-        SetFontPixels(Key(k), PointsToPixels(p.keyPoints));
+        Key(k)->SetFontPixels(PointsToPixels(p.keyPoints));
     }
     Progress->setGeometry(KeyRect(p, kFreeCell));
     SetFontPixels(Progress, PointsToPixels(p.keyPoints));
-    const std::pair<QPushButton*, int> startStop[]
+    const std::pair<TButton*, int> startStop[]
         = { { Button11, p.startStop.startLeft }, { Button12, p.startStop.stopLeft } };
     for (const auto& [button, left] : startStop) {
         button->setGeometry(left, p.startStop.top, p.startStop.width, p.key.height());
-        SetFontPixels(button, PointsToPixels(p.startStop.points));
+        button->SetFontPixels(PointsToPixels(p.startStop.points));
     }
     const std::pair<TLabel*, const SizePreset::Labels*> labels[]
         = { { Label1, &p.headings }, { Label2, &p.texts }, { Label3, &p.headings }, { Label4, &p.texts } };

@@ -32,19 +32,19 @@ public:
     TLabel* Label2;
     TLabel* Label3;
     TLabel* Label4;
-    QPushButton* Button0; // answers 0, beside key 10
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    QPushButton* Button5;
-    QPushButton* Button6;
-    QPushButton* Button7;
-    QPushButton* Button8;
-    QPushButton* Button9;
-    QPushButton* Button10;
-    QPushButton* Button11; // Start
-    QPushButton* Button12; // Stop
+    TButton* Button0; // answers 0, beside key 10
+    TButton* Button1;
+    TButton* Button2;
+    TButton* Button3;
+    TButton* Button4;
+    TButton* Button5;
+    TButton* Button6;
+    TButton* Button7;
+    TButton* Button8;
+    TButton* Button9;
+    TButton* Button10;
+    TButton* Button11; // Start
+    TButton* Button12; // Stop
     ProgressCell* Progress; // the free cell right of key 10: problems left, then the first-try count
     TLabel* TypedDigits; // digits typed on the keyboard, shown after the problem until judged
     QStatusBar* StatusBar1;
@@ -69,7 +69,7 @@ public:
     OpenDialogSetup OpenDialog1; // the folder and filters FormShow sets; the dialog is made when it runs
 
     // The number keys 0 to 10, by the number they answer.
-    QPushButton* Key(int number) const { return m_keys[static_cast<std::size_t>(number)]; }
+    TButton* Key(int number) const { return m_keys[static_cast<std::size_t>(number)]; }
 
     void FormShow();
     void Button11Click();
@@ -135,7 +135,7 @@ private:
     void JudgeTyped(const std::optional<std::string>& answer);
     void ShowTypedDigits();
 
-    std::array<QPushButton*, 11> m_keys {};
+    std::array<TButton*, 11> m_keys {};
     TypedAnswer m_typed;
     static constexpr int kLoadingMomentMs = 300;
     QProgressDialog* m_loading = nullptr; // while Start reads a long problem file

@@ -2,9 +2,12 @@
 """Reads the texts inside the program's windows over AT-SPI, for the end-to-end tests.
 
   atspi.py texts TITLE       every label, button and cell text of the window TITLE, one a line
+  atspi.py labels TITLE      the static texts of the window TITLE, one a line
   atspi.py rows TITLE        the rows of the list in window TITLE, cells joined by "|"
   atspi.py wait-rows TITLE N waits (up to 10 s) until that list has N rows, then prints them
   atspi.py check TITLE TEXT  "ticked" or "unticked": the check box TEXT in window TITLE
+  atspi.py announced         until stopped, every change of an accessible name as a screen reader
+                             hears it: "ready" once it listens, then "ROLE|NAME" a line
 
 The program runs with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 on the session bus of this process.
 """
@@ -44,12 +47,31 @@ def rows(window):
     return []
 
 
+def announced():
+    """Prints each accessible name change as it comes: the role of what changed and its new name."""
+    def heard(event):
+        name = event.any_data if isinstance(event.any_data, str) else event.source.name
+        print(event.source.getRoleName() + "|" + name, flush=True)
+
+    pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
+    print("ready", flush=True)
+    pyatspi.Registry.start()
+
+
 def main():
+    if sys.argv[1] == "announced":
+        announced()
+        return
     command, title = sys.argv[1], sys.argv[2]
     if command == "texts":
         for window in windows(title):
             for node in walk(window):
                 if node.name and node.getRole() != pyatspi.ROLE_TABLE_CELL:
+                    print(node.name)
+    elif command == "labels":
+        for window in windows(title):
+            for node in walk(window):
+                if node.getRole() == pyatspi.ROLE_LABEL:
                     print(node.name)
     elif command == "rows":
         for window in windows(title):

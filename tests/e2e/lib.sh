@@ -10,6 +10,9 @@
 #   menu KEY ITEM       opens a menu of the main window by its access key and, once it is on screen,
 #                       picks the item by its key
 #   save_kanji_option   ticks 漢字表記 in the options dialog and saves
+#   listen_announcements  records each accessible name change in $work/announced, "ROLE|NAME" a line,
+#                       as a screen reader hears it; start it before the program, which asks at
+#                       start-up who listens
 set -euo pipefail
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 pids=()
@@ -138,6 +141,13 @@ save_kanji_option() {
 }
 
 texts() { "$e2e_dir/atspi.py" texts "$1"; }
+has_label() { "$e2e_dir/atspi.py" labels "$1" | grep -xF -- "$2" >/dev/null; }  # window title, a static text in it
+
+listen_announcements() {
+    "$e2e_dir/atspi.py" announced >"$work/announced" 2>"$work/announced.log" &
+    pids+=($!)
+    wait_for "nobody listens to announcements" grep -qx ready "$work/announced"
+}
 check_box() { "$e2e_dir/atspi.py" check "$1" "$2"; }  # window title, check box text: ticked or unticked
 has_text() { texts "$1" | grep -xF -- "$2" >/dev/null; }  # window title, a whole text in it
 rows() { "$e2e_dir/atspi.py" rows "$1"; }

@@ -14,6 +14,7 @@
 #include "ui/kekkaF.h"
 #include "ui/main.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -28,6 +29,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -86,6 +89,19 @@ private:
         return QStringList { Mainform->Label1->text(), Mainform->Label3->text(), Mainform->Button11->text(),
             Mainform->Button12->text(), Mainform->windowTitle() }
         + Headers() + QStringList { AboutBox->ProductName->text() };
+    }
+
+    // Whether a button's caption in this font fits the rectangle that the style draws its content in.
+    static bool CaptionFits(const QPushButton* button, const QFont& font)
+    {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        if (button->autoDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        const QRect room = CaptionRoom(button, option);
+        const QSize text = QFontMetrics(font).size(Qt::TextShowMnemonic, button->text());
+        return text.width() <= room.width() && text.height() <= room.height();
     }
 
     // Answers the next modal box or dialog with `check`, which gets the widget, then closes it.
@@ -320,19 +336,22 @@ private slots:
         QTest::addColumn<int>("keyPixels");
         QTest::addColumn<QRect>("start");
         QTest::addColumn<QRect>("stop");
-        QTest::addColumn<int>("startPixels");
+        // Start's and Stop's designed size is the preset's; すたーと and すとっぷ do not fit their buttons
+        // at 43 and 21 px with the style's margin around them, and are drawn in the largest size that does.
+        QTest::addColumn<int>("startFitted");
+        QTest::addColumn<int>("stopFitted");
         QTest::addColumn<QList<int>>("labels"); // Label1 to Label4: left, top, pixels each
 
         QTest::newRow("large") << 0 << QSize(1004, 580) << QList<int> { 352, 562, 772 }
                                << QList<int> { 8, 124, 240, 366 } << QSize(200, 100) << 32 << QRect(16, 366, 153, 100)
-                               << QRect(184, 366, 153, 100) << 43
+                               << QRect(184, 366, 153, 100) << 40 << 41
                                << QList<int> { 8, 8, 27, 16, 48, 64, 8, 160, 27, 16, 200, 64 };
         QTest::newRow("standard") << 1 << QSize(640, 460) << QList<int> { 352, 448, 536 }
                                   << QList<int> { 8, 104, 200, 296 } << QSize(80, 85) << 32 << QRect(16, 296, 153, 85)
-                                  << QRect(184, 296, 153, 85) << 37
+                                  << QRect(184, 296, 153, 85) << 37 << 37
                                   << QList<int> { 8, 8, 27, 16, 48, 64, 8, 160, 27, 16, 200, 64 };
         QTest::newRow("small") << 2 << QSize(320, 260) << QList<int> { 176, 224, 268 } << QList<int> { 4, 52, 100, 140 }
-                               << QSize(40, 32) << 16 << QRect(8, 150, 76, 32) << QRect(92, 150, 76, 32) << 21
+                               << QSize(40, 32) << 16 << QRect(8, 150, 76, 32) << QRect(92, 150, 76, 32) << 19 << 19
                                << QList<int> { 4, 4, 13, 8, 24, 32, 4, 80, 13, 8, 100, 32 };
     }
 
@@ -346,7 +365,8 @@ private slots:
         QFETCH(int, keyPixels);
         QFETCH(QRect, start);
         QFETCH(QRect, stop);
-        QFETCH(int, startPixels);
+        QFETCH(int, startFitted);
+        QFETCH(int, stopFitted);
         QFETCH(QList<int>, labels);
 
         WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
@@ -368,7 +388,8 @@ private slots:
         }
         QCOMPARE(Mainform->Button11->geometry(), start);
         QCOMPARE(Mainform->Button12->geometry(), stop);
-        QCOMPARE(Mainform->Button12->font().pixelSize(), startPixels);
+        QCOMPARE(Mainform->Button11->font().pixelSize(), startFitted);
+        QCOMPARE(Mainform->Button12->font().pixelSize(), stopFitted);
         TLabel* texts[] = { Mainform->Label1, Mainform->Label2, Mainform->Label3, Mainform->Label4 };
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(texts[i]->pos(), QPoint(labels[i * 3], labels[i * 3 + 1]));
@@ -380,6 +401,66 @@ private slots:
         QVERIFY(Mainform->Button12->isEnabled());
         AnswerAfter(100, 4);
         QVERIFY(KekkaForm->isVisible());
+    }
+
+    void captionsFitTheirButtons_data()
+    {
+        QTest::addColumn<int>("preset"); // -1 as designed, 0 Large, 1 Standard, 2 Small
+        QTest::addColumn<bool>("kanji");
+        const char* names[] = { "designed", "large", "standard", "small" };
+        for (int preset = -1; preset <= 2; ++preset) {
+            for (const bool kanji : { false, true })
+                QTest::addRow("%s %s", names[preset + 1], kanji ? "kanji" : "kana") << preset << kanji;
+        }
+    }
+
+    // Every key and Start and Stop: the caption is drawn in its designed size where that fits the
+    // button, else in the largest size that fits; whichever of the caption and the size came last.
+    void captionsFitTheirButtons()
+    {
+        QFETCH(int, preset);
+        QFETCH(bool, kanji);
+        const SizePreset* presets[] = { &kLarge, &kStandard, &kSmall };
+        QAction* items[] = { Mainform->L1, Mainform->M1, Mainform->S2 };
+        const int keyPixels = preset < 0 ? 43 : PointsToPixels(presets[preset]->keyPoints);
+        const int startPixels = preset < 0 ? 32 : PointsToPixels(presets[preset]->startStop.points);
+        auto checkEveryButton = [&](const char* when) {
+            for (int b = 0; b <= 12; ++b) {
+                const auto* button = Mainform->findChild<QPushButton*>(QStringLiteral("Button%1").arg(b));
+                const QByteArray what = QStringLiteral("%1: Button%2 \"%3\" at %4 px")
+                                            .arg(QString::fromUtf8(when))
+                                            .arg(b)
+                                            .arg(button->text())
+                                            .arg(button->font().pixelSize())
+                                            .toUtf8();
+                QVERIFY2(CaptionFits(button, button->font()), what.constData());
+                if (QTest::currentTestFailed())
+                    return;
+                QFont font = button->font();
+                font.setPixelSize(b <= 10 ? keyPixels : startPixels);
+                if (CaptionFits(button, font)) {
+                    QVERIFY2(button->font().pixelSize() == font.pixelSize(), what.constData()); // as designed
+                } else {
+                    font.setPixelSize(button->font().pixelSize() + 1);
+                    QVERIFY2(!CaptionFits(button, font), what.constData()); // no larger size fits
+                }
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        };
+        Open();
+        Mainform->ApplyNotation(!kanji);
+        if (preset >= 0) {
+            (preset == 2 ? Mainform->L1 : Mainform->S2)->trigger();
+            items[preset]->trigger();
+        }
+        Mainform->ApplyNotation(kanji);
+        checkEveryButton("the notation over the size");
+        if (preset >= 0 && !QTest::currentTestFailed()) {
+            (preset == 2 ? Mainform->L1 : Mainform->S2)->trigger();
+            items[preset]->trigger();
+            checkEveryButton("the size over the notation");
+        }
     }
 
     void choosingAProblemFileDuringARun()
@@ -794,6 +875,69 @@ private slots:
         AnswerAfter(100, 2);
         Click(Mainform->Button12);
         QCOMPARE(Mainform->Progress->Text(), QString("○ 1/1")); // after Stop: the problems answered
+    }
+
+    // Assistive tools read the free cell and the typed digits as text, as they show.
+    void progressAndTypedDigitsAreReadAsText()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
+        Open();
+        QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(Mainform->Progress);
+        QAccessibleInterface* typed = QAccessible::queryAccessibleInterface(Mainform->TypedDigits);
+        QVERIFY(cell != nullptr && typed != nullptr);
+        QCOMPARE(cell->role(), QAccessible::StaticText);
+        QCOMPARE(typed->role(), QAccessible::StaticText);
+        QCOMPARE(cell->object(), static_cast<QObject*>(Mainform->Progress));
+        const auto read = [](QAccessibleInterface* text) { return text->text(QAccessible::Name); };
+        QCOMPARE(read(cell), QString());
+        Click(Mainform->Button11);
+        QCOMPARE(read(cell), QString("のこり 2"));
+        QTest::keyClick(Mainform, Qt::Key_1);
+        QCOMPARE(read(typed), QString("1"));
+        QTest::keyClick(Mainform, Qt::Key_Escape);
+        QCOMPARE(read(typed), QString());
+        AnswerAfter(100, 2);
+        QCOMPARE(read(cell), QString("のこり 1"));
+        AnswerAfter(100, 9);
+        AnswerAfter(100, 4);
+        QCOMPARE(read(cell), QString("○ 1/2"));
+        QCOMPARE(read(cell), Mainform->Progress->Text());
+    }
+
+    // Each change of those texts is announced once, with the new text. A platform without
+    // accessibility (offscreen) sends no announcement at all: the test ui_accessibility runs this
+    // on a display with the accessibility bus.
+    void textChangesAreAnnounced()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
+        Open();
+        if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+            QTRY_VERIFY(QAccessible::isActive());
+        if (!QAccessible::isActive())
+            QSKIP("no accessibility on this platform");
+        static QStringList* heard = nullptr;
+        QStringList announced;
+        heard = &announced;
+        struct Listening {
+            QAccessible::UpdateHandler previous;
+            ~Listening() { QAccessible::installUpdateHandler(previous); }
+        } listening { QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            QObject* source = event->object();
+            if (event->type() == QAccessible::NameChanged
+                && (source == Mainform->Progress || source == Mainform->TypedDigits))
+                *heard << source->objectName() + ": " + event->accessibleInterface()->text(QAccessible::Name);
+        }) };
+
+        Click(Mainform->Button11);
+        QTest::keyClick(Mainform, Qt::Key_1);
+        QTest::keyClick(Mainform, Qt::Key_Escape);
+        AnswerAfter(100, 2);
+        AnswerAfter(100, 9);
+        AnswerAfter(100, 4);
+        Mainform->SetProgressText(ToStd(Mainform->Progress->Text())); // the same text again
+        QCOMPARE(announced.join(" | "),
+            QString("ProgressCell: のこり 2 | TypedDigits: 1 | TypedDigits:  | ProgressCell: のこり 1 | "
+                    "ProgressCell: ○ 1/2"));
     }
 
     void longLoadShowsProgressAndCancelChangesNothing()
