@@ -86,7 +86,7 @@ QPalette AdwaitaDark()
 double Bar(const QFont& font)
 {
     const int pixels = QFontInfo(font).pixelSize();
-    return pixels >= 24 || (font.bold() && pixels * 3 >= 56) ? 3.0 : 4.5;
+    return pixels >= 24 || (font.bold() && pixels * 3 >= 56) ? kLargeTextContrast : kTextContrast;
 }
 
 // A widget as it paints itself, three times over: the strokes of small text then have a core in
@@ -206,7 +206,7 @@ public:
             } else if (auto* cell = qobject_cast<ProgressCell*>(w)) {
                 // The word over the number is half the number's size: small text.
                 if (!cell->Text().isEmpty())
-                    check(QStringLiteral(" \"%1\"").arg(cell->Text()), cell->rect(), 4.5);
+                    check(QStringLiteral(" \"%1\"").arg(cell->Text()), cell->rect(), kTextContrast);
             } else if (auto* grid = qobject_cast<FactGrid*>(w)) {
                 Grid(grid, Picture(grid), what);
                 SameSide(what + QStringLiteral(" empty cell"), Read(Picture(grid), EmptyCell(grid)).ground, window);
@@ -333,7 +333,7 @@ private:
                 const QPoint centre = view->mapFromScene(view->chart()->mapToPosition(p, series));
                 const QColor ground = Read(picture, QRect(centre - QPoint(12, 12), QSize(25, 25))).ground;
                 Check(what + QStringLiteral(" line \"%1\"").arg(series->name()), ContrastRatio(series->color(), ground),
-                    3.0, Name(series->color()) + QStringLiteral(" on ") + Name(ground));
+                    kGraphicsContrast, Name(series->color()) + QStringLiteral(" on ") + Name(ground));
             }
         }
         SameSide(what + QStringLiteral(" background"), Read(picture, view->viewport()->rect()).ground, window);

@@ -277,7 +277,7 @@ private slots:
     }
 
     // The figures WCAG 2 publishes for these pairs.
-    void contrastRatioIsWcags_data()
+    void contrastRatiosAreWcagsFigures_data()
     {
         QTest::addColumn<QColor>("a");
         QTest::addColumn<QColor>("b");
@@ -291,7 +291,7 @@ private slots:
         QTest::newRow("red on black") << QColor("#ff0000") << QColor("#000000") << 5.25;
         QTest::newRow("blue on white") << QColor("#0000ff") << QColor("#ffffff") << 8.59;
     }
-    void contrastRatioIsWcags()
+    void contrastRatiosAreWcagsFigures()
     {
         QFETCH(QColor, a);
         QFETCH(QColor, b);
