@@ -1,6 +1,7 @@
 #include "ui/FactGrid.h"
 
 #include "engine/Format.h"
+#include "ui/Contrast.h"
 #include "ui/GuiPlatform.h"
 
 #include <QHelpEvent>
@@ -24,7 +25,21 @@ const Look kLooks[] = {
     { QColor(230, 159, 0), Qt::black, "△" },
     { QColor(64, 64, 64), Qt::white, "×" },
 };
-const QColor kNotAsked(238, 238, 238);
+
+// The cells not asked yet and the lines between the cells: a light grey with white lines as
+// designed on a light window; on a dark one the palette's base with lines of the window's colour,
+// so that the grid is no bright block there. The three looks above keep their own colours on both:
+// their marks read on them anyway.
+struct Ground {
+    QColor notAsked;
+    QColor lines;
+};
+Ground GroundOn(const QPalette& palette)
+{
+    if (IsDark(palette.color(QPalette::Window)))
+        return { palette.color(QPalette::Base), palette.color(QPalette::Window) };
+    return { QColor(238, 238, 238), QColor(255, 255, 255) };
+}
 
 QString Seconds(std::int64_t tenths) { return FromStd(FormatTenthsFromMs(tenths * 100, System().DecimalSeparator())); }
 
@@ -77,7 +92,7 @@ QString FactGrid::Mark(int left, int right) const
 QColor FactGrid::Colour(int left, int right) const
 {
     const FactCell* cell = Cell(left, right);
-    return cell == nullptr ? kNotAsked : kLooks[static_cast<int>(cell->state)].fill;
+    return cell == nullptr ? GroundOn(palette()).notAsked : kLooks[static_cast<int>(cell->state)].fill;
 }
 
 QString FactGrid::ToolTip(int left, int right) const
@@ -108,6 +123,7 @@ QRect FactGrid::CellRect(int left, int right) const
 void FactGrid::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const Ground ground = GroundOn(palette());
     const QColor ink = palette().color(QPalette::WindowText);
     painter.setPen(ink);
     painter.drawText(QRect(0, 0, width(), kCell), Qt::AlignLeft | Qt::AlignVCenter, m_title);
@@ -120,8 +136,8 @@ void FactGrid::paintEvent(QPaintEvent*)
         for (int right = 0; right < m_extent; ++right) {
             const QRect r = CellRect(left, right);
             const FactCell* cell = Cell(left, right);
-            painter.fillRect(r, cell == nullptr ? kNotAsked : kLooks[static_cast<int>(cell->state)].fill);
-            painter.setPen(QColor(255, 255, 255));
+            painter.fillRect(r, Colour(left, right));
+            painter.setPen(ground.lines);
             painter.drawRect(r);
             if (cell != nullptr) {
                 painter.setPen(kLooks[static_cast<int>(cell->state)].ink);

@@ -26,6 +26,9 @@ public:
     QString Mark(int left, int right) const;
     QColor Colour(int left, int right) const;
     QString ToolTip(int left, int right) const;
+    // Where a cell is painted. Row -1 holds the numbers across and column -1 the numbers down; the
+    // title stands above row -1.
+    QRect CellRect(int left, int right) const;
 
     QSize sizeHint() const override;
 
@@ -35,7 +38,6 @@ protected:
 
 private:
     const FactCell* Cell(int left, int right) const;
-    QRect CellRect(int left, int right) const;
 
     char m_op;
     QString m_title;

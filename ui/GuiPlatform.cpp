@@ -1,5 +1,6 @@
 #include "ui/GuiPlatform.h"
 
+#include "ui/Contrast.h"
 #include "ui/Dialogs.h"
 #include "ui/X11FrameExtents.h"
 
@@ -46,17 +47,33 @@ QIcon ProgramIcon()
     return icon;
 }
 
-QColor PaintColour(TColor colour)
+QColor PaintColour(TColor colour, const QPalette& palette)
 {
     switch (colour) {
-    case clBlack:
-        return Qt::black;
     case clRed:
-        return Qt::red;
+        return KeepContrast(Qt::red, palette.color(QPalette::Window), kLargeTextContrast);
+    case clBlack:
     case clWindowText:
         break;
     }
-    return QApplication::palette().color(QPalette::WindowText);
+    return palette.color(QPalette::WindowText);
+}
+
+void KeepSelectionReadable()
+{
+    QPalette palette = QApplication::palette();
+    bool changed = false;
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        const QColor highlight = palette.color(group, QPalette::Highlight);
+        const QColor readable
+            = KeepContrast(highlight, palette.color(group, QPalette::HighlightedText), kListTextContrast);
+        if (readable != highlight) {
+            palette.setColor(group, QPalette::Highlight, readable);
+            changed = true;
+        }
+    }
+    if (changed) // a palette set at all would no longer follow the desktop's
+        QApplication::setPalette(palette);
 }
 
 void SetBounds(QWidget* widget, int left, int top, int width, int height)

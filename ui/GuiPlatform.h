@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMargins>
+#include <QPalette>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -36,8 +37,16 @@ QFont ProgramFont(int pixels);
 // nothing is looked up on disk.
 QIcon ProgramIcon();
 
-// The colour a logical colour paints in. clWindowText is the palette's text colour.
-QColor PaintColour(TColor colour);
+// The colour a logical colour paints in on a palette's window colour. Black is the palette's text
+// colour, as is clWindowText: on a dark palette black would not be seen. Red is pure red wherever
+// it keeps 3:1 against the window (enough for the judgement, which is large text in every size),
+// and the nearest red that does elsewhere: a lighter one on a dark window.
+QColor PaintColour(TColor colour, const QPalette& palette);
+
+// Darkens (or lightens) the application's selection colour where the selected text would not keep
+// the contrast of list text on it (4.5:1 under a focus frame), as on Qt's own light palette (3.7:1)
+// and on GTK's Adwaita dark (3.2:1). Every other colour stays the desktop's.
+void KeepSelectionReadable();
 
 // Left, top, width and height relative to the parent's client area.
 void SetBounds(QWidget* widget, int left, int top, int width, int height);

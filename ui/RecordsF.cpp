@@ -3,6 +3,7 @@
 #include "ui/RunChart.h"
 
 #include "ui/BackgroundJob.h"
+#include "ui/Contrast.h"
 #include "ui/Dialogs.h"
 #include "ui/FactGrid.h"
 #include "ui/GuiPlatform.h"
@@ -167,6 +168,9 @@ void TRecordsForm::FillList()
 {
     const QSignalBlocker quiet(RunList);
     RunList->clear();
+    // A file that cannot be counted is greyed, in a grey that still reads on the list's background.
+    const QColor unreadable
+        = KeepContrast(QColor(96, 96, 96), RunList->palette().color(QPalette::Base), kListTextContrast);
     QList<QTreeWidgetItem*> items;
     for (std::size_t i = 0; i < m_runs.size(); ++i) {
         const RunRecord& run = m_runs[i];
@@ -180,7 +184,7 @@ void TRecordsForm::FillList()
                     + QStringLiteral("）"));
             item->setFlags(Qt::ItemIsEnabled); // nothing in it to select
             for (int c = 0; c <= kNoteColumn; ++c)
-                item->setForeground(c, QColor(96, 96, 96));
+                item->setForeground(c, unreadable);
         } else {
             const QStringList figures = FigureTexts(Summarise({ &run }));
             for (int c = 0; c < figures.size(); ++c) {

@@ -2,6 +2,8 @@
 // the program loads when the records window is first made (see ui/RunChart.h).
 #include "ui/RunChart.h"
 
+#include "ui/Contrast.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
@@ -25,14 +27,17 @@ public:
         , m_percentAxis(new QValueAxis(m_chart))
         , m_secondsAxis(new QValueAxis(m_chart))
     {
+        // Light or dark as the window is, so that the chart is no bright panel on a dark desktop.
+        m_chart->setTheme(IsDark(palette().color(QPalette::Window)) ? QChart::ChartThemeDark : QChart::ChartThemeLight);
         m_chart->legend()->setAlignment(Qt::AlignBottom);
         for (QLineSeries* series : { m_percent, m_median }) {
             series->setPointsVisible(true);
             m_chart->addSeries(series);
         }
-        // Blue and orange, as in the grids: apart for a red-green colour deficiency.
-        m_percent->setColor(QColor(0, 114, 178));
-        m_median->setColor(QColor(230, 159, 0));
+        // Blue and orange, as in the grids: apart for a red-green colour deficiency. Each made darker
+        // or lighter where its line would not stand out from the chart's background.
+        m_percent->setColor(OnBackground(QColor(0, 114, 178)));
+        m_median->setColor(OnBackground(QColor(230, 159, 0)));
         m_percentAxis->setRange(0, 100);
         m_percentAxis->setLabelFormat(QStringLiteral("%d"));
         m_secondsAxis->setLabelFormat(QStringLiteral("%.1f"));
@@ -80,6 +85,17 @@ public:
     }
 
 private:
+    QColor OnBackground(QColor colour) const
+    {
+        const QBrush background = m_chart->backgroundBrush();
+        if (background.gradient() == nullptr)
+            return KeepContrast(colour, background.color(), kGraphicsContrast);
+        // A gradient of one lightness side: moving away from each stop keeps clear of those before.
+        for (const QGradientStop& stop : background.gradient()->stops())
+            colour = KeepContrast(colour, stop.second, kGraphicsContrast);
+        return colour;
+    }
+
     QChart* m_chart;
     QLineSeries* m_percent;
     QLineSeries* m_median;

@@ -32,6 +32,7 @@ TDrillForm* DrillWindow() { return Desk->Drill(); }
 
 void CreateWindows()
 {
+    KeepSelectionReadable();
     Mainform = new TMainform;
     AboutBox = new TAboutBox;
     KekkaForm = new TKekkaForm;

@@ -398,7 +398,8 @@ void TMainform::SetJudgementColour(TColor colour)
 {
     m_judgementColour = colour;
     QPalette palette = Label4->palette();
-    palette.setColor(QPalette::WindowText, PaintColour(colour));
+    // On the palette the label stands on: its own holds the colour of the judgement before.
+    palette.setColor(QPalette::WindowText, PaintColour(colour, Label4->parentWidget()->palette()));
     Label4->setPalette(palette);
 }
 

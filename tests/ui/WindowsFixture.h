@@ -3,6 +3,7 @@
 // What every window test starts from: the windows made afresh over an empty program folder of
 // its own, on a platform whose clock and date the test sets, with message boxes recorded; and
 // all of it undone afterwards, test hooks included.
+#include "engine/Cp932.h"
 #include "engine/QuizState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
@@ -15,11 +16,34 @@
 #include <QApplication>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+// A results file of the rows given as "3+4 ○ 2.5", in code page 932 with CR LF.
+inline std::string ResultsFile(const QStringList& rows)
+{
+    std::string utf8 = "回数,問題,答え,結果,時間\r\n";
+    for (int i = 0; i < rows.size(); ++i) {
+        const QStringList parts = rows[i].split(' ');
+        const QString problem = parts[0];
+        const int op = problem.indexOf(QRegularExpression("[+-]"));
+        const int left = problem.left(op).toInt();
+        const int right = problem.mid(op + 1).toInt();
+        const int answer = problem[op] == '+' ? left + right : left - right;
+        utf8 += QStringLiteral("%1,%2,%3,%4,%5\r\n")
+                    .arg(i + 1)
+                    .arg(problem)
+                    .arg(answer)
+                    .arg(parts[1], parts[2])
+                    .toStdString();
+    }
+    return Utf8ToCp932(utf8).value();
+}
 
 // Every progress dialog that shows while it lives, as the user sees one appear; `onShow` may answer
 // each as it appears.

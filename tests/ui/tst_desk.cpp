@@ -35,31 +35,6 @@
 #include <stdexcept>
 #include <thread>
 
-namespace {
-
-// A results file of the rows given as "3+4 ○ 2.5", in code page 932 with CR LF.
-std::string ResultsFile(const QStringList& rows)
-{
-    std::string utf8 = "回数,問題,答え,結果,時間\r\n";
-    for (int i = 0; i < rows.size(); ++i) {
-        const QStringList parts = rows[i].split(' ');
-        const QString problem = parts[0];
-        const int op = problem.indexOf(QRegularExpression("[+-]"));
-        const int left = problem.left(op).toInt();
-        const int right = problem.mid(op + 1).toInt();
-        const int answer = problem[op] == '+' ? left + right : left - right;
-        utf8 += QStringLiteral("%1,%2,%3,%4,%5\r\n")
-                    .arg(i + 1)
-                    .arg(problem)
-                    .arg(answer)
-                    .arg(parts[1], parts[2])
-                    .toStdString();
-    }
-    return Utf8ToCp932(utf8).value();
-}
-
-} // namespace
-
 class tst_desk : public QObject, WindowsFixture {
     Q_OBJECT
 

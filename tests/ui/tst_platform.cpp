@@ -1,8 +1,10 @@
 // The layer between the windows and the desktop, offscreen: the file dialogs never open the files
 // they list, the records chart's module says why it cannot be used, the program's icon has a
-// picture for every size, and the desktop opener says in the log why a document did not open.
+// picture for every size, the desktop opener says in the log why a document did not open, and the
+// colours the program chooses keep their contrast on any palette.
 #include "tests/support/TempDir.h"
 #include "ui/About.h"
+#include "ui/Contrast.h"
 #include "ui/DesktopOpen.h"
 #include "ui/Dialogs.h"
 #include "ui/GuiPlatform.h"
@@ -272,6 +274,100 @@ private slots:
         QTest::ignoreMessage(
             QtInfoMsg, QRegularExpression(QRegularExpression::escape(why) + ".*" + QRegularExpression::escape(folder)));
         QVERIFY(!OpenDocument(folder + "pikuno.chm"));
+    }
+
+    // The figures WCAG 2 publishes for these pairs.
+    void contrastRatiosAreWcagsFigures_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor("#000000") << QColor("#ffffff") << 21.0;
+        QTest::newRow("white on black") << QColor("#ffffff") << QColor("#000000") << 21.0;
+        QTest::newRow("a colour on itself") << QColor("#308cc6") << QColor("#308cc6") << 1.0;
+        QTest::newRow("#767676 on white") << QColor("#767676") << QColor("#ffffff") << 4.54;
+        QTest::newRow("#777777 on white") << QColor("#777777") << QColor("#ffffff") << 4.48;
+        QTest::newRow("red on white") << QColor("#ff0000") << QColor("#ffffff") << 4.00;
+        QTest::newRow("red on black") << QColor("#ff0000") << QColor("#000000") << 5.25;
+        QTest::newRow("blue on white") << QColor("#0000ff") << QColor("#ffffff") << 8.59;
+    }
+    void contrastRatiosAreWcagsFigures()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(qAbs(ContrastRatio(a, b) - ratio) < 0.005, qPrintable(QString::number(ContrastRatio(a, b))));
+    }
+
+    // The judgement's black is the palette's text colour; its red is pure red wherever that keeps
+    // 3:1 against the window, and elsewhere the nearest red that does.
+    void judgementColoursReadOnEveryWindow_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<int>("red"); // 0: pure red; 1: a lighter red; -1: a darker one
+        QTest::newRow("Qt's light palette") << QColor("#efefef") << QColor("#000000") << 0;
+        QTest::newRow("GTK's Adwaita dark") << QColor("#323232") << QColor("#f0f0f0") << 0;
+        QTest::newRow("black") << QColor("#000000") << QColor("#ffffff") << 0;
+        QTest::newRow("a dark grey window") << QColor("#505050") << QColor("#ffffff") << 1;
+        QTest::newRow("a light grey window") << QColor("#c0c0c0") << QColor("#000000") << -1;
+    }
+    void judgementColoursReadOnEveryWindow()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        QFETCH(int, red);
+        QPalette palette;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        QCOMPARE(PaintColour(clBlack, palette), text);
+        QCOMPARE(PaintColour(clWindowText, palette), text);
+        const QColor painted = PaintColour(clRed, palette);
+        QVERIFY2(ContrastRatio(painted, window) >= 3.0, qPrintable(painted.name()));
+        if (red == 0) {
+            QCOMPARE(painted, QColor(Qt::red));
+            return;
+        }
+        const QColor hsl = painted.toHsl();
+        QCOMPARE(hsl.hslHue(), 0);
+        QVERIFY(hsl.hslSaturation() > 250);
+        QCOMPARE(hsl.lightness() > QColor(Qt::red).lightness(), red > 0);
+        // The nearest: one step of lightness back toward pure red falls short.
+        const QColor nearer = QColor::fromHsl(0, 255, hsl.lightness() - red);
+        QVERIFY2(ContrastRatio(nearer, window) < 3.0, qPrintable(nearer.name()));
+    }
+
+    // The application's selection reads at the contrast of list text; a desktop's that reads already
+    // stays as it is.
+    void selectionKeepsItsContrast_data()
+    {
+        QTest::addColumn<QColor>("highlight");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("Qt's light palette") << QColor("#308cc6") << QColor("#ffffff") << true;
+        QTest::newRow("GTK's Adwaita dark") << QColor("#308cc6") << QColor("#f0f0f0") << true;
+        QTest::newRow("light text on a dark blue") << QColor("#1b4f72") << QColor("#ffffff") << false;
+        QTest::newRow("dark text on a light blue") << QColor("#a6d0f0") << QColor("#000000") << false;
+        QTest::newRow("dark text on a mid blue") << QColor("#3d8fd0") << QColor("#101010") << true;
+    }
+    void selectionKeepsItsContrast()
+    {
+        QFETCH(QColor, highlight);
+        QFETCH(QColor, text);
+        QFETCH(bool, changed);
+        const QPalette before = QApplication::palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::Highlight, highlight);
+        palette.setColor(QPalette::HighlightedText, text);
+        QApplication::setPalette(palette);
+        KeepSelectionReadable();
+        for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+            const QColor now = QApplication::palette().color(group, QPalette::Highlight);
+            QCOMPARE(now != highlight, changed);
+            QVERIFY2(ContrastRatio(now, text) >= kListTextContrast, qPrintable(now.name()));
+            QCOMPARE(now.hslHue(), highlight.hslHue());
+        }
+        QApplication::setPalette(before);
     }
 };
 
