@@ -152,8 +152,18 @@ QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog)
     return { std::max(left, 0), std::max(top, 0) };
 }
 
-void ShowModeless(QWidget* window, bool& placed, const std::function<QPoint()>& firstPlace)
+void KeepAbove(QWidget* window, const QWidget* owner)
 {
+    QWindow* parent = owner != nullptr ? owner->window()->windowHandle() : nullptr;
+    if (parent == nullptr)
+        return;
+    window->winId(); // the native window must exist to take a parent
+    window->windowHandle()->setTransientParent(parent);
+}
+
+void ShowModeless(QWidget* window, const QWidget* owner, bool& placed, const std::function<QPoint()>& firstPlace)
+{
+    KeepAbove(window, owner);
     if (!window->isVisible()) {
         if (!placed) {
             const QPoint frame = firstPlace();

@@ -62,9 +62,15 @@ void MakeTeacherWindow(QWidget* window, const QString& name, int width, int heig
 // sizes (the dialog's own frame included), fractions toward zero, no coordinate below 0.
 QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog);
 
-// Shows a window that is not modal, at `firstPlace` the first time it is ever shown and where it
-// was left after that, and brings it to the front. A window already open is only brought forward.
-void ShowModeless(QWidget* window, bool& placed, const std::function<QPoint()>& firstPlace);
+// Keeps a window above its owner, the window that opened it, as a transient window of it: Wayland
+// and window managers without "stay on top" keep a window above only its own parent. Nothing when
+// there is no owner.
+void KeepAbove(QWidget* window, const QWidget* owner);
+
+// Shows a window that is not modal above its owner (KeepAbove), at `firstPlace` the first time it is
+// ever shown and where it was left after that, and brings it to the front. A window already open is
+// only brought forward.
+void ShowModeless(QWidget* window, const QWidget* owner, bool& placed, const std::function<QPoint()>& firstPlace);
 
 // The system's button-face colour as a window's background.
 void UseButtonFace(QWidget* window);

@@ -31,8 +31,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -839,6 +841,52 @@ private slots:
         QCOMPARE(m_messages.size(), size_t(0)); // a cancel says nothing
     }
 
+    // Every window and box stays above the window that opened it: that window is its transient
+    // parent, which Wayland and window managers without "stay on top" keep below it.
+    void everyWindowAndBoxStaysAboveTheWindowThatOpenedIt()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n");
+        Open();
+        const auto ownerOf = [](const QWidget* window) -> QWidget* {
+            QWindow* parent = window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (parent != nullptr && w->windowHandle() == parent)
+                    return w;
+            return nullptr;
+        };
+        Mainform->O1->trigger();
+        Mainform->About1->trigger();
+        Click(Mainform->Button11);
+        AnswerAfter(100, 2);
+        QVERIFY(KekkaForm->isVisible() && OpForm->isVisible() && AboutBox->isVisible());
+        QCOMPARE(ownerOf(KekkaForm), Mainform);
+        QCOMPARE(ownerOf(OpForm), Mainform);
+        QCOMPARE(ownerOf(AboutBox), Mainform);
+
+        // The boxes and the file dialogs, of the main window and of the options dialog.
+        TestHooks::RecordMessages(nullptr);
+        const std::pair<QWidget*, std::function<void()>> opened[] = {
+            { Mainform, [] { Mainform->ShowWarning("…", "警告"); } },
+            { Mainform, [] { ShowErrorReport(Mainform, "…"); } },
+            { Mainform, [] { Mainform->N3->trigger(); } },
+            { OpForm, [] { QTest::mouseClick(OpForm->Button3, Qt::LeftButton); } },
+        };
+        for (const auto& [opener, open] : opened) {
+            QWidget* owner = nullptr;
+            AtNextModal([&](QWidget* modal) { owner = ownerOf(modal); });
+            open();
+            QCOMPARE(owner, opener);
+        }
+
+        // The dialog of a long read at Start.
+        ProgressDialogWatch shown;
+        QVERIFY(Mainform->KeepLoading(10, 100));
+        m_platform->monotonicMs += 300;
+        QVERIFY(Mainform->KeepLoading(50, 100));
+        QCOMPARE(shown.Count(), 1);
+        QCOMPARE(ownerOf(shown.Last()), Mainform);
+    }
+
     void windowsStandAlone()
     {
         // Each window builds and works without the others: they meet only through signals.
@@ -848,7 +896,7 @@ private slots:
         user.current = 2;
         user.output = false;
         user.problems[1] = Problem { 3, 4, "+", 1.5f, true };
-        results.ShowResults();
+        results.ShowResults(nullptr);
         QCOMPARE(results.ListView1->topLevelItem(0)->text(1), QString("3+4"));
 
         TAboutBox about;
