@@ -40,15 +40,17 @@ QColor PaintColour(TColor colour);
 // Left, top, width and height relative to the parent's client area.
 void SetBounds(QWidget* widget, int left, int top, int width, int height);
 
-// The frame that the window manager draws around a window, asked for before the window is mapped so
-// that it maps at its outer size at once. Nothing when no window manager answers; then the frame is
-// known only once the window is framed.
+// The frame that the window manager draws around a window, in logical pixels. Under X11 only the
+// manager's word counts, asked for before the window is mapped so that it maps at its outer size at
+// once. Nothing when nobody tells it: an X11 manager that does not say it, or Wayland, where the
+// compositor frames and places windows.
 std::optional<QMargins> FrameMargins(QWidget* window);
 
-// A window's outer size, frame and title bar included where a window manager draws them. Asked
-// before the window is mapped, the frame's size lets it map at its outer size at once; a window
-// manager that does not tell it beforehand gets the size made right once it has framed the window.
-void SetOuterSize(QWidget* window, int width, int height);
+// Gives a window its outer size, frame and title bar included where the window manager tells its
+// frame, and a client area of at least `leastClient` (what its layout needs) whatever the frame. An
+// X11 manager that tells the frame only later gets the size made right then. Says on pikuno.layout
+// which way was taken.
+void SetOuterSize(QWidget* window, QSize outer, QSize leastClient);
 QSize OuterSize(const QWidget* window);
 
 // A fixed-size dialog frame with a close box only, above every ordinary window, with the client
@@ -102,3 +104,9 @@ bool PressFocusedButton(QWidget* window, QKeyEvent* event);
 
 QString FromStd(const std::string& text);
 std::string ToStd(const QString& text);
+
+namespace TestHooks {
+// Stands in for the window manager: the frame it tells for a window, or nothing when it tells none.
+// Without it, the desktop's own word.
+void TellWindowFrames(std::function<std::optional<QMargins>(const QWidget*)> frame);
+}

@@ -33,6 +33,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -382,6 +383,75 @@ private slots:
         QVERIFY(Mainform->Button12->isEnabled());
         AnswerAfter(100, 4);
         QVERIFY(KekkaForm->isVisible());
+    }
+
+    // Whatever frame the window manager tells, no key or button is cut: the window keeps its outer
+    // size where the frame leaves the layout room enough, and grows to what the layout needs (its
+    // controls, with as much room right and below as it leaves left and above) where it would not. A
+    // window manager that tells no frame leaves the client at the outer size.
+    void noKeyOrButtonIsCutWhateverTheFrame_data()
+    {
+        QTest::addColumn<int>("preset"); // -1 as designed, 0 Large, 1 Standard, 2 Small
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("client"); // empty: what the layout needs
+
+        const QMargins openbox(1, 20, 1, 5);
+        // The whole window Weston's Xwayland manager frames a window in, its shadow included.
+        const QMargins weston(38, 59, 38, 38);
+        QTest::newRow("designed, openbox") << -1 << true << openbox << QSize(638, 435);
+        QTest::newRow("designed, Weston's window with its shadow") << -1 << true << weston << QSize();
+        QTest::newRow("designed, no frame told") << -1 << false << QMargins() << QSize(640, 460);
+        QTest::newRow("large, openbox") << 0 << true << openbox << QSize(1002, 555);
+        QTest::newRow("large, Weston's window with its shadow") << 0 << true << weston << QSize();
+        QTest::newRow("standard, Weston's window with its shadow") << 1 << true << weston << QSize();
+        QTest::newRow("small, openbox") << 2 << true << openbox << QSize(318, 235);
+        QTest::newRow("small, Weston's window with its shadow") << 2 << true << weston << QSize();
+        QTest::newRow("small, no frame told") << 2 << false << QMargins() << QSize(320, 260);
+        QTest::newRow("small, a frame wider than the window") << 2 << true << QMargins(200, 200, 200, 200) << QSize();
+    }
+
+    void noKeyOrButtonIsCutWhateverTheFrame()
+    {
+        QFETCH(int, preset);
+        QFETCH(bool, told);
+        QFETCH(QMargins, frame);
+        QFETCH(QSize, client);
+        DestroyWindows();
+        TestHooks::TellWindowFrames(
+            [told, frame](const QWidget*) { return told ? std::optional(frame) : std::nullopt; });
+        CreateWindows();
+        Open();
+        if (preset >= 0)
+            (preset == 0 ? Mainform->L1 : preset == 1 ? Mainform->M1 : Mainform->S2)->trigger();
+
+        QList<QWidget*> controls { Mainform->Button11, Mainform->Button12, Mainform->Progress };
+        for (int k = 0; k <= 10; ++k)
+            controls << Mainform->Key(k);
+        const QWidget* central = Mainform->centralWidget();
+        const QRect room(QPoint(0, 0), central->size());
+        for (const QWidget* control : controls)
+            QVERIFY2(room.contains(control->geometry()),
+                qPrintable(QString("%1 is cut: it stands at %2,%3 %4x%5 in %6x%7")
+                               .arg(control->objectName())
+                               .arg(control->x())
+                               .arg(control->y())
+                               .arg(control->width())
+                               .arg(control->height())
+                               .arg(room.width())
+                               .arg(room.height())));
+        if (client.isEmpty()) {
+            QRect taken;
+            int margin = INT_MAX;
+            for (const QWidget* control : controls + QList<QWidget*> { Mainform->Label1, Mainform->Label3 }) {
+                taken |= control->geometry();
+                margin = std::min({ margin, control->x(), control->y() });
+            }
+            client = QSize(taken.right() + 1 + margin,
+                Mainform->menuBar()->height() + taken.bottom() + 1 + margin + Mainform->StatusBar1->height());
+        }
+        QCOMPARE(Mainform->size(), client);
+        QCOMPARE(central->height(), client.height() - Mainform->menuBar()->height() - Mainform->StatusBar1->height());
     }
 
     void choosingAProblemFileDuringARun()
