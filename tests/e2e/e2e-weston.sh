@@ -127,6 +127,14 @@ press_until() {  # key, what it failed to do, condition...
     fail "$platform: $what"
 }
 
+# Whether an X11 window's Motif hints hold neither minimise nor maximise, as a function (0x08, 0x10)
+# or as a decoration (0x20, 0x40): a close box alone.
+close_box_only() {
+    local functions decorations
+    read -r _ functions decorations _ <<<"$(DISPLAY=$xwayland xprop -id "$1" _MOTIF_WM_HINTS | sed 's/.*= //; s/,//g')"
+    [ -n "$decorations" ] && (((functions & 0x18) == 0 && (decorations & 0x60) == 0))
+}
+
 # Runs the program under Weston once: `x11` through Xwayland, `wayland` natively.
 scenario() {
     local folder="$work/$1" left top width height x1 y1 rl rt rr rb
@@ -183,6 +191,11 @@ scenario() {
         results=$(DISPLAY=$xwayland window 'けっかひょうじ') || fail "no results window on Xwayland"
         DISPLAY=$xwayland xprop -id "$results" WM_TRANSIENT_FOR | grep -q "# $(printf '0x%x' "$main")\$" \
             || fail "the results window is not transient for the main window"
+        # Both ask for a close box alone, and the results window for one size: no maximise button.
+        close_box_only "$main" || fail "the main window asks for more than a close box"
+        close_box_only "$results" || fail "the results window asks for more than a close box"
+        DISPLAY=$xwayland xprop -id "$results" WM_NORMAL_HINTS | grep -q 'maximum size: 400 by 356' \
+            || fail "the results window is not of one size: $(DISPLAY=$xwayland xprop -id "$results" WM_NORMAL_HINTS)"
     fi
 
     # The main window clicked where the results window does not cover it, where the click shows that
