@@ -52,7 +52,7 @@ TAboutBox::TAboutBox()
 
 void TAboutBox::FormCreate() { Copyright->SetText(QStringLiteral("Copyright (C) 2026 数遊帳をつくるなかま")); }
 
-void TAboutBox::ShowBox(const QWidget* centreOn)
+void TAboutBox::ShowBox(const QWidget* owner)
 {
     if (OKButton->icon().isNull()) {
         // The pictures wait for the first showing: most runs of the program never open the box.
@@ -60,7 +60,7 @@ void TAboutBox::ShowBox(const QWidget* centreOn)
         ProgramIcon->setPixmap(::ProgramIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
         OKButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     }
-    ShowModeless(this, m_placed, [this, centreOn] { return CentredOn(centreOn, this); });
+    ShowModeless(this, owner, m_placed, [this, owner] { return CentredOn(owner, this); });
     OKButton->setFocus();
 }
 

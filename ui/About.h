@@ -26,8 +26,9 @@ public:
     void FormCreate();
     void ApplyNotation(bool kanji);
 
-    // Shows the box (centred on the given window the first time) and brings it to the front.
-    void ShowBox(const QWidget* centreOn);
+    // Shows the box above the window that opens it (centred on it the first time) and brings it to
+    // the front.
+    void ShowBox(const QWidget* owner);
 
 private:
     bool m_placed = false;

@@ -136,10 +136,10 @@ TCheckForm::TCheckForm()
     ApplyNotation(false);
 }
 
-void TCheckForm::ShowFor(const QString& path, const OpenDialogSetup& choose)
+void TCheckForm::ShowFor(const QWidget* owner, const QString& path, const OpenDialogSetup& choose)
 {
     m_choose = choose;
-    ShowModeless(this, m_placed, [] { return QPoint(120, 80); });
+    ShowModeless(this, owner, m_placed, [] { return QPoint(120, 80); });
     CheckFile(path);
 }
 

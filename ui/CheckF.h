@@ -25,9 +25,9 @@ public:
     QLabel* SummaryLabel;
     QPushButton* CloseButton;
 
-    // Shows the window for the file (the problem file in use), and checks it. `choose` is where the
-    // choose button's dialog starts.
-    void ShowFor(const QString& path, const OpenDialogSetup& choose);
+    // Shows the window above the window that opens it, for the file (the problem file in use), and
+    // checks it. `choose` is where the choose button's dialog starts.
+    void ShowFor(const QWidget* owner, const QString& path, const OpenDialogSetup& choose);
     // Checks another file in the open window.
     void CheckFile(const QString& path);
     void ChooseButtonClick();

@@ -113,9 +113,9 @@ void TDrillForm::SaveButtonClick()
     });
 }
 
-void TDrillForm::ShowForm(const QWidget* centreOn)
+void TDrillForm::ShowForm(const QWidget* owner, const QWidget* centreOn)
 {
-    ShowModeless(this, m_placed, [this, centreOn] { return CentredOn(centreOn, this); });
+    ShowModeless(this, owner, m_placed, [this, centreOn] { return CentredOn(centreOn, this); });
 }
 
 void TDrillForm::ApplyNotation(bool kanji)

@@ -30,7 +30,8 @@ public:
 
     DrillPlan Plan() const;
     void SaveButtonClick();
-    void ShowForm(const QWidget* centreOn);
+    // Shows the window above the window that opens it, centred on `centreOn` the first time.
+    void ShowForm(const QWidget* owner, const QWidget* centreOn);
     void ApplyNotation(bool kanji);
 
 signals:

@@ -2,6 +2,7 @@
 
 #include "ui/Contrast.h"
 #include "ui/Dialogs.h"
+#include "ui/Logging.h"
 #include "ui/X11FrameExtents.h"
 
 #include <QApplication>
@@ -81,67 +82,101 @@ void SetBounds(QWidget* widget, int left, int top, int width, int height)
     widget->setGeometry(left, top, width, height);
 }
 
-std::optional<QMargins> FrameMargins(QWidget* window)
-{
-    if (window->isVisible()) // framed already: Qt knows the frame
-        return window->windowHandle()->frameMargins();
-    window->winId(); // the native window must exist to be asked about
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return AskFrameExtents(window);
-    // Other platforms (offscreen among them) know their frame as soon as the window exists.
-    return window->windowHandle()->frameMargins();
-}
-
 namespace {
 
-// Makes a window's outer size right once a window manager that did not tell its frame beforehand
-// has framed it, then goes.
-class OuterSizeOnceFramed : public QObject {
+std::function<std::optional<QMargins>(const QWidget*)> g_toldFrame;
+
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// A window's frame and how it is known, for the log.
+struct Frame {
+    std::optional<QMargins> margins;
+    const char* how;
+};
+
+Frame FrameOf(QWidget* window)
+{
+    if (g_toldFrame) {
+        const std::optional<QMargins> told = g_toldFrame(window);
+        return { told, told ? "told by the test" : "not told by the test" };
+    }
+    window->winId(); // the native window must exist to be asked about
+    if (OnX11()) {
+        // Only the manager's word: the window it frames a window in may hold a shadow as well.
+        if (window->isVisible()) {
+            const std::optional<QMargins> told = ToldFrameExtents(window);
+            return { told, told ? "told by the window manager" : "not told by the window manager" };
+        }
+        const std::optional<QMargins> asked = AskFrameExtents(window);
+        return { asked, asked ? "told by the window manager before mapping" : "not told by the window manager yet" };
+    }
+    if (OnWayland())
+        return { std::nullopt, "the compositor's, wherever it places the window" };
+    // Other platforms (offscreen among them) know their frame as soon as the window exists.
+    return { window->windowHandle()->frameMargins(), "the platform's" };
+}
+
+// Gives a window its outer size once an X11 window manager that did not tell its frame beforehand
+// tells it, then goes.
+class OuterSizeOnceTold : public QObject {
 public:
-    OuterSizeOnceFramed(QWidget* window, QSize outer)
+    OuterSizeOnceTold(QWidget* window, QSize outer, QSize leastClient)
         : QObject(window)
-        , m_window(window)
-        , m_outer(outer)
+        , m_watch(window, [this, window, outer, leastClient] {
+            // Not from inside the native event: the resize goes back to the X server.
+            QTimer::singleShot(0, window, [window, outer, leastClient] { SetOuterSize(window, outer, leastClient); });
+            deleteLater();
+        })
     {
-        window->installEventFilter(this);
     }
     static void Forget(QWidget* window)
     {
         // No Q_OBJECT here, so findChildren would take every child for one of these.
         const QObjectList children = window->children();
         for (QObject* child : children) {
-            if (auto* pending = dynamic_cast<OuterSizeOnceFramed*>(child))
+            if (auto* pending = dynamic_cast<OuterSizeOnceTold*>(child))
                 delete pending;
         }
     }
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
-            && m_window->frameGeometry().size() != m_window->geometry().size()) {
-            QTimer::singleShot(0, m_window,
-                [window = m_window, outer = m_outer] { SetOuterSize(window, outer.width(), outer.height()); });
-            deleteLater();
-        }
-        return false;
-    }
-
 private:
-    QWidget* m_window;
-    QSize m_outer;
+    FrameExtentsWatch m_watch;
 };
+
+// The outer size less the frame where the frame is told, the outer size itself where it is not
+// (the client keeps the size it was given); never less than what the layout needs.
+QSize ClientSizeFor(QSize outer, const std::optional<QMargins>& frame, QSize leastClient)
+{
+    return (frame ? outer.shrunkBy(*frame) : outer).expandedTo(leastClient);
+}
 
 } // namespace
 
-void SetOuterSize(QWidget* window, int width, int height)
+std::optional<QMargins> FrameMargins(QWidget* window) { return FrameOf(window).margins; }
+
+void SetOuterSize(QWidget* window, QSize outer, QSize leastClient)
 {
-    OuterSizeOnceFramed::Forget(window);
-    const std::optional<QMargins> frame = FrameMargins(window);
-    const QMargins m = frame.value_or(QMargins());
-    window->resize(width - m.left() - m.right(), height - m.top() - m.bottom());
-    if (!frame)
-        new OuterSizeOnceFramed(window, QSize(width, height));
+    OuterSizeOnceTold::Forget(window);
+    const Frame frame = FrameOf(window);
+    const QSize client = ClientSizeFor(outer, frame.margins, leastClient);
+    window->resize(client);
+    if (!frame.margins && OnX11())
+        new OuterSizeOnceTold(window, outer, leastClient);
+
+    const auto size = [](QSize s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); };
+    QString how = QStringLiteral("; frame ") + QString::fromLatin1(frame.how);
+    if (frame.margins) {
+        const QMargins& m = *frame.margins;
+        how += QStringLiteral(": %1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
+    } else {
+        how += QStringLiteral(": none subtracted");
+    }
+    if (client != ClientSizeFor(outer, frame.margins, {}))
+        how += QStringLiteral("; raised to the %1 the layout needs").arg(size(leastClient));
+    qCInfo(lcLayout).noquote().nospace() << window->objectName() << ": client " << size(client)
+                                         << " for the outer size " << size(outer) << how;
 }
 
 QSize OuterSize(const QWidget* window) { return window->frameGeometry().size(); }
@@ -172,8 +207,18 @@ QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog)
     return { std::max(left, 0), std::max(top, 0) };
 }
 
-void ShowModeless(QWidget* window, bool& placed, const std::function<QPoint()>& firstPlace)
+void KeepAbove(QWidget* window, const QWidget* owner)
 {
+    QWindow* parent = owner != nullptr ? owner->window()->windowHandle() : nullptr;
+    if (parent == nullptr)
+        return;
+    window->winId(); // the native window must exist to take a parent
+    window->windowHandle()->setTransientParent(parent);
+}
+
+void ShowModeless(QWidget* window, const QWidget* owner, bool& placed, const std::function<QPoint()>& firstPlace)
+{
+    KeepAbove(window, owner);
     if (!window->isVisible()) {
         if (!placed) {
             const QPoint frame = firstPlace();
@@ -312,3 +357,7 @@ bool PressFocusedButton(QWidget* window, QKeyEvent* event)
 QString FromStd(const std::string& text) { return QString::fromStdString(text); }
 
 std::string ToStd(const QString& text) { return text.toStdString(); }
+
+namespace TestHooks {
+void TellWindowFrames(std::function<std::optional<QMargins>(const QWidget*)> frame) { g_toldFrame = std::move(frame); }
+}

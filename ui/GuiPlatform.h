@@ -51,15 +51,17 @@ void KeepSelectionReadable();
 // Left, top, width and height relative to the parent's client area.
 void SetBounds(QWidget* widget, int left, int top, int width, int height);
 
-// The frame that the window manager draws around a window, asked for before the window is mapped so
-// that it maps at its outer size at once. Nothing when no window manager answers; then the frame is
-// known only once the window is framed.
+// The frame that the window manager draws around a window, in logical pixels. Under X11 only the
+// manager's word counts, asked for before the window is mapped so that it maps at its outer size at
+// once. Nothing when nobody tells it: an X11 manager that does not say it, or Wayland, where the
+// compositor frames and places windows.
 std::optional<QMargins> FrameMargins(QWidget* window);
 
-// A window's outer size, frame and title bar included where a window manager draws them. Asked
-// before the window is mapped, the frame's size lets it map at its outer size at once; a window
-// manager that does not tell it beforehand gets the size made right once it has framed the window.
-void SetOuterSize(QWidget* window, int width, int height);
+// Gives a window its outer size, frame and title bar included where the window manager tells its
+// frame, and a client area of at least `leastClient` (what its layout needs) whatever the frame. An
+// X11 manager that tells the frame only later gets the size made right then. Says on pikuno.layout
+// which way was taken.
+void SetOuterSize(QWidget* window, QSize outer, QSize leastClient);
 QSize OuterSize(const QWidget* window);
 
 // A fixed-size dialog frame with a close box only, above every ordinary window, with the client
@@ -73,9 +75,15 @@ void MakeTeacherWindow(QWidget* window, const QString& name, int width, int heig
 // sizes (the dialog's own frame included), fractions toward zero, no coordinate below 0.
 QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog);
 
-// Shows a window that is not modal, at `firstPlace` the first time it is ever shown and where it
-// was left after that, and brings it to the front. A window already open is only brought forward.
-void ShowModeless(QWidget* window, bool& placed, const std::function<QPoint()>& firstPlace);
+// Keeps a window above its owner, the window that opened it, as a transient window of it: Wayland
+// and window managers without "stay on top" keep a window above only its own parent. Nothing when
+// there is no owner.
+void KeepAbove(QWidget* window, const QWidget* owner);
+
+// Shows a window that is not modal above its owner (KeepAbove), at `firstPlace` the first time it is
+// ever shown and where it was left after that, and brings it to the front. A window already open is
+// only brought forward.
+void ShowModeless(QWidget* window, const QWidget* owner, bool& placed, const std::function<QPoint()>& firstPlace);
 
 // The system's button-face colour as a window's background.
 void UseButtonFace(QWidget* window);
@@ -133,3 +141,9 @@ bool PressFocusedButton(QWidget* window, QKeyEvent* event);
 
 QString FromStd(const std::string& text);
 std::string ToStd(const QString& text);
+
+namespace TestHooks {
+// Stands in for the window manager: the frame it tells for a window, or nothing when it tells none.
+// Without it, the desktop's own word.
+void TellWindowFrames(std::function<std::optional<QMargins>(const QWidget*)> frame);
+}

@@ -79,9 +79,9 @@ void TOpForm::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TOpForm::ShowDialog(const QWidget* centreOn)
+void TOpForm::ShowDialog(const QWidget* owner)
 {
-    ShowModeless(this, m_placed, [this, centreOn] { return CentredOn(centreOn, this); });
+    ShowModeless(this, owner, m_placed, [this, owner] { return CentredOn(owner, this); });
 }
 
 void TOpForm::keyPressEvent(QKeyEvent* event)

@@ -32,9 +32,9 @@ public:
     void Button3Click();
     void FormShow();
 
-    // Shows the dialog (centred on the given window the first time), or brings it to the front with
-    // its edits kept when it is already open.
-    void ShowDialog(const QWidget* centreOn);
+    // Shows the dialog above the window that opens it (centred on it the first time), or brings it
+    // to the front with its edits kept when it is already open.
+    void ShowDialog(const QWidget* owner);
 
 signals:
     // The options were saved and put into the quiz state: the notation is applied on every save.

@@ -143,9 +143,9 @@ TRecordsForm::TRecordsForm()
     ApplyNotation(false);
 }
 
-void TRecordsForm::ShowRecords(const QWidget* centreOn)
+void TRecordsForm::ShowRecords(const QWidget* owner)
 {
-    ShowModeless(this, m_placed, [this, centreOn] { return CentredOn(centreOn, this); });
+    ShowModeless(this, owner, m_placed, [this, owner] { return CentredOn(owner, this); });
     ReadFolder();
 }
 

@@ -35,8 +35,9 @@ public:
     QPushButton* ReloadButton; // "読み直す(&R)"
     QPushButton* CloseButton;
 
-    // Shows the window and reads the results folder afresh.
-    void ShowRecords(const QWidget* centreOn);
+    // Shows the window above the window that opens it (centred on it the first time) and reads the
+    // results folder afresh.
+    void ShowRecords(const QWidget* owner);
     void ReadFolder();
     void PractiseButtonClick();
     void ApplyNotation(bool kanji);

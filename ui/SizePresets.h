@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <algorithm>
 #include <array>
 
 // The main window's three size presets as data, one field a number of the designed table, so that
@@ -70,6 +71,22 @@ constexpr KeyCell CellOfKey(int number)
 
 // The cell right of key 10, where the progress of a run shows.
 constexpr KeyCell kFreeCell { 2, 3 };
+
+// The room a preset's controls take below the menu bar, with as much room right of and below them as
+// the layout leaves left of and above them. A client area less than this, with the menu bar and the
+// status bar, cuts keys or buttons.
+constexpr QSize ControlsExtent(const SizePreset& p)
+{
+    const int keysRight = p.columns[2] + p.key.width();
+    const int keysBottom = p.rows[3] + p.key.height();
+    const int right = std::max({ keysRight, p.startStop.stopLeft + p.startStop.width,
+        p.headings.left + p.headings.width, p.texts.left + p.texts.width });
+    const int bottom = std::max({ keysBottom, p.startStop.top + p.key.height(), p.headings.tops[1] + p.headings.height,
+        p.texts.tops[1] + p.texts.height });
+    const int margin = std::min({ p.columns[0], p.rows[0], p.startStop.startLeft, p.headings.left, p.headings.tops[0],
+        p.texts.left, p.texts.tops[0] });
+    return { right + margin, bottom + margin };
+}
 
 // A cell's rectangle in a preset. The designed layout's keypad is the Standard one.
 constexpr QRect KeyRect(const SizePreset& preset, KeyCell cell)

@@ -42,11 +42,12 @@ void CreateWindows()
     QObject::connect(OpForm, &TOpForm::saved, [](bool kanji) { ApplyNotation(kanji); });
     QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowDialog(Mainform); });
     QObject::connect(Mainform, &TMainform::aboutRequested, AboutBox, [] { AboutBox->ShowBox(Mainform); });
-    QObject::connect(Mainform, &TMainform::resultsRequested, KekkaForm, &TKekkaForm::ShowResults);
+    QObject::connect(Mainform, &TMainform::resultsRequested, KekkaForm, [] { KekkaForm->ShowResults(Mainform); });
     QObject::connect(Mainform, &TMainform::checkRequested, Desk,
-        [] { Desk->Check()->ShowFor(FromStd(user.problemFile), Mainform->OpenDialog1); });
+        [] { Desk->Check()->ShowFor(Mainform, FromStd(user.problemFile), Mainform->OpenDialog1); });
     QObject::connect(Mainform, &TMainform::recordsRequested, Desk, [] { Desk->Records()->ShowRecords(Mainform); });
-    QObject::connect(Desk, &TeacherDesk::drillRequested, Mainform, [] { Desk->Drill()->ShowForm(Mainform); });
+    QObject::connect(
+        Desk, &TeacherDesk::drillRequested, Mainform, [] { Desk->Drill()->ShowForm(Desk->Records(), Mainform); });
     QObject::connect(Desk, &TeacherDesk::problemFileMade, Mainform, &TMainform::UseProblemFile);
 }
 

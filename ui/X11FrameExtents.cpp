@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -69,16 +70,7 @@ public:
         return std::nullopt;
     }
 
-private:
-    xcb_atom_t Atom(const char* name)
-    {
-        auto* reply = xcb_intern_atom_reply(m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
-        std::free(reply);
-        return atom;
-    }
-
+    // The frame the manager says for the window, in device pixels, or nothing.
     std::optional<QMargins> Read(xcb_window_t window)
     {
         auto* reply = xcb_get_property_reply(
@@ -93,21 +85,84 @@ private:
         return extents;
     }
 
+    xcb_atom_t ExtentsAtom() const { return m_extents; }
+
+private:
+    xcb_atom_t Atom(const char* name)
+    {
+        auto* reply = xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t { XCB_ATOM_NONE };
+        std::free(reply);
+        return atom;
+    }
+
     xcb_connection_t* m_connection;
     xcb_window_t m_root;
     xcb_atom_t m_request;
     xcb_atom_t m_extents;
 };
 
+xcb_connection_t* Connection()
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// Qt lays windows out in logical pixels, the manager counts device pixels: rounded as Qt rounds its
+// own frame margins, so that a frame told before mapping and one told after agree.
+std::optional<QMargins> Logical(const std::optional<QMargins>& device, QWidget* window)
+{
+    if (!device)
+        return std::nullopt;
+    const qreal ratio = window->windowHandle()->devicePixelRatio();
+    const auto logical = [ratio](int pixels) { return qRound(pixels / ratio); };
+    return QMargins(
+        logical(device->left()), logical(device->top()), logical(device->right()), logical(device->bottom()));
+}
+
 } // namespace
+
+std::optional<QMargins> ToldFrameExtents(QWidget* window)
+{
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr)
+        return std::nullopt;
+    return Logical(FrameExtentsRequest(connection).Read(static_cast<xcb_window_t>(window->winId())), window);
+}
 
 std::optional<QMargins> AskFrameExtents(QWidget* window)
 {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr)
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr)
         return std::nullopt;
-    static const bool supported = FrameExtentsRequest(x11->connection()).Supported();
+    static const bool supported = FrameExtentsRequest(connection).Supported();
     if (!supported)
         return std::nullopt;
-    return FrameExtentsRequest(x11->connection()).Ask(static_cast<xcb_window_t>(window->winId()));
+    return Logical(FrameExtentsRequest(connection).Ask(static_cast<xcb_window_t>(window->winId())), window);
+}
+
+FrameExtentsWatch::FrameExtentsWatch(QWidget* window, std::function<void()> told)
+    : m_window(static_cast<xcb_window_t>(window->winId()))
+    , m_extents(XCB_ATOM_NONE)
+    , m_told(std::move(told))
+{
+    if (xcb_connection_t* connection = Connection())
+        m_extents = FrameExtentsRequest(connection).ExtentsAtom();
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+FrameExtentsWatch::~FrameExtentsWatch() { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+bool FrameExtentsWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t" || m_extents == XCB_ATOM_NONE)
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->window == m_window && change->atom == m_extents && change->state == XCB_PROPERTY_NEW_VALUE)
+        m_told();
+    return false; // Qt reads the property too
 }

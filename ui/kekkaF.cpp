@@ -58,13 +58,13 @@ void TKekkaForm::FormShow()
         user.output ? QStringLiteral("結果ファイルの保存先：") + FromStd(System().ResultsFolder()) : QString());
 }
 
-void TKekkaForm::ShowResults()
+void TKekkaForm::ShowResults(const QWidget* owner)
 {
     // Showing an open window runs no show event, so a run that ends while the window is still
     // open rebuilds the list (and writes its results file) here.
     if (isVisible())
         FormShow();
-    ShowModeless(this, m_placed, [] { return QPoint(356, 106); });
+    ShowModeless(this, owner, m_placed, [] { return QPoint(356, 106); });
     Button1->setFocus(); // とじる comes first in the tab order
 }
 

@@ -23,9 +23,9 @@ public:
     void SetColumnHeader(int column, const QString& text);
     void ApplyNotation(bool kanji);
 
-    // Shows the window, or, when it is still open from an earlier run, rebuilds it; then brings
-    // it to the front.
-    void ShowResults();
+    // Shows the window above the window that opens it, or, when it is still open from an earlier
+    // run, rebuilds it; then brings it to the front.
+    void ShowResults(const QWidget* owner);
 
     // ResultsView
     void ClearRows() override;

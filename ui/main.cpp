@@ -32,6 +32,14 @@ void SetFontPixels(QWidget* widget, int pixels)
     widget->setFont(font);
 }
 
+// The client area a preset's layout needs in the main window: its controls, the menu bar above them
+// and the status bar below.
+QSize LeastClient(const QMainWindow* window, const SizePreset& preset)
+{
+    return ControlsExtent(preset)
+        + QSize(0, window->menuBar()->heightForWidth(ControlsExtent(preset).width()) + window->statusBar()->height());
+}
+
 } // namespace
 
 TMainform::TMainform()
@@ -47,7 +55,8 @@ TMainform::TMainform()
     CreateControls();
     CreateMenu();
     move(200, 129);
-    SetOuterSize(this, 640, 460);
+    // The designed layout's keypad is the Standard one.
+    SetOuterSize(this, QSize(640, 460), LeastClient(this, kStandard));
 }
 
 void TMainform::CreateControls()
@@ -356,7 +365,7 @@ void TMainform::About1Click() { emit aboutRequested(); }
 
 void TMainform::ApplyPreset(const SizePreset& p)
 {
-    SetOuterSize(this, p.window.width(), p.window.height());
+    SetOuterSize(this, p.window, LeastClient(this, p));
     for (int k = 0; k <= 10; ++k) {
         Key(k)->setGeometry(KeyRect(p, CellOfKey(k)));
         Key(k)->SetFontPixels(PointsToPixels(p.keyPoints));

@@ -1,7 +1,8 @@
 # Sourced by the end-to-end scenarios: a display of their own with a window manager, a session bus
 # with AT-SPI to read the texts inside the windows, and the real pikuno driven by xdotool.
 #
-#   e2e_setup           makes $work (removed at exit) and starts the display, openbox and the bus
+#   e2e_display         makes $work (removed at exit) and starts a display of our own
+#   e2e_setup           e2e_display, then openbox and the bus
 #   e2e_start FOLDER    starts FOLDER/pikuno (working folder $work); sets $app and $main
 #   window TITLE        the visible window of $app with exactly that title (waits up to 20 s)
 #   wait_for WHAT CMD   runs CMD until it succeeds, up to 10 s; fails with WHAT otherwise
@@ -53,18 +54,24 @@ gives() {  # wanted, command...
     return 1
 }
 
-e2e_setup() {
+# Makes $work (removed at exit) with a home and a runtime folder, and starts a display of our own.
+e2e_display() {
     work=$(mktemp -d /tmp/pikuno-e2e-XXXXXX)
     chmod 755 "$work"
     trap e2e_cleanup EXIT
     mkdir -p "$work/xdg" "$work/home"
     chmod 700 "$work/xdg"
-    # A display of our own; -noreset keeps the server up while clients come and go.
+    # -noreset keeps the server up while clients come and go.
     exec 3> "$work/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || fail "Xvfb does not start"
     export DISPLAY=":$(cat "$work/display")" HOME="$work/home" LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/xdg"
+}
+
+e2e_setup() {
+    e2e_display
     export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     openbox >"$work/openbox.log" 2>&1 &
     pids+=($!)

@@ -129,6 +129,7 @@ protected:
         TestHooks::AnswerSaveDialogs(nullptr);
         TestHooks::AnswerQuestions(nullptr);
         TestHooks::CatchOpenedDocuments(nullptr);
+        TestHooks::TellWindowFrames(nullptr);
         m_scoped.reset();
         m_platform.reset();
         m_dir.reset();

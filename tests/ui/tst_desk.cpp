@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <filesystem>
@@ -454,6 +455,39 @@ private slots:
         DrillWindow()->SubtractionBox->setChecked(false);
         QCOMPARE(DrillWindow()->CountLabel->text(), QString("0 問"));
         QVERIFY(!DrillWindow()->SaveButton->isEnabled());
+    }
+
+    // Each teacher's window stays above the window that opened it, and so does the progress of its
+    // long work: that window is its transient parent.
+    void teacherWindowsStayAboveTheWindowThatOpenedThem()
+    {
+        const auto ownerOf = [](const QWidget* window) -> QWindow* {
+            return window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
+        };
+        Open();
+        Mainform->Check1->trigger();
+        QTRY_VERIFY(!CheckWindow()->Checking());
+        OpenRecords();
+        QTest::mouseClick(RecordsWindow()->MakeButton, Qt::LeftButton);
+        QVERIFY(CheckWindow()->isVisible() && DrillWindow()->isVisible());
+        QCOMPARE(ownerOf(CheckWindow()), Mainform->windowHandle());
+        QCOMPARE(ownerOf(RecordsWindow()), Mainform->windowHandle());
+        QCOMPARE(ownerOf(DrillWindow()), RecordsWindow()->windowHandle());
+
+        ProgressDialogWatch shown;
+        BackgroundJob job(RecordsWindow());
+        std::atomic<bool> release { false };
+        job.Start(
+            "…",
+            [&release](const BackgroundJob::Progress& progress) {
+                while (!release && progress(1, 2))
+                    std::this_thread::yield();
+            },
+            [] {});
+        QTRY_COMPARE(shown.Count(), 1);
+        QCOMPARE(ownerOf(shown.Last()), RecordsWindow()->windowHandle());
+        release = true;
+        QTRY_VERIFY(!job.Running());
     }
 
     // Start-up makes none of the teacher's windows; each is made once, when first asked for, and the

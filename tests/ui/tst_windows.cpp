@@ -34,8 +34,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
+#include <climits>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -461,6 +464,75 @@ private slots:
             items[preset]->trigger();
             checkEveryButton("the size over the notation");
         }
+    }
+
+    // Whatever frame the window manager tells, no key or button is cut: the window keeps its outer
+    // size where the frame leaves the layout room enough, and grows to what the layout needs (its
+    // controls, with as much room right and below as it leaves left and above) where it would not. A
+    // window manager that tells no frame leaves the client at the outer size.
+    void noKeyOrButtonIsCutWhateverTheFrame_data()
+    {
+        QTest::addColumn<int>("preset"); // -1 as designed, 0 Large, 1 Standard, 2 Small
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("client"); // empty: what the layout needs
+
+        const QMargins openbox(1, 20, 1, 5);
+        // The whole window Weston's Xwayland manager frames a window in, its shadow included.
+        const QMargins weston(38, 59, 38, 38);
+        QTest::newRow("designed, openbox") << -1 << true << openbox << QSize(638, 435);
+        QTest::newRow("designed, Weston's window with its shadow") << -1 << true << weston << QSize();
+        QTest::newRow("designed, no frame told") << -1 << false << QMargins() << QSize(640, 460);
+        QTest::newRow("large, openbox") << 0 << true << openbox << QSize(1002, 555);
+        QTest::newRow("large, Weston's window with its shadow") << 0 << true << weston << QSize();
+        QTest::newRow("standard, Weston's window with its shadow") << 1 << true << weston << QSize();
+        QTest::newRow("small, openbox") << 2 << true << openbox << QSize(318, 235);
+        QTest::newRow("small, Weston's window with its shadow") << 2 << true << weston << QSize();
+        QTest::newRow("small, no frame told") << 2 << false << QMargins() << QSize(320, 260);
+        QTest::newRow("small, a frame wider than the window") << 2 << true << QMargins(200, 200, 200, 200) << QSize();
+    }
+
+    void noKeyOrButtonIsCutWhateverTheFrame()
+    {
+        QFETCH(int, preset);
+        QFETCH(bool, told);
+        QFETCH(QMargins, frame);
+        QFETCH(QSize, client);
+        DestroyWindows();
+        TestHooks::TellWindowFrames(
+            [told, frame](const QWidget*) { return told ? std::optional(frame) : std::nullopt; });
+        CreateWindows();
+        Open();
+        if (preset >= 0)
+            (preset == 0 ? Mainform->L1 : preset == 1 ? Mainform->M1 : Mainform->S2)->trigger();
+
+        QList<QWidget*> controls { Mainform->Button11, Mainform->Button12, Mainform->Progress };
+        for (int k = 0; k <= 10; ++k)
+            controls << Mainform->Key(k);
+        const QWidget* central = Mainform->centralWidget();
+        const QRect room(QPoint(0, 0), central->size());
+        for (const QWidget* control : controls)
+            QVERIFY2(room.contains(control->geometry()),
+                qPrintable(QString("%1 is cut: it stands at %2,%3 %4x%5 in %6x%7")
+                               .arg(control->objectName())
+                               .arg(control->x())
+                               .arg(control->y())
+                               .arg(control->width())
+                               .arg(control->height())
+                               .arg(room.width())
+                               .arg(room.height())));
+        if (client.isEmpty()) {
+            QRect taken;
+            int margin = INT_MAX;
+            for (const QWidget* control : controls + QList<QWidget*> { Mainform->Label1, Mainform->Label3 }) {
+                taken |= control->geometry();
+                margin = std::min({ margin, control->x(), control->y() });
+            }
+            client = QSize(taken.right() + 1 + margin,
+                Mainform->menuBar()->height() + taken.bottom() + 1 + margin + Mainform->StatusBar1->height());
+        }
+        QCOMPARE(Mainform->size(), client);
+        QCOMPARE(central->height(), client.height() - Mainform->menuBar()->height() - Mainform->StatusBar1->height());
     }
 
     void choosingAProblemFileDuringARun()
@@ -983,6 +1055,52 @@ private slots:
         QCOMPARE(m_messages.size(), size_t(0)); // a cancel says nothing
     }
 
+    // Every window and box stays above the window that opened it: that window is its transient
+    // parent, which Wayland and window managers without "stay on top" keep below it.
+    void everyWindowAndBoxStaysAboveTheWindowThatOpenedIt()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n");
+        Open();
+        const auto ownerOf = [](const QWidget* window) -> QWidget* {
+            QWindow* parent = window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (parent != nullptr && w->windowHandle() == parent)
+                    return w;
+            return nullptr;
+        };
+        Mainform->O1->trigger();
+        Mainform->About1->trigger();
+        Click(Mainform->Button11);
+        AnswerAfter(100, 2);
+        QVERIFY(KekkaForm->isVisible() && OpForm->isVisible() && AboutBox->isVisible());
+        QCOMPARE(ownerOf(KekkaForm), Mainform);
+        QCOMPARE(ownerOf(OpForm), Mainform);
+        QCOMPARE(ownerOf(AboutBox), Mainform);
+
+        // The boxes and the file dialogs, of the main window and of the options dialog.
+        TestHooks::RecordMessages(nullptr);
+        const std::pair<QWidget*, std::function<void()>> opened[] = {
+            { Mainform, [] { Mainform->ShowWarning("…", "警告"); } },
+            { Mainform, [] { ShowErrorReport(Mainform, "…"); } },
+            { Mainform, [] { Mainform->N3->trigger(); } },
+            { OpForm, [] { QTest::mouseClick(OpForm->Button3, Qt::LeftButton); } },
+        };
+        for (const auto& [opener, open] : opened) {
+            QWidget* owner = nullptr;
+            AtNextModal([&](QWidget* modal) { owner = ownerOf(modal); });
+            open();
+            QCOMPARE(owner, opener);
+        }
+
+        // The dialog of a long read at Start.
+        ProgressDialogWatch shown;
+        QVERIFY(Mainform->KeepLoading(10, 100));
+        m_platform->monotonicMs += 300;
+        QVERIFY(Mainform->KeepLoading(50, 100));
+        QCOMPARE(shown.Count(), 1);
+        QCOMPARE(ownerOf(shown.Last()), Mainform);
+    }
+
     void windowsStandAlone()
     {
         // Each window builds and works without the others: they meet only through signals.
@@ -992,7 +1110,7 @@ private slots:
         user.current = 2;
         user.output = false;
         user.problems[1] = Problem { 3, 4, "+", 1.5f, true };
-        results.ShowResults();
+        results.ShowResults(nullptr);
         QCOMPARE(results.ListView1->topLevelItem(0)->text(1), QString("3+4"));
 
         TAboutBox about;
