@@ -10,6 +10,8 @@
 #include "ui/kekkaF.h"
 #include "ui/main.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 TeacherDesk* Desk = nullptr;
@@ -42,6 +44,10 @@ void CreateWindows()
     QObject::connect(OpForm, &TOpForm::saved, [](bool kanji) { ApplyNotation(kanji); });
     QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowDialog(Mainform); });
     QObject::connect(Mainform, &TMainform::aboutRequested, AboutBox, [] { AboutBox->ShowBox(Mainform); });
+    QObject::connect(KekkaForm, &TKekkaForm::keyTyped, Mainform, [](QKeyEvent* event) {
+        if (Mainform->TypeKey(event->key(), event->text()))
+            event->accept();
+    });
     QObject::connect(Mainform, &TMainform::resultsRequested, KekkaForm, [] { KekkaForm->ShowResults(Mainform); });
     QObject::connect(Mainform, &TMainform::checkRequested, Desk,
         [] { Desk->Check()->ShowFor(Mainform, FromStd(user.problemFile), Mainform->OpenDialog1); });

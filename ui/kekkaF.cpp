@@ -70,6 +70,10 @@ void TKekkaForm::ShowResults(const QWidget* owner)
 
 void TKekkaForm::keyPressEvent(QKeyEvent* event)
 {
+    event->ignore();
+    emit keyTyped(event);
+    if (event->isAccepted())
+        return;
     if (!PressFocusedButton(this, event))
         QDialog::keyPressEvent(event);
 }

@@ -32,6 +32,12 @@ public:
     void AddRow(const std::string& number, const std::string& problem, const std::string& answer,
         const std::string& mark, const std::string& time) override;
 
+signals:
+    // A key pressed here, offered first to whoever answers with the keyboard during a run: a
+    // desktop may hand the keyboard to this window when the pupil clicks the main window below it
+    // (Weston does). Taken when it comes back accepted.
+    void keyTyped(QKeyEvent* event);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

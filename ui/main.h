@@ -89,6 +89,9 @@ public:
     void About1Click();
     // The pause after a typed "1" is over: it counts as 1.
     void TypedPauseElapsed();
+    // A key typed during a run answers like the on-screen keys (digits, Enter, Backspace, Esc); it
+    // never presses Start or Stop. True when the key was taken, false outside a run.
+    bool TypeKey(int key, const QString& text);
 
     // Puts the captions of one notation on this window.
     void ApplyNotation(bool kanji);
@@ -131,7 +134,6 @@ private:
     void ApplyPreset(const SizePreset& preset);
     void CreateControls();
     void CreateMenu();
-    bool TypeKey(int key, const QString& text);
     void JudgeTyped(const std::optional<std::string>& answer);
     void ShowTypedDigits();
 

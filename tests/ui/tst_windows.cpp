@@ -816,6 +816,18 @@ private slots:
         Click(Mainform->Button12);
         QVERIFY(KekkaForm->isVisible());
         QCOMPARE(KekkaForm->focusWidget(), static_cast<QWidget*>(KekkaForm->Button1)); // とじる, not the list
+        // A desktop may give the keyboard to the results window, open from the last run, when the
+        // pupil clicks the main window below it (Weston does): what is typed there answers during a run.
+        Click(Mainform->Button11);
+        QVERIFY(KekkaForm->isVisible());
+        QTest::keyClick(KekkaForm, Qt::Key_3);
+        QCOMPARE(Mainform->Label4->text(), QString("はずれ"));
+        QVERIFY(KekkaForm->isVisible()); // and Esc or Enter there would not close it in the middle of a run
+        QTest::keyClick(KekkaForm, Qt::Key_2);
+        QVERIFY(!Mainform->Button12->isEnabled()); // 1+1 answered: the run is over
+        QCOMPARE(Mainform->Label4->text(), QString("あたり"));
+        // Outside a run the keys are the window's own: Enter presses the focused とじる.
+        KekkaForm->Button1->setFocus();
         QTest::keyClick(KekkaForm->Button1, Qt::Key_Return);
         QTRY_VERIFY(!KekkaForm->isVisible());
         // The options dialog has no cancel button: Esc leaves it open.
