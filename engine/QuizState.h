@@ -37,6 +37,11 @@ struct userj {
     bool output = false;
     bool shuffle = false;
     bool color = false;
+    // Beside the designed state: the class, when one is set up. The class folder (UTF-8, ending in
+    // '/'; empty: no class) holds the class list and a folder per pupil; `pupil` is the name chosen
+    // at this machine (empty: none yet). Without a class the program behaves as it always has.
+    std::string classFolder;
+    std::string pupil;
 };
 
 extern userj user;

@@ -1,5 +1,6 @@
 #include "engine/Results.h"
 
+#include "engine/ClassList.h"
 #include "engine/Format.h"
 #include "engine/Platform.h"
 #include "engine/QuizState.h"
@@ -26,5 +27,5 @@ void BuildResults(ResultsView& view)
     }
     // Written once the run is listed: a run must not vanish with its file.
     if (user.output)
-        WriteResultsFile(System().ResultsFolder(), System().Now(), fileRows);
+        WriteResultsFile(RunResultsFolder(), System().Now(), fileRows);
 }
