@@ -25,6 +25,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
 fail() {
     echo "FAIL: $*" >&2
@@ -49,7 +50,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # A field of a "name=value name=value" line.
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" "$2"; }
 
-# --- what the files must hold, written here without the program -----------------------------
+# --- what the files must hold ---------------------------------------------------------------
 
 # The results file of run K of the tool: 200 + K problems, problem n being (K + 10) + (n mod 10),
 # a subtraction every third, missed every fourth, answered in ((7n) mod 100) tenths of a second.
