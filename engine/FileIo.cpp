@@ -381,6 +381,21 @@ int OpenFolder(const std::string& folder)
     return fd;
 }
 
+// The errno of an exclusive create or link that failed; a test may have it say EPERM for a held name.
+int ExclusiveError() { return errno == EEXIST && replaceFileTestHooks.heldNameNotPermitted ? EPERM : errno; }
+
+// An exclusive create or link's error as it must be read: EEXIST whenever the name is held after
+// all. A share that speaks SFTP has no word for a held name, and sshfs says EPERM where another
+// machine took it a moment before; read as "no hard links" or as a refusal, that would turn a run's
+// results file to the last resort or fail it.
+int HeldOr(int error, int folder, const std::string& name)
+{
+    struct stat info { };
+    if (error != 0 && error != EEXIST && ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return error;
+}
+
 // A file to write before it takes its place: unnamed where the file system allows, else named
 // `prefix` + pid + "-N" and removed again unless kept.
 struct Temporary {
@@ -407,8 +422,9 @@ Temporary MakeTemporary(int folder, const std::string& prefix, mode_t mode)
             temporary.named.emplace(folder, std::move(name));
             return temporary;
         }
-        if (errno != EEXIST) // else a leftover of an earlier process with this id
-            throw IoError(errno);
+        const int error = HeldOr(ExclusiveError(), folder, name);
+        if (error != EEXIST) // else a leftover of a process with this id (here or on another machine)
+            throw IoError(error);
     }
 }
 
@@ -419,11 +435,11 @@ int LinkDescriptor(int fd, int folder, const std::string& name)
     if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return 0;
     if (errno != ENOENT)
-        return errno;
+        return ExclusiveError();
     // Without /proc, linking the descriptor itself needs a privilege that root has.
     if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
         return 0;
-    return errno == EEXIST ? EEXIST : ENOENT;
+    return errno == EEXIST ? ExclusiveError() : ENOENT;
 }
 
 } // namespace
@@ -522,13 +538,13 @@ private:
     int Link(const std::string& name)
     {
         if (!m_temporary.named)
-            return LinkDescriptor(m_temporary.fd, m_folder.Get(), name);
+            return HeldOr(LinkDescriptor(m_temporary.fd, m_folder.Get(), name), m_folder.Get(), name);
         const char* from = m_temporary.named->Name().c_str();
         if (m_way == Way::Link) {
             if (!replaceFileTestHooks.noHardLinks
                 && ::linkat(m_folder.Get(), from, m_folder.Get(), name.c_str(), 0) == 0)
                 return 0;
-            const int error = replaceFileTestHooks.noHardLinks ? EPERM : errno;
+            const int error = HeldOr(replaceFileTestHooks.noHardLinks ? EPERM : ExclusiveError(), m_folder.Get(), name);
             if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
                 return error;
             m_way = Way::Rename; // a file system without hard links
@@ -539,7 +555,8 @@ private:
                 m_temporary.named->Keep();
                 return 0;
             }
-            const int error = replaceFileTestHooks.noExclusiveRename ? EINVAL : errno;
+            const int error
+                = HeldOr(replaceFileTestHooks.noExclusiveRename ? EINVAL : ExclusiveError(), m_folder.Get(), name);
             if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
                 return error;
             m_way = Way::Copy; // nor a rename that replaces nothing
@@ -552,7 +569,7 @@ private:
     {
         const int fd = ::openat(m_folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
-            return errno;
+            return HeldOr(ExclusiveError(), m_folder.Get(), name);
         TemporaryName placed(m_folder.Get(), name);
         OutputFile copy(fd);
         char buffer[4096];

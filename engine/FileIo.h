@@ -117,8 +117,9 @@ void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>
 
 // Creates a new file at the path with what `write` writes, whole or not at all: the bytes go to a
 // temporary file in the folder, which is synced and then given the name only where nothing holds
-// it, so that no other file is ever replaced (IoError EEXIST) and a write that fails leaves no
-// file, not even an empty one. Mode 0644 less the umask. Raises IoError.
+// it, so that no other file is ever replaced (IoError EEXIST, whatever error a share gives for a
+// name that is held) and a write that fails leaves no file, not even an empty one. Mode 0644 less
+// the umask. Raises IoError.
 //
 // The temporary file has no name (O_TMPFILE) where the file system allows it. Where it does not,
 // or has no hard links (network shares), it is named <name>.tmp<pid>-N, placed with link() or a
@@ -157,5 +158,7 @@ struct ReplaceFileTestHooks {
     // and without a rename that replaces nothing (EINVAL from renameat2()).
     bool noHardLinks = false;
     bool noExclusiveRename = false;
+    // Say EPERM where a name is held, as a share that speaks SFTP does (it has no word for it).
+    bool heldNameNotPermitted = false;
 };
 extern ReplaceFileTestHooks replaceFileTestHooks;

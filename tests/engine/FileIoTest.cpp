@@ -91,6 +91,40 @@ TEST_F(NewFileTest, EveryWayCreatesTheWholeFileAndNeverReplacesOne)
     }
 }
 
+std::string g_placed;
+std::uintmax_t g_namesWhenPlaced = 0;
+
+// A share that speaks SFTP has no word for "the name is held": sshfs says EPERM where another
+// machine took the name a moment before. The next name is taken all the same, by the way the file
+// system offers, and an existing file stays held.
+TEST_F(NewFileTest, ANameThatTheShareCallsNotPermittedButIsHeldIsPassedBy)
+{
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        replaceFileTestHooks = way.hooks;
+        replaceFileTestHooks.heldNameNotPermitted = true;
+        replaceFileTestHooks.step = [](const char* step) {
+            if (std::strcmp(step, "linked") == 0)
+                g_namesWhenPlaced = fs::hard_link_count(g_placed);
+        };
+        WriteBytes(dir.File("kekka.csv"), "held");
+        g_placed = dir.File("kekka_2.csv");
+        EXPECT_EQ(CreateUnique(dir.File("kekka"), ".csv", Writes("run")), dir.File("kekka_2.csv"));
+        EXPECT_EQ(ReadBytes(dir.File("kekka_2.csv")), "run");
+        const bool links = way.hooks.namedTemporary && !way.hooks.noHardLinks;
+        EXPECT_EQ(g_namesWhenPlaced, links ? 2u : 1u) << "placed the way the file system offers";
+        try {
+            CreateNewFile(dir.File("kekka.csv"), Writes("again"));
+            ADD_FAILURE() << "an existing file was replaced";
+        } catch (const IoError& e) {
+            EXPECT_EQ(e.Errno(), EEXIST);
+        }
+        EXPECT_EQ(ReadBytes(dir.File("kekka.csv")), "held");
+        EXPECT_EQ(dir.Entries(), (Names { "kekka.csv", "kekka_2.csv" })) << "nothing left behind";
+    }
+}
+
 // A disk that fills up at the first byte or part-way (the file may not grow past the limit), or a
 // writer that fails: the error comes through, and nothing is left, not even an empty file.
 TEST_F(NewFileTest, AWriteThatFailsLeavesNoFile)
