@@ -323,6 +323,21 @@ void Step(const char* name)
         replaceFileTestHooks.step(name);
 }
 
+// This machine's name as it may stand in a file name.
+std::string HostTag()
+{
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0')
+        return "host";
+    std::string tag;
+    for (const char* c = host; *c != '\0' && tag.size() < 64; ++c) {
+        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')
+            || *c == '.' || *c == '_';
+        tag += plain ? *c : '_';
+    }
+    return tag;
+}
+
 // The process id in a name of the form <prefix><pid> or <prefix><pid>-<anything>, or 0.
 pid_t LeftoverPid(const char* entry, const std::string& prefix)
 {
@@ -444,6 +459,8 @@ int LinkDescriptor(int fd, int folder, const std::string& name)
 
 } // namespace
 
+std::string TemporaryPrefix(const std::string& name) { return name + ".tmp" + HostTag() + "-"; }
+
 void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>& write)
 {
     const PathParts target = Split(ResolveLinks(path));
@@ -461,7 +478,7 @@ void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>
         throw IoError(errno);
     }
 
-    const std::string prefix = target.name + ".tmp";
+    const std::string prefix = TemporaryPrefix(target.name);
     const pid_t self = ::getpid();
     RemoveLeftovers(folder.Get(), prefix, self);
 
@@ -503,7 +520,7 @@ class NewFile {
 public:
     NewFile(const std::string& folder, const std::string& firstName, const std::function<void(OutputFile&)>& write)
         : m_folder(OpenFolder(folder))
-        , m_temporary(MakeTemporary(m_folder.Get(), firstName + ".tmp", 0644))
+        , m_temporary(MakeTemporary(m_folder.Get(), TemporaryPrefix(firstName), 0644))
         , m_file(m_temporary.fd)
     {
         Step("created");

@@ -147,6 +147,11 @@ std::string CreateUnique(
 // which a create may still find taken.
 std::string FreeName(const std::string& stem, const std::string& extension);
 
+// The start of the name of a named temporary file for `name`: <name>.tmp<machine>-, then the process
+// id. The machine's name keeps one machine from taking another's temporary file on a share for a
+// leftover of its own.
+std::string TemporaryPrefix(const std::string& name);
+
 // For tests only: ReplaceFile and the new-file functions alike.
 struct ReplaceFileTestHooks {
     // Called with the name of each step as the write reaches it: "created", "written", "synced",

@@ -302,17 +302,21 @@ TEST_F(SettingsFileTest, SaveRemovesOnlyLeftoversOfSavesThatAreGone)
         std::string name;
         bool removed;
     };
+    const std::string ours = TemporaryPrefix("pikuno.ini");
     const LeftoverCase cases[] = {
-        { "pikuno.ini.tmp" + dead, true },
-        { "pikuno.ini.tmp" + dead + "-3", true }, // as earlier versions named them
-        { "pikuno.ini.tmp" + dead + "-a1B2c3", true },
-        { "pikuno.ini.tmp" + self, true }, // this process's id on a file it did not leave
-        { "pikuno.ini.tmp1", false }, // a process that runs
-        { "pikuno.ini.tmp", false },
-        { "pikuno.ini.tmp" + dead + "x", false },
-        { "pikuno.ini.tmp99999999999", false },
-        { "other.ini.tmp" + dead, false },
-        { "pikuno.ini.tmp" + dead + "-folder", false },
+        { ours + dead, true },
+        { ours + dead + "-3", true },
+        { ours + dead + "-a1B2c3", true },
+        { ours + self, true }, // this process's id on a file it did not leave
+        { ours + "1", false }, // a process that runs
+        { ours, false },
+        { ours + dead + "x", false },
+        { ours + "99999999999", false },
+        { "other.ini" + ours.substr(std::string("pikuno.ini").size()) + dead, false },
+        { ours + dead + "-folder", false },
+        // Another machine's on a share: its process ids are not this machine's to judge.
+        { "pikuno.ini.tmpanother-machine-" + dead, false },
+        { "pikuno.ini.tmp" + dead, false },
     };
     Names kept { "pikuno.ini" };
     for (const LeftoverCase& c : cases) {

@@ -142,7 +142,7 @@ void WatchStep(const char* step)
 void WatchWays(const std::string& serverFolder)
 {
     g_watch.folder = serverFolder;
-    g_watch.marker = ".tmp" + std::to_string(::getpid()) + "-";
+    g_watch.marker = TemporaryPrefix("") + std::to_string(::getpid()) + "-";
     replaceFileTestHooks.step = WatchStep;
 }
 
