@@ -331,8 +331,8 @@ std::string HostTag()
         return "host";
     std::string tag;
     for (const char* c = host; *c != '\0' && tag.size() < 64; ++c) {
-        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')
-            || *c == '.' || *c == '_';
+        const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '.'
+            || *c == '_';
         tag += plain ? *c : '_';
     }
     return tag;
