@@ -5,8 +5,10 @@
 #include "engine/Platform.h"
 
 #include <algorithm>
+#include <ctime>
 #include <dirent.h>
 #include <set>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace {
@@ -38,13 +40,15 @@ std::vector<const RunRecord*> OldestFirst(std::vector<const RunRecord*> runs)
     return runs;
 }
 
-// Reads a whole small regular file into `bytes`; the reason in plain Japanese when it cannot.
-std::optional<std::string> ReadSmallFile(const std::string& path, std::string& bytes)
+// The whole of a small regular file in `bytes`, and whether it grew while it was read; the reason in
+// plain Japanese when it cannot be read.
+std::optional<std::string> ReadSmallFile(const std::string& path, std::string& bytes, bool& grew)
 {
     InputFile file(path, kLargestResults);
     try {
         if (file.GetState() == InputFile::State::Open) {
             bytes = file.ReadAll();
+            grew = bytes.size() > file.Size();
             return std::nullopt;
         }
     } catch (const IoError&) {
@@ -52,9 +56,12 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::string& b
     return UnreadableText(file);
 }
 
-} // namespace
+// A results file ends with its last line's end; one that does not was cut short, or is still being
+// written.
+bool CutShort(std::string_view bytes) { return bytes.empty() || bytes.back() != '\n'; }
 
-std::optional<std::vector<RunRecord>> ReadRecords(const std::string& folder, const RecordsProgress& progress)
+// The results files of a folder by their names, newest first, not read yet.
+std::vector<RunRecord> ListResultsFiles(const std::string& folder)
 {
     std::vector<RunRecord> runs;
     if (DIR* dir = ::opendir(folder.c_str())) {
@@ -69,24 +76,172 @@ std::optional<std::vector<RunRecord>> ReadRecords(const std::string& folder, con
         }
         ::closedir(dir);
     }
-    std::vector<RunRecord>& newestFirst = runs;
-    std::sort(
-        newestFirst.begin(), newestFirst.end(), [](const RunRecord& a, const RunRecord& b) { return Earlier(b, a); });
+    std::sort(runs.begin(), runs.end(), [](const RunRecord& a, const RunRecord& b) { return Earlier(b, a); });
+    return runs;
+}
 
+} // namespace
+
+// Reads the listed files of a folder one by one, through the cache when there is one.
+struct FolderReader {
+    using Kept = RecordsCache::Kept;
+
+    RecordsCache* cache = nullptr;
+    // What the folder's files were when the cache was filled (newest first), and what it keeps now.
+    const std::vector<Kept>* kept = nullptr;
+    std::vector<Kept> keep;
+    std::int64_t nowSeconds = 0;
     std::string bytes;
-    const std::string base = folder.ends_with('/') ? folder : folder + "/";
-    for (std::size_t i = 0; i < newestFirst.size(); ++i) {
-        if (progress && i % 256 == 0 && !progress(i, newestFirst.size()))
-            return std::nullopt;
-        RunRecord& run = newestFirst[i];
-        if (auto error = ReadSmallFile(base + run.name, bytes))
-            run.error = std::move(*error);
-        else if (auto bad = ParseResults(bytes, run.answers))
-            run.error = std::move(*bad);
+    std::vector<RecordedAnswer> answers;
+
+    RunPtr Run(RunRecord&& listed, const std::string& path)
+    {
+        // The stamp is taken before the bytes: a file that changes in between is read again next time.
+        struct stat info { };
+        const bool stamped = ::stat(path.c_str(), &info) == 0;
+        const RecordsCache::FileStamp stamp { static_cast<std::uint64_t>(info.st_size),
+            std::int64_t { info.st_mtim.tv_sec } * 1'000'000'000 + info.st_mtim.tv_nsec };
+        if (stamped && kept != nullptr) {
+            // Names differ in their date and time or in their _N, so these find the file's own run.
+            const auto found = std::lower_bound(kept->begin(), kept->end(), listed,
+                [](const Kept& k, const RunRecord& run) { return Earlier(run, *k.run); });
+            if (found != kept->end() && !Earlier(*found->run, listed) && found->stamp == stamp) {
+                ++cache->m_counts.kept;
+                keep.push_back(*found);
+                return found->run;
+            }
+        }
+        if (cache != nullptr)
+            ++cache->m_counts.read;
+        auto run = std::make_shared<RunRecord>(std::move(listed));
+        bool grew = false;
+        bool cut = false;
+        if (auto error = ReadSmallFile(path, bytes, grew)) {
+            run->error = std::move(*error);
+        } else {
+            cut = grew || CutShort(bytes);
+            if (auto bad = ParseResults(bytes, answers))
+                run->error = std::move(*bad);
+            else if (grew)
+                run->error = "読んでいる間に書き足されました";
+            else
+                run->answers.assign(answers.begin(), answers.end()); // no room to spare: a school's history is long
+        }
+        run->beingWritten = cut && stamped && Recent(info);
+        if (stamped && !run->beingWritten && cache != nullptr)
+            keep.push_back({ stamp, run });
+        return run;
     }
-    if (progress && !progress(newestFirst.size(), newestFirst.size()))
+
+    bool Recent(const struct stat& info) const
+    {
+        const std::int64_t age = nowSeconds - std::int64_t { info.st_mtim.tv_sec };
+        return age > -kBeingWrittenSeconds && age < kBeingWrittenSeconds;
+    }
+
+    void Enter(const std::string& folder)
+    {
+        kept = nullptr;
+        keep.clear();
+        if (cache == nullptr)
+            return;
+        const auto found = cache->m_folders.find(folder);
+        kept = found == cache->m_folders.end() ? nullptr : &found->second;
+    }
+
+    // A folder read to its end is kept at once: a read cancelled later leaves it for the next.
+    void Leave(const std::string& folder)
+    {
+        if (cache != nullptr)
+            cache->m_folders[folder] = std::move(keep);
+    }
+
+    void Start()
+    {
+        if (cache != nullptr)
+            cache->m_counts = {};
+    }
+
+    void KeepOnly(const std::vector<std::string>& folders)
+    {
+        if (cache == nullptr)
+            return;
+        const std::set<std::string> these(folders.begin(), folders.end());
+        std::erase_if(cache->m_folders, [&these](const auto& folder) { return !these.contains(folder.first); });
+    }
+};
+
+std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(
+    const std::vector<std::string>& folders, const RecordsProgress& progress, RecordsCache* cache)
+{
+    std::vector<std::vector<RunRecord>> listed;
+    std::size_t total = 0;
+    for (const std::string& folder : folders) {
+        listed.push_back(ListResultsFiles(folder));
+        total += listed.back().size();
+    }
+    FolderReader reader;
+    reader.cache = cache;
+    reader.nowSeconds = EpochSeconds(System().Now());
+    reader.Start();
+    std::vector<std::vector<RunPtr>> read(folders.size());
+    std::size_t done = 0;
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        const std::string base = folders[f].ends_with('/') ? folders[f] : folders[f] + "/";
+        reader.Enter(folders[f]);
+        read[f].reserve(listed[f].size());
+        for (RunRecord& run : listed[f]) {
+            if (progress && done % 256 == 0 && !progress(done, total))
+                return std::nullopt;
+            ++done;
+            const std::string path = base + run.name;
+            read[f].push_back(reader.Run(std::move(run), path));
+        }
+        reader.Leave(folders[f]);
+    }
+    if (progress && !progress(total, total))
         return std::nullopt;
-    return newestFirst;
+    reader.KeepOnly(folders);
+    return read;
+}
+
+std::optional<std::vector<RunPtr>> ReadRecords(
+    const std::string& folder, const RecordsProgress& progress, RecordsCache* cache)
+{
+    auto read = ReadFolders({ folder }, progress, cache);
+    if (!read)
+        return std::nullopt;
+    return std::move(read->front());
+}
+
+std::size_t RecordsCache::Size() const
+{
+    std::size_t size = 0;
+    for (const auto& [folder, kept] : m_folders)
+        size += kept.size();
+    return size;
+}
+
+std::vector<const RunRecord*> Runs(const std::vector<RunPtr>& runs)
+{
+    std::vector<const RunRecord*> plain;
+    plain.reserve(runs.size());
+    for (const RunPtr& run : runs)
+        plain.push_back(run.get());
+    return plain;
+}
+
+std::int64_t EpochSeconds(const LocalDateTime& when)
+{
+    std::tm tm {};
+    tm.tm_year = when.year - 1900;
+    tm.tm_mon = when.month - 1;
+    tm.tm_mday = when.day;
+    tm.tm_hour = when.hour;
+    tm.tm_min = when.minute;
+    tm.tm_sec = when.second;
+    tm.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&tm));
 }
 
 RunSummary Summarise(const std::vector<const RunRecord*>& runs)

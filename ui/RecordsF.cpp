@@ -153,11 +153,12 @@ void TRecordsForm::ReadFolder()
 {
     RunList->clear();
     SummaryLabel->setText(QStringLiteral("結果ファイルを読んでいます..."));
-    auto result = std::make_shared<std::optional<std::vector<RunRecord>>>();
+    auto result = std::make_shared<std::optional<std::vector<RunPtr>>>();
     const std::string folder = System().ResultsFolder();
     m_job->Start(
         QStringLiteral("結果ファイルを読んでいます..."),
-        [result, folder](const BackgroundJob::Progress& progress) { *result = ReadRecords(folder, progress); },
+        [result, folder, cache = &m_cache](
+            const BackgroundJob::Progress& progress) { *result = ReadRecords(folder, progress, cache); },
         [this, result] {
             m_runs = std::move(result->value());
             FillList();
@@ -173,7 +174,7 @@ void TRecordsForm::FillList()
         = KeepContrast(QColor(96, 96, 96), RunList->palette().color(QPalette::Base), kListTextContrast);
     QList<QTreeWidgetItem*> items;
     for (std::size_t i = 0; i < m_runs.size(); ++i) {
-        const RunRecord& run = m_runs[i];
+        const RunRecord& run = *m_runs[i];
         auto* item = new QTreeWidgetItem;
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         item->setText(0, DateText(run));
@@ -204,7 +205,7 @@ std::vector<const RunRecord*> TRecordsForm::SelectedRuns() const
     std::vector<const RunRecord*> runs;
     for (int i = 0; i < RunList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = RunList->topLevelItem(i);
-        const RunRecord& run = m_runs[item->data(0, Qt::UserRole).toULongLong()];
+        const RunRecord& run = *m_runs[item->data(0, Qt::UserRole).toULongLong()];
         if (item->isSelected() && run.error.empty()) // a file that does not parse has nothing to count
             runs.push_back(&run);
     }

@@ -61,7 +61,8 @@ private:
     void FillList();
     void SelectionChanged();
 
-    std::vector<RunRecord> m_runs;
+    std::vector<RunPtr> m_runs;
+    RecordsCache m_cache;
     BackgroundJob* m_job;
     RunChart* m_chart = nullptr;
     QList<QPointF> m_percentPoints;

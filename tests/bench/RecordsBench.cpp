@@ -56,7 +56,8 @@ int Read(const std::string& dir)
         return 1;
     std::vector<const RunRecord*> all;
     std::size_t unreadable = 0;
-    for (const RunRecord& run : *runs) {
+    for (const RunPtr& shared : *runs) {
+        const RunRecord& run = *shared;
         if (!run.error.empty()) {
             ++unreadable;
             continue;
