@@ -205,6 +205,33 @@ PupilFigures FiguresOf(const std::vector<RunPtr>& newestFirst, const Period& per
     return figures;
 }
 
+std::optional<ClassSheet> SheetOf(std::shared_ptr<const ClassRecords> records, const Period& period,
+    const ClassSheet* earlier, const RecordsProgress& progress)
+{
+    std::map<std::pair<std::string, bool>, std::size_t> before;
+    if (earlier != nullptr && earlier->period == period) {
+        for (std::size_t i = 0; i < earlier->records->pupils.size(); ++i) {
+            const PupilRecords& pupil = earlier->records->pupils[i];
+            before.emplace(std::pair(pupil.name, pupil.listed), i);
+        }
+    }
+    ClassSheet sheet { std::move(records), period, {} };
+    const std::vector<PupilRecords>& pupils = sheet.records->pupils;
+    sheet.rows.reserve(pupils.size());
+    for (std::size_t i = 0; i < pupils.size(); ++i) {
+        if (progress && i % 16 == 0 && !progress(i, pupils.size()))
+            return std::nullopt;
+        const auto found = before.find(std::pair(pupils[i].name, pupils[i].listed));
+        if (found != before.end() && earlier->records->pupils[found->second].runs == pupils[i].runs)
+            sheet.rows.push_back(earlier->rows[found->second]);
+        else
+            sheet.rows.push_back(FiguresOf(pupils[i].runs, period));
+    }
+    if (progress && !progress(pupils.size(), pupils.size()))
+        return std::nullopt;
+    return sheet;
+}
+
 std::string TrendText(const std::optional<std::int32_t>& points)
 {
     if (!points)

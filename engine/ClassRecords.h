@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -50,6 +51,7 @@ struct Period {
     std::optional<Day> first;
     std::optional<Day> last;
     bool Holds(const LocalDateTime& when) const;
+    bool operator==(const Period&) const = default;
 };
 
 enum class PeriodKind : std::uint8_t { ThisWeek, ThisMonth, All, Range };
@@ -80,6 +82,18 @@ struct PupilFigures {
 };
 inline constexpr std::size_t kMostMissedShown = 3;
 PupilFigures FiguresOf(const std::vector<RunPtr>& newestFirst, const Period& period);
+
+// The rows of a class over a period, as the window shows them.
+struct ClassSheet {
+    std::shared_ptr<const ClassRecords> records;
+    Period period;
+    std::vector<PupilFigures> rows; // a row for each of the records' pupils
+};
+// The rows over the period, with progress over the pupils; nothing when cancelled. A row of
+// `earlier` is taken again where the period is the same and its pupil has the very same runs: after
+// a read again, only the pupils with runs new or changed are figured again.
+std::optional<ClassSheet> SheetOf(std::shared_ptr<const ClassRecords> records, const Period& period,
+    const ClassSheet* earlier = nullptr, const RecordsProgress& progress = {});
 
 // A change smaller than this many points shows as steady.
 inline constexpr std::int32_t kSteadyPoints = 5;

@@ -82,37 +82,80 @@ std::vector<RunRecord> ListResultsFiles(const std::string& folder)
 
 } // namespace
 
-// Reads the listed files of a folder one by one, through the cache when there is one.
+// Reads folders of results files, each through the cache when there is one.
 struct FolderReader {
+    using Stamp = RecordsCache::Stamp;
     using Kept = RecordsCache::Kept;
 
+    // A folder before it is read: what the cache held of it, and whether it is as it was then.
+    struct Plan {
+        std::string folder;
+        std::optional<std::int64_t> modifiedNs; // the folder's own modification time
+        bool settledLong = false; // and that was a while before now
+        const RecordsCache::Folder* before = nullptr;
+        bool unchanged = false; // settled then and untouched since: its files are the same files
+        std::vector<RunRecord> listed; // else its results files, not read yet
+        std::size_t Files() const { return unchanged ? before->files.size() : listed.size(); }
+    };
+
     RecordsCache* cache = nullptr;
-    // What the folder's files were when the cache was filled (newest first), and what it keeps now.
-    const std::vector<Kept>* kept = nullptr;
-    std::vector<Kept> keep;
     std::int64_t nowSeconds = 0;
+    RecordsCache::Counts counts;
     std::string bytes;
     std::vector<RecordedAnswer> answers;
 
-    RunPtr Run(RunRecord&& listed, const std::string& path)
+    static Stamp StampOf(const struct stat& info)
+    {
+        return { static_cast<std::uint64_t>(info.st_size),
+            std::int64_t { info.st_mtim.tv_sec } * 1'000'000'000 + info.st_mtim.tv_nsec };
+    }
+
+    bool Recent(const struct stat& info) const
+    {
+        const std::int64_t age = nowSeconds - std::int64_t { info.st_mtim.tv_sec };
+        return age > -kBeingWrittenSeconds && age < kBeingWrittenSeconds;
+    }
+
+    Plan PlanFor(const std::string& folder) const
+    {
+        Plan plan;
+        plan.folder = folder;
+        struct stat info { };
+        if (::stat(folder.c_str(), &info) == 0) {
+            plan.modifiedNs = StampOf(info).modifiedNs;
+            // Not one that changed moments ago (it may change again within the same tick of its
+            // clock), nor one dated ahead of this machine's clock.
+            plan.settledLong = nowSeconds - std::int64_t { info.st_mtim.tv_sec } >= kBeingWrittenSeconds;
+        }
+        if (cache != nullptr) {
+            const auto found = cache->m_folders.find(folder);
+            plan.before = found == cache->m_folders.end() ? nullptr : &found->second;
+        }
+        plan.unchanged = plan.before != nullptr && plan.before->settled && plan.modifiedNs == plan.before->settled;
+        if (!plan.unchanged)
+            plan.listed = ListResultsFiles(folder);
+        return plan;
+    }
+
+    // The run of a listed file, the kept one when its stamp has not changed; what the cache keeps
+    // of it goes to `keep`.
+    RunPtr Run(RunRecord&& listed, const std::string& path, const std::vector<Kept>* kept, std::vector<Kept>& keep)
     {
         // The stamp is taken before the bytes: a file that changes in between is read again next time.
         struct stat info { };
         const bool stamped = ::stat(path.c_str(), &info) == 0;
-        const RecordsCache::FileStamp stamp { static_cast<std::uint64_t>(info.st_size),
-            std::int64_t { info.st_mtim.tv_sec } * 1'000'000'000 + info.st_mtim.tv_nsec };
+        const Stamp stamp = StampOf(info);
         if (stamped && kept != nullptr) {
             // Names differ in their date and time or in their _N, so these find the file's own run.
             const auto found = std::lower_bound(kept->begin(), kept->end(), listed,
                 [](const Kept& k, const RunRecord& run) { return Earlier(run, *k.run); });
             if (found != kept->end() && !Earlier(*found->run, listed) && found->stamp == stamp) {
-                ++cache->m_counts.kept;
+                ++counts.kept;
                 keep.push_back(*found);
                 return found->run;
             }
         }
-        if (cache != nullptr)
-            ++cache->m_counts.read;
+        ++counts.read;
         auto run = std::make_shared<RunRecord>(std::move(listed));
         bool grew = false;
         bool cut = false;
@@ -128,44 +171,32 @@ struct FolderReader {
                 run->answers.assign(answers.begin(), answers.end()); // no room to spare: a school's history is long
         }
         run->beingWritten = cut && stamped && Recent(info);
-        if (stamped && !run->beingWritten && cache != nullptr)
+        if (stamped && !run->beingWritten)
             keep.push_back({ stamp, run });
         return run;
     }
 
-    bool Recent(const struct stat& info) const
+    // A folder read to its end is kept at once: a read cancelled later leaves it for the next. It is
+    // settled when every file in it counts: then, until a file comes or goes, which changes the
+    // folder's own time, the next read takes its runs without looking at its files one by one. A
+    // results file is never rewritten where it stands (every writer creates it whole, or copies it
+    // in under a new name), and a file that does not count is looked at again each time.
+    void Keep(const Plan& plan, const std::vector<RunPtr>& runs, std::vector<Kept>&& keep)
     {
-        const std::int64_t age = nowSeconds - std::int64_t { info.st_mtim.tv_sec };
-        return age > -kBeingWrittenSeconds && age < kBeingWrittenSeconds;
-    }
-
-    void Enter(const std::string& folder)
-    {
-        kept = nullptr;
-        keep.clear();
-        if (cache == nullptr)
+        if (cache == nullptr || plan.unchanged)
             return;
-        const auto found = cache->m_folders.find(folder);
-        kept = found == cache->m_folders.end() ? nullptr : &found->second;
-    }
-
-    // A folder read to its end is kept at once: a read cancelled later leaves it for the next.
-    void Leave(const std::string& folder)
-    {
-        if (cache != nullptr)
-            cache->m_folders[folder] = std::move(keep);
-    }
-
-    void Start()
-    {
-        if (cache != nullptr)
-            cache->m_counts = {};
+        const bool allCount = keep.size() == runs.size()
+            && std::all_of(runs.begin(), runs.end(), [](const RunPtr& run) { return run->error.empty(); });
+        RecordsCache::Folder& folder = cache->m_folders[plan.folder];
+        folder.settled = allCount && plan.settledLong ? plan.modifiedNs : std::nullopt;
+        folder.files = std::move(keep);
     }
 
     void KeepOnly(const std::vector<std::string>& folders)
     {
         if (cache == nullptr)
             return;
+        cache->m_counts = counts;
         const std::set<std::string> these(folders.begin(), folders.end());
         std::erase_if(cache->m_folders, [&these](const auto& folder) { return !these.contains(folder.first); });
     }
@@ -174,30 +205,49 @@ struct FolderReader {
 std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(
     const std::vector<std::string>& folders, const RecordsProgress& progress, RecordsCache* cache)
 {
-    std::vector<std::vector<RunRecord>> listed;
-    std::size_t total = 0;
-    for (const std::string& folder : folders) {
-        listed.push_back(ListResultsFiles(folder));
-        total += listed.back().size();
-    }
     FolderReader reader;
     reader.cache = cache;
     reader.nowSeconds = EpochSeconds(System().Now());
-    reader.Start();
+    std::vector<FolderReader::Plan> plans;
+    std::size_t total = 0;
+    for (const std::string& folder : folders) {
+        plans.push_back(reader.PlanFor(folder));
+        total += plans.back().Files();
+        reader.counts.listed += plans.back().unchanged ? 0 : 1;
+    }
     std::vector<std::vector<RunPtr>> read(folders.size());
     std::size_t done = 0;
+    std::size_t nextReport = 0;
+    const auto goOn = [&] {
+        if (!progress || done < nextReport)
+            return true;
+        nextReport = done + 256;
+        return progress(done, total);
+    };
     for (std::size_t f = 0; f < folders.size(); ++f) {
+        FolderReader::Plan& plan = plans[f];
+        if (!goOn())
+            return std::nullopt;
+        if (plan.unchanged) {
+            for (const FolderReader::Kept& kept : plan.before->files)
+                read[f].push_back(kept.run);
+            reader.counts.kept += plan.before->files.size();
+            done += plan.before->files.size();
+            continue;
+        }
         const std::string base = folders[f].ends_with('/') ? folders[f] : folders[f] + "/";
-        reader.Enter(folders[f]);
-        read[f].reserve(listed[f].size());
-        for (RunRecord& run : listed[f]) {
-            if (progress && done % 256 == 0 && !progress(done, total))
+        const std::vector<FolderReader::Kept>* kept = plan.before != nullptr ? &plan.before->files : nullptr;
+        std::vector<FolderReader::Kept> keep;
+        read[f].reserve(plan.listed.size());
+        for (RunRecord& run : plan.listed) {
+            if (!goOn())
                 return std::nullopt;
             ++done;
             const std::string path = base + run.name;
-            read[f].push_back(reader.Run(std::move(run), path));
+            read[f].push_back(reader.Run(std::move(run), path, kept, keep));
         }
-        reader.Leave(folders[f]);
+        plan.listed = {};
+        reader.Keep(plan, read[f], std::move(keep));
     }
     if (progress && !progress(total, total))
         return std::nullopt;
@@ -217,8 +267,8 @@ std::optional<std::vector<RunPtr>> ReadRecords(
 std::size_t RecordsCache::Size() const
 {
     std::size_t size = 0;
-    for (const auto& [folder, kept] : m_folders)
-        size += kept.size();
+    for (const auto& [name, folder] : m_folders)
+        size += folder.files.size();
     return size;
 }
 
@@ -299,10 +349,17 @@ AnswerState StateOf(const RecordedAnswer& answer, std::int64_t medianTenthsX2)
 
 std::map<Fact, FactCell> FactCells(const std::vector<const RunRecord*>& runs, std::int64_t medianTenthsX2)
 {
+    // The facts of a first-grade drill are counted in a table, which a school's history of millions
+    // of answers goes through many times faster than the map; the rare larger one goes to the map.
+    constexpr std::int32_t kSide = 21;
+    std::vector<FactCell> table(2 * kSide * kSide);
     std::map<Fact, FactCell> cells;
     for (const RunRecord* run : runs) {
         for (const RecordedAnswer& a : run->answers) {
-            FactCell& cell = cells[a.fact];
+            const Fact& f = a.fact;
+            const bool small
+                = (f.op == '+' || f.op == '-') && f.left >= 0 && f.left < kSide && f.right >= 0 && f.right < kSide;
+            FactCell& cell = small ? table[((f.op == '-' ? kSide : 0) + f.left) * kSide + f.right] : cells[f];
             const AnswerState state = StateOf(a, medianTenthsX2);
             ++cell.asked;
             cell.slow += state == AnswerState::Slow ? 1 : 0;
@@ -311,6 +368,10 @@ std::map<Fact, FactCell> FactCells(const std::vector<const RunRecord*>& runs, st
             cell.longestTenths = std::max(cell.longestTenths, a.tenths);
             cell.state = std::max(cell.state, state);
         }
+    }
+    for (std::int32_t i = 0; i < 2 * kSide * kSide; ++i) {
+        if (table[i].asked > 0)
+            cells.emplace(Fact { i < kSide * kSide ? '+' : '-', i / kSide % kSide, i % kSide }, table[i]);
     }
     return cells;
 }

@@ -47,10 +47,12 @@ using RecordsProgress = std::function<bool(std::size_t done, std::size_t total)>
 // file still being written is not kept. Use it from one thread at a time.
 class RecordsCache {
 public:
-    // What the last read did: the files it read, and those it took from here.
+    // What the last read did: the files it read, the files it took from here, and the folders it
+    // looked into file by file (the others were as the cache had them).
     struct Counts {
         std::size_t read = 0;
         std::size_t kept = 0;
+        std::size_t listed = 0;
     };
     const Counts& LastRead() const { return m_counts; }
     // The files kept now.
@@ -58,17 +60,22 @@ public:
 
 private:
     friend struct FolderReader;
-    struct FileStamp {
+    struct Stamp {
         std::uint64_t size = 0;
         std::int64_t modifiedNs = 0;
-        bool operator==(const FileStamp&) const = default;
+        bool operator==(const Stamp&) const = default;
     };
     struct Kept {
-        FileStamp stamp;
+        Stamp stamp;
         RunPtr run;
     };
-    // By folder, each newest first as the runs are.
-    std::map<std::string, std::vector<Kept>> m_folders;
+    struct Folder {
+        // The folder's own modification time, when every file in it counted and it had not changed
+        // for a while: until a file comes or goes, its files are the ones kept.
+        std::optional<std::int64_t> settled;
+        std::vector<Kept> files; // newest first, as the runs are
+    };
+    std::map<std::string, Folder> m_folders;
     Counts m_counts;
 };
 

@@ -239,6 +239,33 @@ TEST(ClassFiguresTest, APupilsRowOverAPeriod)
     EXPECT_EQ(FiguresOf({}, {}).runs, 0);
 }
 
+// After a read again, a row is figured again only where its pupil's runs changed, and for another
+// period every row is.
+TEST(ClassFiguresTest, ASheetTakesTheRowsOfPupilsWhoseRunsAreTheSame)
+{
+    const std::vector<RunPtr> a = Shared({ RunAt({ 2024, 3, 11, 9, 0, 0 }, { "1+1 ○ 1.0" }) });
+    const std::vector<RunPtr> b = Shared({ RunAt({ 2024, 3, 11, 9, 0, 0 }, { "2+2 ○ 1.0" }) });
+    const auto records
+        = std::make_shared<const ClassRecords>(ClassRecords { { { "a", true, a }, { "b", true, b } }, "" });
+    ClassSheet earlier = SheetOf(records, {}).value();
+    // Marked, to tell a row taken again from a row figured again.
+    earlier.rows[0].unreadable = 99;
+    earlier.rows[1].unreadable = 99;
+    std::vector<RunPtr> newer = b;
+    newer.insert(newer.begin(), std::make_shared<const RunRecord>(RunAt({ 2024, 3, 12, 9, 0, 0 }, { "3+3 ○ 1.0" })));
+    // b has a run more, and a folder not in the list comes under a's name.
+    const auto again = std::make_shared<const ClassRecords>(
+        ClassRecords { { { "a", true, a }, { "b", true, newer }, { "a", false, a } }, "" });
+    const ClassSheet sheet = SheetOf(again, {}, &earlier).value();
+    EXPECT_EQ(sheet.rows[0].unreadable, 99);
+    EXPECT_EQ(sheet.rows[1].unreadable, 0);
+    EXPECT_EQ(sheet.rows[1].runs, 2);
+    EXPECT_EQ(sheet.rows[2].unreadable, 0);
+    const ClassSheet week = SheetOf(again, PeriodOf(PeriodKind::ThisWeek, { 2024, 3, 13, 10, 0, 0 }), &earlier).value();
+    EXPECT_EQ(week.rows[0].unreadable, 0);
+    EXPECT_FALSE(SheetOf(again, {}, nullptr, [](std::size_t, std::size_t) { return false; }).has_value());
+}
+
 struct TrendCase {
     const char* name;
     std::vector<std::string> runs; // oldest first, an answer a letter: o at the first try, x after a wrong press

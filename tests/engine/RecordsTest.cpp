@@ -325,19 +325,26 @@ TEST_F(RecordsFolderTest, TheCacheReadsOnlyWhatChanged)
     EXPECT_EQ(counts(), "0 read, 5 kept");
 }
 
+// Folders a, b and c, each with this many runs of one answer, from 1 March 2024 at 9:00 a day on.
+std::vector<std::string> FoldersOfRuns(const TempDir& dir, int runs)
+{
+    std::vector<std::string> folders;
+    for (const char* name : { "a", "b", "c" }) {
+        folders.push_back(dir.File(name) + "/");
+        std::filesystem::create_directory(folders.back());
+        for (int i = 0; i < runs; ++i)
+            WriteBytes(folders.back() + "kekka" + ResultsStamp({ 2024, 3, 1 + i % 28, 9 + i / 28, 0, 0 }) + ".csv",
+                ResultsOf({ "1+1 ○ 1.0" }));
+    }
+    return folders;
+}
+
 // The cache keeps the folders of the last whole read: a read cancelled part-way keeps the folders
 // it finished, and loses nothing it held.
 TEST(RecordsCacheTest, KeepsTheFoldersOfTheLastRead)
 {
     TempDir dir;
-    std::vector<std::string> folders;
-    for (const char* name : { "a", "b", "c" }) {
-        folders.push_back(dir.File(name) + "/");
-        std::filesystem::create_directory(folders.back());
-        for (int i = 0; i < 100; ++i)
-            WriteBytes(folders.back() + "kekka" + ResultsStamp({ 2024, 3, 1 + i % 28, 9 + i / 28, 0, 0 }) + ".csv",
-                ResultsOf({ "1+1 ○ 1.0" }));
-    }
+    const std::vector<std::string> folders = FoldersOfRuns(dir, 100);
     RecordsCache cache;
     // Cancelled at the 256th file, in the third folder: the first two are kept.
     EXPECT_FALSE(ReadFolders(
@@ -353,6 +360,60 @@ TEST(RecordsCacheTest, KeepsTheFoldersOfTheLastRead)
     ReadRecords(folders[1], {}, &cache);
     EXPECT_EQ(cache.LastRead().kept, 100u);
     EXPECT_EQ(cache.Size(), 100u) << "only the folder read last";
+}
+
+// A folder in which every file counted, and which has not changed for a while, is taken as the
+// cache has it until a file comes or goes there, which changes the folder's own time; one that
+// changed moments ago, one dated ahead of this machine's clock, and one holding a file that does not
+// count are looked into file by file each time.
+TEST(RecordsCacheTest, AFolderThatHasNotChangedIsTakenWhole)
+{
+    TempDir dir;
+    const std::vector<std::string> folders = FoldersOfRuns(dir, 3);
+    const auto clockAt = [](std::int64_t fromNow) {
+        const std::time_t at = std::time(nullptr) + fromNow;
+        std::tm local {};
+        ::localtime_r(&at, &local);
+        return LocalDateTime { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+            local.tm_sec };
+    };
+    TestPlatform platform;
+    platform.now = clockAt(60);
+    ScopedPlatform scoped(platform);
+    RecordsCache cache;
+    const auto read = [&] {
+        const auto runs = ReadFolders(folders, {}, &cache);
+        std::size_t count = 0;
+        for (const auto& folder : runs.value())
+            count += folder.size();
+        const RecordsCache::Counts& c = cache.LastRead();
+        return std::to_string(count) + " runs: " + std::to_string(c.read) + " read, " + std::to_string(c.kept)
+            + " kept, " + std::to_string(c.listed) + " folders looked into";
+    };
+    EXPECT_EQ(read(), "9 runs: 9 read, 0 kept, 3 folders looked into");
+    EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 0 folders looked into");
+    WriteBytes(folders[1] + "kekka20240304090000.csv", ResultsOf({ "1+1 ○ 1.0" }));
+    EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 1 folders looked into");
+    std::filesystem::remove(folders[2] + "kekka20240301090000.csv");
+    EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 1 folders looked into");
+    EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 0 folders looked into");
+
+    // A file that does not count keeps its folder looked into.
+    WriteBytes(folders[2] + "kekka20240305090000.csv", "name,score\r\n");
+    EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 1 folders looked into");
+    EXPECT_EQ(read(), "10 runs: 0 read, 10 kept, 1 folders looked into");
+    std::filesystem::remove(folders[2] + "kekka20240305090000.csv");
+
+    // Changed moments ago (c, and a now): either may change again within the same tick of its clock.
+    platform.now = clockAt(0);
+    WriteBytes(folders[0] + "kekka20240306090000.csv", ResultsOf({ "1+1 ○ 1.0" }));
+    EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 2 folders looked into");
+    EXPECT_EQ(read(), "10 runs: 0 read, 10 kept, 2 folders looked into");
+    // Dated ahead of this machine's clock, as on a share whose clock runs ahead.
+    platform.now = clockAt(-3600);
+    cache = RecordsCache();
+    EXPECT_EQ(read(), "10 runs: 10 read, 0 kept, 3 folders looked into");
+    EXPECT_EQ(read(), "10 runs: 0 read, 10 kept, 3 folders looked into");
 }
 
 // A run of the given answers on a day of March 2024: "3+4 ○ 2.5".
@@ -424,6 +485,14 @@ TEST(RecordsSummaryTest, SlowIsMoreThanTwiceTheMedianAndMissedIsAWrongPress)
     EXPECT_EQ(cells.at({ '+', 2, 2 }).state, AnswerState::Missed);
     EXPECT_EQ(cells.at({ '+', 3, 3 }).state, AnswerState::Fast);
     EXPECT_EQ(cells.count({ '-', 1, 1 }), 0u);
+
+    // Facts past 20 and facts up to it are counted alike, each apart.
+    const RunRecord wide = RunOf(3, { "30-25 × 1.0", "20-20 ○ 1.0", "21+0 ○ 1.0", "30-25 ○ 1.0", "0+21 ○ 1.0" });
+    std::string seen;
+    for (const auto& [fact, cell] : FactCells({ &wide }, 20))
+        seen += std::to_string(fact.left) + fact.op + std::to_string(fact.right) + ":" + std::to_string(cell.asked)
+            + "FSM"[static_cast<int>(cell.state)] + " ";
+    EXPECT_EQ(seen, "0+21:1F 21+0:1F 20-20:1F 30-25:2M ");
 }
 
 TEST(RecordsPractiseTest, MissedAndSlowProblemsOnceInTheOrderFirstAsked)
