@@ -103,52 +103,6 @@ TRecordsForm::TRecordsForm()
 {
     MakeTeacherWindow(this, "RecordsForm", 1040, 760);
 
-    m_periodBar = new QWidget(this);
-    PeriodLabel = new QLabel(m_periodBar);
-    PeriodLabel->setObjectName("PeriodLabel");
-    PeriodBox = new QComboBox(m_periodBar);
-    PeriodBox->setObjectName("PeriodBox");
-    for (const NotationText& period : kPeriods)
-        PeriodBox->addItem(period.kana);
-    PeriodBox->setCurrentIndex(ThisMonth);
-    PeriodLabel->setBuddy(PeriodBox);
-    FromDate = new QDateEdit(m_periodBar);
-    FromDate->setObjectName("FromDate");
-    ToDate = new QDateEdit(m_periodBar);
-    ToDate->setObjectName("ToDate");
-    auto* toLabel = new QLabel(QStringLiteral("〜"), m_periodBar);
-    toLabel->setObjectName("ToLabel");
-    for (QDateEdit* edit : { FromDate, ToDate }) {
-        edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-        edit->setCalendarPopup(true);
-        edit->setEnabled(false);
-        connect(edit, &QDateEdit::dateChanged, this, [this] {
-            if (PeriodBox->currentIndex() == ChosenDays)
-                PeriodChanged();
-        });
-    }
-    connect(PeriodBox, &QComboBox::currentIndexChanged, this, &TRecordsForm::PeriodChanged);
-    auto* period = new QHBoxLayout(m_periodBar);
-    period->setContentsMargins(0, 0, 0, 0);
-    period->addWidget(PeriodLabel);
-    period->addWidget(PeriodBox);
-    period->addWidget(FromDate);
-    period->addWidget(toLabel);
-    period->addWidget(ToDate);
-    period->addStretch(1);
-    m_periodBar->hide();
-
-    PupilList = new QTreeWidget(this);
-    PupilList->setObjectName("PupilList");
-    PupilList->setFont(ProgramFont(14));
-    PupilList->setRootIsDecorated(false);
-    PupilList->setColumnCount(std::size(kPupilColumns));
-    PupilList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    PupilList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    PupilList->header()->setSectionsClickable(false);
-    PupilList->hide();
-    connect(PupilList, &QTreeWidget::itemSelectionChanged, this, &TRecordsForm::PupilsChanged);
-
     RunList = new QTreeWidget(this);
     RunList->setObjectName("RunList");
     RunList->setFont(ProgramFont(14));
@@ -216,9 +170,8 @@ TRecordsForm::TRecordsForm()
     buttons->addStretch(1);
     buttons->addWidget(ReloadButton);
     buttons->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_periodBar);
-    layout->addWidget(PupilList, 1);
+    m_layout = new QVBoxLayout(this);
+    QVBoxLayout* layout = m_layout;
     layout->addWidget(RunList, 1);
     layout->addWidget(SummaryLabel);
     layout->addLayout(grids);
@@ -233,11 +186,72 @@ void TRecordsForm::ShowRecords(const QWidget* owner)
     ReadFolder();
 }
 
+// Made when a class is first shown: without one, the window holds what it always held.
+void TRecordsForm::MakeClassView()
+{
+    m_periodBar = new QWidget(this);
+    PeriodLabel = new QLabel(m_periodBar);
+    PeriodLabel->setObjectName("PeriodLabel");
+    PeriodBox = new QComboBox(m_periodBar);
+    PeriodBox->setObjectName("PeriodBox");
+    for (const NotationText& period : kPeriods)
+        PeriodBox->addItem(period.kana);
+    PeriodBox->setCurrentIndex(ThisMonth);
+    PeriodLabel->setBuddy(PeriodBox);
+    FromDate = new QDateEdit(m_periodBar);
+    FromDate->setObjectName("FromDate");
+    ToDate = new QDateEdit(m_periodBar);
+    ToDate->setObjectName("ToDate");
+    auto* toLabel = new QLabel(QStringLiteral("〜"), m_periodBar);
+    toLabel->setObjectName("ToLabel");
+    for (QDateEdit* edit : { FromDate, ToDate }) {
+        edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        edit->setCalendarPopup(true);
+        edit->setEnabled(false);
+        connect(edit, &QDateEdit::dateChanged, this, [this] {
+            if (PeriodBox->currentIndex() == ChosenDays)
+                PeriodChanged();
+        });
+    }
+    connect(PeriodBox, &QComboBox::currentIndexChanged, this, &TRecordsForm::PeriodChanged);
+    auto* period = new QHBoxLayout(m_periodBar);
+    period->setContentsMargins(0, 0, 0, 0);
+    period->addWidget(PeriodLabel);
+    period->addWidget(PeriodBox);
+    period->addWidget(FromDate);
+    period->addWidget(toLabel);
+    period->addWidget(ToDate);
+    period->addStretch(1);
+
+    PupilList = new QTreeWidget(this);
+    PupilList->setObjectName("PupilList");
+    PupilList->setFont(ProgramFont(14));
+    PupilList->setRootIsDecorated(false);
+    PupilList->setColumnCount(std::size(kPupilColumns));
+    PupilList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    PupilList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    PupilList->header()->setSectionsClickable(false);
+    connect(PupilList, &QTreeWidget::itemSelectionChanged, this, &TRecordsForm::PupilsChanged);
+
+    m_layout->insertWidget(0, m_periodBar);
+    m_layout->insertWidget(1, PupilList, 1);
+    // Made last, they come last in the keyboard's circle, which puts them before the run list as on
+    // the screen.
+    ApplyNotation(m_kanji);
+}
+
 void TRecordsForm::ReadFolder()
 {
     m_classMode = !user.classFolder.empty();
-    m_periodBar->setVisible(m_classMode);
-    PupilList->setVisible(m_classMode);
+    const bool first = m_classMode && PupilList == nullptr;
+    if (first)
+        MakeClassView();
+    if (PupilList != nullptr) {
+        m_periodBar->setVisible(m_classMode);
+        PupilList->setVisible(m_classMode);
+    }
+    if (first)
+        PupilList->setFocus();
     if (m_classMode) {
         ReadClass();
         return;
@@ -576,10 +590,12 @@ void TRecordsForm::ApplyNotation(bool kanji)
 {
     m_kanji = kanji;
     setWindowTitle(kTitle.In(kanji));
-    PeriodLabel->setText(kPeriodLabel.In(kanji));
-    for (int i = 0; i < PeriodBox->count(); ++i)
-        PeriodBox->setItemText(i, kPeriods[i].In(kanji));
-    PupilList->setHeaderLabels(CaptionsIn(kPupilColumns, kanji));
+    if (PupilList != nullptr) {
+        PeriodLabel->setText(kPeriodLabel.In(kanji));
+        for (int i = 0; i < PeriodBox->count(); ++i)
+            PeriodBox->setItemText(i, kPeriods[i].In(kanji));
+        PupilList->setHeaderLabels(CaptionsIn(kPupilColumns, kanji));
+    }
     RunList->setHeaderLabels(CaptionsIn(kColumns, kanji));
     AdditionGrid->SetTitle(kAddition.In(kanji));
     SubtractionGrid->SetTitle(kSubtraction.In(kanji));

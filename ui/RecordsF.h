@@ -18,6 +18,7 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QVBoxLayout;
 class RunChart;
 
 // The teacher's records: every results file of the results folder, newest first, with the summary,
@@ -34,11 +35,12 @@ class TRecordsForm : public QDialog {
 public:
     TRecordsForm();
 
-    QLabel* PeriodLabel; // "期間(&D):"
-    QComboBox* PeriodBox; // this week, this month, all, the days chosen
-    QDateEdit* FromDate;
-    QDateEdit* ToDate;
-    QTreeWidget* PupilList;
+    // The class's controls, made when a class is first shown.
+    QLabel* PeriodLabel = nullptr; // "期間(&D):"
+    QComboBox* PeriodBox = nullptr; // this week, this month, all, the days chosen
+    QDateEdit* FromDate = nullptr;
+    QDateEdit* ToDate = nullptr;
+    QTreeWidget* PupilList = nullptr;
     QTreeWidget* RunList;
     QLabel* SummaryLabel;
     QWidget* ChartView; // the chart, or a word that its module is missing
@@ -81,6 +83,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void MakeClassView();
     void ReadClass();
     void FigureClass();
     void FillPupils();
@@ -99,7 +102,8 @@ private:
     std::shared_ptr<const ClassSheet> m_sheet; // the class as read last, with its rows
     std::map<Fact, ClassFactCell> m_classCells; // of the pupils selected
     std::set<std::pair<std::string, bool>> m_chosen; // the pupils selected, kept across reads
-    QWidget* m_periodBar;
+    QVBoxLayout* m_layout;
+    QWidget* m_periodBar = nullptr;
     bool m_classMode = false;
     bool m_readingClass = false; // a read of the class's files has not finished
     bool m_kanji = false;

@@ -109,6 +109,18 @@ private slots:
         OpenRecords();
         QVERIFY(RecordsWindow()->ClassShown());
         QVERIFY(Pupils()->isVisible() && RecordsWindow()->PeriodBox->isVisible());
+        // On the screen from the top, and so for the keyboard.
+        QVERIFY(Pupils()->hasFocus());
+        QStringList order;
+        QWidget* w = RecordsWindow()->PeriodBox;
+        do {
+            if (QStringList({ "PeriodBox", "FromDate", "ToDate", "PupilList", "RunList", "ShuffleBox", "CloseButton" })
+                    .contains(w->objectName()))
+                order << w->objectName();
+            w = w->nextInFocusChain();
+        } while (w != RecordsWindow()->PeriodBox && order.size() < 20);
+        QCOMPARE(order,
+            QStringList({ "PeriodBox", "FromDate", "ToDate", "PupilList", "RunList", "ShuffleBox", "CloseButton" }));
         QCOMPARE(RecordsWindow()->PeriodBox->currentText(), QString("こんげつ"));
         const QStringList month {
             "佐藤|3|10|2024/03/08 09:00|60%|↑ +25|1.0|7+5 8+6|",
@@ -283,7 +295,7 @@ private slots:
         Open();
         OpenRecords();
         QVERIFY(!RecordsWindow()->ClassShown());
-        QVERIFY(!Pupils()->isVisible() && !RecordsWindow()->PeriodBox->isVisible());
+        QVERIFY(Pupils() == nullptr && RecordsWindow()->PeriodBox == nullptr); // none of the class's controls
         QVERIFY(RecordsWindow()->RunList->isVisible() && RecordsWindow()->ChartView->isVisible());
         QCOMPARE(RecordsWindow()->RunList->topLevelItemCount(), 1);
         user.classFolder = m_class;
@@ -292,7 +304,7 @@ private slots:
         QCOMPARE(Pupils()->topLevelItemCount(), 5);
         user.classFolder.clear();
         OpenRecords();
-        QVERIFY(!Pupils()->isVisible());
+        QVERIFY(!Pupils()->isVisible() && !RecordsWindow()->PeriodBox->isVisible());
         QCOMPARE(Rows(RecordsWindow()->RunList), QStringList({ "2024/03/09 14:05:07|1|1|100%|2.5|2.5|" }));
         QCOMPARE(RecordsWindow()->LegendLabel->text(), FactGridLegend(false));
     }
