@@ -41,6 +41,11 @@ enum PupilColumn { kName, kRuns, kProblems, kLastRun, kPercent, kTrend, kMedian,
 const NotationText kPeriods[]
     = { { "こんしゅう", "今週" }, { "こんげつ", "今月" }, { "ぜんぶ", "全部" }, { "ひにちを えらぶ", "日付で選ぶ" } };
 const NotationText kPeriodLabel { "きかん(&D):", "期間(&D):" };
+const QString kPractiseRuns
+    = QStringLiteral("選んだ記録でまちがえた問題と時間がかかった問題を、1問ずつ問題ファイルにします");
+const QString kPractiseClass
+    = QStringLiteral("選んだ人の多くがまちがえたか時間がかかった問題を、多い順に %1 問まで問題ファイルにします")
+          .arg(kClassDrillFacts);
 const NotationText kPercentSeries { "1かいで せいかい（%）", "1回で正解（%）" };
 const NotationText kMedianSeries { "まんなかの じかん（びょう）", "中央値（秒）" };
 
@@ -83,6 +88,20 @@ QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures)
     return notes.join(QStringLiteral("、"));
 }
 
+// A list of rows, any number of them selected, its columns as wide as their texts.
+QTreeWidget* MakeList(QWidget* parent, const char* name, std::size_t columns)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setFont(ProgramFont(14));
+    list->setRootIsDecorated(false);
+    list->setColumnCount(static_cast<int>(columns));
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->header()->setSectionsClickable(false);
+    return list;
+}
+
 QDateTime DateTimeOf(const RunRecord& run)
 {
     const LocalDateTime& w = run.when;
@@ -103,14 +122,7 @@ TRecordsForm::TRecordsForm()
 {
     MakeTeacherWindow(this, "RecordsForm", 1040, 760);
 
-    RunList = new QTreeWidget(this);
-    RunList->setObjectName("RunList");
-    RunList->setFont(ProgramFont(14));
-    RunList->setRootIsDecorated(false);
-    RunList->setColumnCount(7);
-    RunList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    RunList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    RunList->header()->setSectionsClickable(false);
+    RunList = MakeList(this, "RunList", std::size(kColumns));
     connect(RunList, &QTreeWidget::itemSelectionChanged, this, &TRecordsForm::SelectionChanged);
     connect(m_job, &BackgroundJob::failed, this,
         [this] { SummaryLabel->setText(QStringLiteral("結果ファイルを読み込めませんでした")); });
@@ -144,8 +156,7 @@ TRecordsForm::TRecordsForm()
     ShuffleBox->setChecked(true);
     PractiseButton = new QPushButton(QStringLiteral("まちがいを練習(&P)..."), this);
     PractiseButton->setObjectName("PractiseButton");
-    PractiseButton->setToolTip(
-        QStringLiteral("選んだ記録でまちがえた問題と時間がかかった問題を、1問ずつ問題ファイルにします"));
+    PractiseButton->setToolTip(kPractiseRuns);
     MakeButton = new QPushButton(QStringLiteral("問題ファイルを作る(&N)..."), this);
     MakeButton->setObjectName("MakeButton");
     ReloadButton = new QPushButton(QStringLiteral("読み直す(&R)"), this);
@@ -171,12 +182,11 @@ TRecordsForm::TRecordsForm()
     buttons->addWidget(ReloadButton);
     buttons->addWidget(CloseButton);
     m_layout = new QVBoxLayout(this);
-    QVBoxLayout* layout = m_layout;
-    layout->addWidget(RunList, 1);
-    layout->addWidget(SummaryLabel);
-    layout->addLayout(grids);
-    layout->addWidget(LegendLabel);
-    layout->addLayout(buttons);
+    m_layout->addWidget(RunList, 1);
+    m_layout->addWidget(SummaryLabel);
+    m_layout->addLayout(grids);
+    m_layout->addWidget(LegendLabel);
+    m_layout->addLayout(buttons);
     ApplyNotation(false);
 }
 
@@ -223,20 +233,13 @@ void TRecordsForm::MakeClassView()
     period->addWidget(ToDate);
     period->addStretch(1);
 
-    PupilList = new QTreeWidget(this);
-    PupilList->setObjectName("PupilList");
-    PupilList->setFont(ProgramFont(14));
-    PupilList->setRootIsDecorated(false);
-    PupilList->setColumnCount(std::size(kPupilColumns));
-    PupilList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    PupilList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    PupilList->header()->setSectionsClickable(false);
+    PupilList = MakeList(this, "PupilList", std::size(kPupilColumns));
     connect(PupilList, &QTreeWidget::itemSelectionChanged, this, &TRecordsForm::PupilsChanged);
 
+    // Made last, they come last in the keyboard's circle, which puts them before the run list, as on
+    // the screen.
     m_layout->insertWidget(0, m_periodBar);
     m_layout->insertWidget(1, PupilList, 1);
-    // Made last, they come last in the keyboard's circle, which puts them before the run list as on
-    // the screen.
     ApplyNotation(m_kanji);
 }
 
@@ -259,6 +262,7 @@ void TRecordsForm::ReadFolder()
     m_sheet.reset();
     ShowOneHistory(true);
     LegendLabel->setText(FactGridLegend(m_kanji));
+    PractiseButton->setToolTip(kPractiseRuns);
     RunList->clear();
     SummaryLabel->setText(QStringLiteral("結果ファイルを読んでいます..."));
     auto result = std::make_shared<std::optional<std::vector<RunPtr>>>();
@@ -439,6 +443,7 @@ void TRecordsForm::PupilsChanged()
                 m_runs.push_back(run);
         }
         LegendLabel->setText(FactGridLegend(m_kanji));
+        PractiseButton->setToolTip(kPractiseRuns);
         FillList();
         if (!listNote.isEmpty())
             SummaryLabel->setText(listNote + SummaryLabel->text());
@@ -463,6 +468,7 @@ void TRecordsForm::PupilsChanged()
     AdditionGrid->SetClassCells(m_classCells);
     SubtractionGrid->SetClassCells(m_classCells);
     LegendLabel->setText(ClassGridLegend(m_kanji));
+    PractiseButton->setToolTip(kPractiseClass);
     PractiseButton->setEnabled(std::any_of(
         m_classCells.begin(), m_classCells.end(), [](const auto& cell) { return cell.second.Count() > 0; }));
     SummaryLabel->setText(listNote
