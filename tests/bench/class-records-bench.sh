@@ -22,8 +22,8 @@ for which in class school; do
     list=$(mktemp)
     find "$folder" -name 'kekka*.csv' -print0 >"$list"
     echo "== $which: $(tr -cd '\0' <"$list" | wc -c) files in $(find "$folder" -mindepth 1 -type d | wc -l) folders, $(du -sk "$folder" | cut -f1) KiB"
-    "$bench" --read "$folder"
     xargs -0 -a "$list" cat >/dev/null  # warm
+    "$bench" --read "$folder"
     cats=() reads=()
     for _ in $(seq "$n"); do
         cats+=("$(ms xargs -0 -a "$list" cat)")
