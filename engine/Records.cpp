@@ -272,15 +272,6 @@ std::size_t RecordsCache::Size() const
     return size;
 }
 
-std::vector<const RunRecord*> Runs(const std::vector<RunPtr>& runs)
-{
-    std::vector<const RunRecord*> plain;
-    plain.reserve(runs.size());
-    for (const RunPtr& run : runs)
-        plain.push_back(run.get());
-    return plain;
-}
-
 std::int64_t EpochSeconds(const LocalDateTime& when)
 {
     std::tm tm {};

@@ -93,9 +93,6 @@ std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(
 // The local date and time as seconds since the epoch, the measure of a file's modification time.
 std::int64_t EpochSeconds(const LocalDateTime& when);
 
-// The runs as the figures take them.
-std::vector<const RunRecord*> Runs(const std::vector<RunPtr>& runs);
-
 // The figures of a set of runs, over all their answers.
 struct RunSummary {
     std::int32_t answered = 0;
