@@ -13,23 +13,36 @@ namespace {
 constexpr int kCell = 22;
 constexpr int kLargest = 20;
 
-struct Look {
+struct Colours {
     QColor fill;
     QColor ink;
     const char* mark;
 };
 // By AnswerState: blue and orange stay apart for red-green colour deficiency, dark grey apart from
 // both for any reader, and the mark says it again.
-const Look kLooks[] = {
+const Colours kLooks[] = {
     { QColor(0, 114, 178), Qt::white, "○" },
     { QColor(230, 159, 0), Qt::black, "△" },
     { QColor(64, 64, 64), Qt::white, "×" },
 };
 
+// Several pupils: the share of those asked a fact who missed it or were slow on it, up to a quarter,
+// up to half, more. Oranges that darken step by step read apart by their lightness alone, and the
+// number in the cell says it again; each ink keeps 4.5:1 on its fill.
+struct Band {
+    int upToQuarters;
+    Colours colours;
+};
+const Band kBands[] = {
+    { 1, { QColor(253, 208, 162), Qt::black, "" } },
+    { 2, { QColor(241, 105, 19), Qt::black, "" } },
+    { 4, { QColor(140, 45, 4), Qt::white, "" } },
+};
+
 // The cells not asked yet and the lines between the cells: a light grey with white lines as
 // designed on a light window; on a dark one the palette's base with lines of the window's colour,
-// so that the grid is no bright block there. The three looks above keep their own colours on both:
-// their marks read on them anyway.
+// so that the grid is no bright block there. The looks above keep their own colours on both: their
+// marks read on them anyway.
 struct Ground {
     QColor notAsked;
     QColor lines;
@@ -43,6 +56,14 @@ Ground GroundOn(const QPalette& palette)
 
 QString Seconds(std::int64_t tenths) { return FromStd(FormatTenthsFromMs(tenths * 100, System().DecimalSeparator())); }
 
+QString Names(const std::vector<std::string>& names)
+{
+    QStringList list;
+    for (const std::string& name : names)
+        list << FromStd(name);
+    return list.join(QStringLiteral("、"));
+}
+
 } // namespace
 
 FactGrid::FactGrid(char op, const QString& name, QWidget* parent)
@@ -54,14 +75,15 @@ FactGrid::FactGrid(char op, const QString& name, QWidget* parent)
     setMouseTracking(true);
 }
 
-void FactGrid::SetCells(const std::map<Fact, FactCell>& cells)
+template <typename Cell> void FactGrid::Take(const std::map<Fact, Cell>& cells, std::map<Fact, Cell>& mine)
 {
     m_cells.clear();
+    m_classCells.clear();
     int largest = 10;
     for (const auto& [fact, cell] : cells) {
         if (fact.op != m_op || fact.left > kLargest || fact.right > kLargest)
             continue;
-        m_cells.emplace(fact, cell);
+        mine.emplace(fact, cell);
         largest = std::max({ largest, fact.left, fact.right });
     }
     if (m_extent != largest + 1) {
@@ -71,46 +93,91 @@ void FactGrid::SetCells(const std::map<Fact, FactCell>& cells)
     update();
 }
 
+void FactGrid::SetCells(const std::map<Fact, FactCell>& cells)
+{
+    m_class = false;
+    Take(cells, m_cells);
+}
+
+void FactGrid::SetClassCells(const std::map<Fact, ClassFactCell>& cells)
+{
+    m_class = true;
+    Take(cells, m_classCells);
+}
+
 void FactGrid::SetTitle(const QString& title)
 {
     m_title = title;
     update();
 }
 
-const FactCell* FactGrid::Cell(int left, int right) const
+std::optional<FactGrid::Look> FactGrid::LookOf(int left, int right) const
 {
-    const auto found = m_cells.find(Fact { m_op, left, right });
-    return found == m_cells.end() ? nullptr : &found->second;
+    const Fact fact { m_op, left, right };
+    if (m_class) {
+        const auto found = m_classCells.find(fact);
+        if (found == m_classCells.end())
+            return std::nullopt;
+        const ClassFactCell& cell = found->second;
+        if (cell.Count() == 0)
+            return Look { kLooks[0].fill, kLooks[0].ink, QString::fromUtf8(kLooks[0].mark) };
+        for (const Band& band : kBands) {
+            if (4 * cell.Count() <= band.upToQuarters * cell.asked)
+                return Look { band.colours.fill, band.colours.ink, QString::number(cell.Count()) };
+        }
+        return std::nullopt; // never: a share is at most all
+    }
+    const auto found = m_cells.find(fact);
+    if (found == m_cells.end())
+        return std::nullopt;
+    const Colours& look = kLooks[static_cast<int>(found->second.state)];
+    return Look { look.fill, look.ink, QString::fromUtf8(look.mark) };
 }
 
 QString FactGrid::Mark(int left, int right) const
 {
-    const FactCell* cell = Cell(left, right);
-    return cell == nullptr ? QString() : QString::fromUtf8(kLooks[static_cast<int>(cell->state)].mark);
+    const auto look = LookOf(left, right);
+    return look ? look->mark : QString();
 }
 
 QColor FactGrid::Colour(int left, int right) const
 {
-    const FactCell* cell = Cell(left, right);
-    return cell == nullptr ? GroundOn(palette()).notAsked : kLooks[static_cast<int>(cell->state)].fill;
+    const auto look = LookOf(left, right);
+    return look ? look->fill : GroundOn(palette()).notAsked;
 }
 
 QString FactGrid::ToolTip(int left, int right) const
 {
-    const FactCell* cell = Cell(left, right);
+    const Fact fact { m_op, left, right };
     const QString problem = QStringLiteral("%1%2%3").arg(left).arg(QChar::fromLatin1(m_op)).arg(right);
-    if (cell == nullptr)
+    if (m_class) {
+        const auto found = m_classCells.find(fact);
+        if (found == m_classCells.end())
+            return problem + QStringLiteral("：まだだれにも出ていません");
+        const ClassFactCell& cell = found->second;
+        if (cell.Count() == 0)
+            return problem + QStringLiteral("：出た %1 人はみな1回で正解").arg(cell.asked);
+        QString text = problem + QStringLiteral("：出た %1 人のうち %2 人").arg(cell.asked).arg(cell.Count());
+        if (!cell.missed.empty())
+            text += QStringLiteral("\nまちがえた：") + Names(cell.missed);
+        if (!cell.slow.empty())
+            text += QStringLiteral("\n時間がかかった：") + Names(cell.slow);
+        return text;
+    }
+    const auto found = m_cells.find(fact);
+    if (found == m_cells.end())
         return problem + QStringLiteral("：まだ出ていません");
-    const int firstTry = cell->asked - cell->missed;
+    const FactCell& cell = found->second;
+    const int firstTry = cell.asked - cell.missed;
     return problem
         + QStringLiteral(
             "：%1 回（1回で正解 %2、うち時間がかかった %3、まちがえた %4）\n平均 %5 秒、いちばん長い %6 秒")
-              .arg(cell->asked)
+              .arg(cell.asked)
               .arg(firstTry)
-              .arg(cell->slow)
-              .arg(cell->missed)
-              .arg(Seconds((cell->totalTenths + cell->asked / 2) / cell->asked))
-              .arg(Seconds(cell->longestTenths));
+              .arg(cell.slow)
+              .arg(cell.missed)
+              .arg(Seconds((cell.totalTenths + cell.asked / 2) / cell.asked))
+              .arg(Seconds(cell.longestTenths));
 }
 
 QSize FactGrid::sizeHint() const { return { (m_extent + 1) * kCell + 1, (m_extent + 2) * kCell + 1 }; }
@@ -135,13 +202,13 @@ void FactGrid::paintEvent(QPaintEvent*)
     for (int left = 0; left < m_extent; ++left) {
         for (int right = 0; right < m_extent; ++right) {
             const QRect r = CellRect(left, right);
-            const FactCell* cell = Cell(left, right);
-            painter.fillRect(r, Colour(left, right));
+            const auto look = LookOf(left, right);
+            painter.fillRect(r, look ? look->fill : ground.notAsked);
             painter.setPen(ground.lines);
             painter.drawRect(r);
-            if (cell != nullptr) {
-                painter.setPen(kLooks[static_cast<int>(cell->state)].ink);
-                painter.drawText(r, Qt::AlignCenter, Mark(left, right));
+            if (look) {
+                painter.setPen(look->ink);
+                painter.drawText(r, Qt::AlignCenter, look->mark);
             }
         }
     }
@@ -167,4 +234,15 @@ QString FactGridLegend(bool kanji)
     return kanji ? QStringLiteral("青 ○ 1回で正解　橙 △ 1回で正解（時間がかかった）　灰 × まちがえた")
                  : QStringLiteral(
                      "あお ○ 1かいで せいかい　だいだい △ 1かいで せいかい（じかんが かかった）　はい × まちがえた");
+}
+
+QString ClassGridLegend(bool kanji)
+{
+    return kanji
+        ? QStringLiteral("数字＝まちがえたか時間がかかった人数（名前はマウスを置くと出ます）。色は出た人のうちの"
+                         "割合：うすい橙 4分の1まで、橙 半分まで、茶 半分より多い。青 ○ 出た人はみな1回で正解")
+        : QStringLiteral(
+            "すうじ＝まちがえたか じかんが かかった にんずう（なまえは マウスを おくと でます）。いろは でた "
+            "ひとの うちの わりあい：うすい だいだい 4ぶんの1まで、だいだい はんぶんまで、ちゃ はんぶんより "
+            "おおい。あお ○ でた ひとは みな 1かいで せいかい");
 }

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "engine/ClassRecords.h"
 #include "engine/Records.h"
 
 #include <QColor>
 #include <QWidget>
 
 #include <map>
+#include <optional>
 
 // A table of the facts of one operator: the first number down, the second across, each cell
 // coloured and marked by how the selected runs went (blue ○ at the first try and fast, orange △ at
 // the first try but slow, dark grey × missed), told apart with a red-green colour deficiency and
 // without colour at all. The counts and times show on hover.
+//
+// For several pupils at once, each cell holds instead the number of them who missed the fact or were
+// slow on it, in an orange that darkens with their share of the pupils asked it (blue ○ where none
+// was); their names show on hover.
 class FactGrid : public QWidget {
     Q_OBJECT
 
@@ -18,6 +24,7 @@ public:
     FactGrid(char op, const QString& name, QWidget* parent);
 
     void SetCells(const std::map<Fact, FactCell>& cells);
+    void SetClassCells(const std::map<Fact, ClassFactCell>& cells);
     void SetTitle(const QString& title);
 
     // The numbers 0 to Extent() - 1 stand on each side: at least 0 to 10, more when the runs asked
@@ -37,13 +44,23 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    const FactCell* Cell(int left, int right) const;
+    struct Look {
+        QColor fill;
+        QColor ink;
+        QString mark;
+    };
+    std::optional<Look> LookOf(int left, int right) const;
+    template <typename Cell> void Take(const std::map<Fact, Cell>& cells, std::map<Fact, Cell>& mine);
 
     char m_op;
     QString m_title;
+    bool m_class = false; // showing the pupils' counts
     std::map<Fact, FactCell> m_cells;
+    std::map<Fact, ClassFactCell> m_classCells;
     int m_extent = 11;
 };
 
-// The legend of the grid's colours and marks, in one notation.
+// The legend of the grid's colours and marks, in one notation, for one pupil's runs or for several
+// pupils.
 QString FactGridLegend(bool kanji);
+QString ClassGridLegend(bool kanji);

@@ -2,6 +2,7 @@
 
 #include "ui/RunChart.h"
 
+#include "engine/QuizState.h"
 #include "ui/BackgroundJob.h"
 #include "ui/Contrast.h"
 #include "ui/Dialogs.h"
@@ -11,6 +12,8 @@
 #include "ui/SaveDrill.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,6 +34,18 @@ const NotationText kColumns[]
 constexpr int kNoteColumn = 6;
 const NotationText kAddition { "たしざん", "足し算" };
 const NotationText kSubtraction { "ひきざん", "引き算" };
+const NotationText kPupilColumns[] = { { "なまえ", "名前" }, { "かいすう", "回数" }, { "もんだい", "問題" },
+    { "さいごの きろく", "最後の記録" }, { "せいかいりつ", "正答率" }, { "かわりかた", "変化" },
+    { "まんなかの じかん", "中央値（秒）" }, { "よく まちがえる もんだい", "よくまちがえる問題" }, { "めも", "備考" } };
+enum PupilColumn { kName, kRuns, kProblems, kLastRun, kPercent, kTrend, kMedian, kMissed, kPupilNote };
+const NotationText kPeriods[]
+    = { { "こんしゅう", "今週" }, { "こんげつ", "今月" }, { "ぜんぶ", "全部" }, { "ひにちを えらぶ", "日付で選ぶ" } };
+const NotationText kPeriodLabel { "きかん(&D):", "期間(&D):" };
+const QString kPractiseRuns
+    = QStringLiteral("選んだ記録でまちがえた問題と時間がかかった問題を、1問ずつ問題ファイルにします");
+const QString kPractiseClass
+    = QStringLiteral("選んだ人の多くがまちがえたか時間がかかった問題を、多い順に %1 問まで問題ファイルにします")
+          .arg(kClassDrillFacts);
 const NotationText kPercentSeries { "1かいで せいかい（%）", "1回で正解（%）" };
 const NotationText kMedianSeries { "まんなかの じかん（びょう）", "中央値（秒）" };
 
@@ -45,6 +60,46 @@ QString DateText(const RunRecord& run)
                .arg(w.minute, 2, 10, QChar('0'))
                .arg(w.second, 2, 10, QChar('0'))
         + (run.suffix > 1 ? QStringLiteral(" (%1)").arg(run.suffix) : QString());
+}
+
+// "2024/03/09 14:05"
+QString MinuteText(const LocalDateTime& w)
+{
+    return QStringLiteral("%1/%2/%3 %4:%5")
+        .arg(w.year)
+        .arg(w.month, 2, 10, QChar('0'))
+        .arg(w.day, 2, 10, QChar('0'))
+        .arg(w.hour, 2, 10, QChar('0'))
+        .arg(w.minute, 2, 10, QChar('0'));
+}
+
+Day DayOfDate(const QDate& date) { return { date.year(), date.month(), date.day() }; }
+
+// What a pupil's row says besides the figures: not in the class list, files that do not count.
+QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures)
+{
+    QStringList notes;
+    if (!pupil.listed)
+        notes << QStringLiteral("名簿にない");
+    if (figures.unreadable > 0)
+        notes << QStringLiteral("読めない記録 %1").arg(figures.unreadable);
+    if (figures.beingWritten > 0)
+        notes << QStringLiteral("書き込み中 %1").arg(figures.beingWritten);
+    return notes.join(QStringLiteral("、"));
+}
+
+// A list of rows, any number of them selected, its columns as wide as their texts.
+QTreeWidget* MakeList(QWidget* parent, const char* name, std::size_t columns)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setFont(ProgramFont(14));
+    list->setRootIsDecorated(false);
+    list->setColumnCount(static_cast<int>(columns));
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->header()->setSectionsClickable(false);
+    return list;
 }
 
 QDateTime DateTimeOf(const RunRecord& run)
@@ -67,14 +122,7 @@ TRecordsForm::TRecordsForm()
 {
     MakeTeacherWindow(this, "RecordsForm", 1040, 760);
 
-    RunList = new QTreeWidget(this);
-    RunList->setObjectName("RunList");
-    RunList->setFont(ProgramFont(14));
-    RunList->setRootIsDecorated(false);
-    RunList->setColumnCount(7);
-    RunList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    RunList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    RunList->header()->setSectionsClickable(false);
+    RunList = MakeList(this, "RunList", std::size(kColumns));
     connect(RunList, &QTreeWidget::itemSelectionChanged, this, &TRecordsForm::SelectionChanged);
     connect(m_job, &BackgroundJob::failed, this,
         [this] { SummaryLabel->setText(QStringLiteral("結果ファイルを読み込めませんでした")); });
@@ -108,8 +156,7 @@ TRecordsForm::TRecordsForm()
     ShuffleBox->setChecked(true);
     PractiseButton = new QPushButton(QStringLiteral("まちがいを練習(&P)..."), this);
     PractiseButton->setObjectName("PractiseButton");
-    PractiseButton->setToolTip(
-        QStringLiteral("選んだ記録でまちがえた問題と時間がかかった問題を、1問ずつ問題ファイルにします"));
+    PractiseButton->setToolTip(kPractiseRuns);
     MakeButton = new QPushButton(QStringLiteral("問題ファイルを作る(&N)..."), this);
     MakeButton->setObjectName("MakeButton");
     ReloadButton = new QPushButton(QStringLiteral("読み直す(&R)"), this);
@@ -134,12 +181,12 @@ TRecordsForm::TRecordsForm()
     buttons->addStretch(1);
     buttons->addWidget(ReloadButton);
     buttons->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(RunList, 1);
-    layout->addWidget(SummaryLabel);
-    layout->addLayout(grids);
-    layout->addWidget(LegendLabel);
-    layout->addLayout(buttons);
+    m_layout = new QVBoxLayout(this);
+    m_layout->addWidget(RunList, 1);
+    m_layout->addWidget(SummaryLabel);
+    m_layout->addLayout(grids);
+    m_layout->addWidget(LegendLabel);
+    m_layout->addLayout(buttons);
     ApplyNotation(false);
 }
 
@@ -149,19 +196,290 @@ void TRecordsForm::ShowRecords(const QWidget* owner)
     ReadFolder();
 }
 
+// Made when a class is first shown: without one, the window holds what it always held.
+void TRecordsForm::MakeClassView()
+{
+    m_periodBar = new QWidget(this);
+    PeriodLabel = new QLabel(m_periodBar);
+    PeriodLabel->setObjectName("PeriodLabel");
+    PeriodBox = new QComboBox(m_periodBar);
+    PeriodBox->setObjectName("PeriodBox");
+    for (const NotationText& period : kPeriods)
+        PeriodBox->addItem(period.kana);
+    PeriodBox->setCurrentIndex(ThisMonth);
+    PeriodLabel->setBuddy(PeriodBox);
+    FromDate = new QDateEdit(m_periodBar);
+    FromDate->setObjectName("FromDate");
+    ToDate = new QDateEdit(m_periodBar);
+    ToDate->setObjectName("ToDate");
+    auto* toLabel = new QLabel(QStringLiteral("〜"), m_periodBar);
+    toLabel->setObjectName("ToLabel");
+    for (QDateEdit* edit : { FromDate, ToDate }) {
+        edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        edit->setCalendarPopup(true);
+        edit->setEnabled(false);
+        connect(edit, &QDateEdit::dateChanged, this, [this] {
+            if (PeriodBox->currentIndex() == ChosenDays)
+                PeriodChanged();
+        });
+    }
+    connect(PeriodBox, &QComboBox::currentIndexChanged, this, &TRecordsForm::PeriodChanged);
+    auto* period = new QHBoxLayout(m_periodBar);
+    period->setContentsMargins(0, 0, 0, 0);
+    period->addWidget(PeriodLabel);
+    period->addWidget(PeriodBox);
+    period->addWidget(FromDate);
+    period->addWidget(toLabel);
+    period->addWidget(ToDate);
+    period->addStretch(1);
+
+    PupilList = MakeList(this, "PupilList", std::size(kPupilColumns));
+    connect(PupilList, &QTreeWidget::itemSelectionChanged, this, &TRecordsForm::PupilsChanged);
+
+    // Made last, they come last in the keyboard's circle, which puts them before the run list, as on
+    // the screen.
+    m_layout->insertWidget(0, m_periodBar);
+    m_layout->insertWidget(1, PupilList, 1);
+    ApplyNotation(m_kanji);
+}
+
 void TRecordsForm::ReadFolder()
 {
+    m_classMode = !user.classFolder.empty();
+    const bool first = m_classMode && PupilList == nullptr;
+    if (first)
+        MakeClassView();
+    if (PupilList != nullptr) {
+        m_periodBar->setVisible(m_classMode);
+        PupilList->setVisible(m_classMode);
+    }
+    if (first)
+        PupilList->setFocus();
+    if (m_classMode) {
+        ReadClass();
+        return;
+    }
+    m_sheet.reset();
+    ShowOneHistory(true);
+    LegendLabel->setText(FactGridLegend(m_kanji));
+    PractiseButton->setToolTip(kPractiseRuns);
     RunList->clear();
     SummaryLabel->setText(QStringLiteral("結果ファイルを読んでいます..."));
-    auto result = std::make_shared<std::optional<std::vector<RunRecord>>>();
+    auto result = std::make_shared<std::optional<std::vector<RunPtr>>>();
     const std::string folder = System().ResultsFolder();
     m_job->Start(
         QStringLiteral("結果ファイルを読んでいます..."),
-        [result, folder](const BackgroundJob::Progress& progress) { *result = ReadRecords(folder, progress); },
+        [result, folder, cache = m_cache](
+            const BackgroundJob::Progress& progress) { *result = ReadRecords(folder, progress, cache.get()); },
         [this, result] {
             m_runs = std::move(result->value());
             FillList();
         });
+}
+
+// The files of every pupil, then their rows: the first nine tenths of the progress, and the last.
+void TRecordsForm::ReadClass()
+{
+    if (!m_datesSet) {
+        const LocalDateTime now = System().Now();
+        FromDate->setDate(QDate(now.year, now.month, 1));
+        ToDate->setDate(QDate(now.year, now.month, now.day));
+        m_datesSet = true;
+    }
+    {
+        const QSignalBlocker quiet(PupilList); // the pupils chosen stay chosen for the new rows
+        PupilList->clear();
+    }
+    RunList->clear();
+    SummaryLabel->setText(QStringLiteral("結果ファイルを読んでいます..."));
+    auto result = std::make_shared<std::optional<ClassSheet>>();
+    m_readingClass = true;
+    m_job->Start(
+        QStringLiteral("クラスの結果ファイルを読んでいます..."),
+        [result, folder = user.classFolder, period = ChosenPeriod(), earlier = m_sheet, cache = m_cache](
+            const BackgroundJob::Progress& progress) {
+            auto records = ReadClassRecords(
+                folder, [&progress](std::size_t done, std::size_t total) { return progress(9 * done, 10 * total); },
+                cache.get());
+            if (!records)
+                return;
+            *result = SheetOf(std::make_shared<const ClassRecords>(std::move(*records)), period, earlier.get(),
+                [&progress](std::size_t done, std::size_t total) { return progress(9 * total + done, 10 * total); });
+        },
+        [this, result] {
+            m_readingClass = false;
+            m_sheet = std::make_shared<const ClassSheet>(std::move(result->value()));
+            FillPupils();
+        });
+}
+
+// The rows again for another period, from the runs read: the files are read again only at 読み直す.
+void TRecordsForm::FigureClass()
+{
+    if (m_sheet == nullptr || m_readingClass) {
+        ReadClass(); // a read cut short keeps in the cache the folders it finished
+        return;
+    }
+    SummaryLabel->setText(QStringLiteral("まとめています..."));
+    auto result = std::make_shared<std::optional<ClassSheet>>();
+    m_job->Start(
+        QStringLiteral("まとめています..."),
+        [result, period = ChosenPeriod(), earlier = m_sheet](const BackgroundJob::Progress& progress) {
+            *result = SheetOf(earlier->records, period, earlier.get(), progress);
+        },
+        [this, result] {
+            m_sheet = std::make_shared<const ClassSheet>(std::move(result->value()));
+            FillPupils();
+        });
+}
+
+void TRecordsForm::PeriodChanged()
+{
+    const bool days = PeriodBox->currentIndex() == ChosenDays;
+    FromDate->setEnabled(days);
+    ToDate->setEnabled(days);
+    if (m_classMode)
+        FigureClass();
+}
+
+Period TRecordsForm::ChosenPeriod() const
+{
+    const LocalDateTime now = System().Now();
+    switch (PeriodBox->currentIndex()) {
+    case ThisWeek:
+        return PeriodOf(PeriodKind::ThisWeek, now);
+    case ThisMonth:
+        return PeriodOf(PeriodKind::ThisMonth, now);
+    case ChosenDays:
+        return PeriodOf(PeriodKind::Range, now, DayOfDate(FromDate->date()), DayOfDate(ToDate->date()));
+    default:
+        return PeriodOf(PeriodKind::All, now);
+    }
+}
+
+void TRecordsForm::FillPupils()
+{
+    {
+        const QSignalBlocker quiet(PupilList);
+        PupilList->clear();
+        const std::string separator = System().DecimalSeparator();
+        QList<QTreeWidgetItem*> items;
+        for (std::size_t i = 0; i < m_sheet->rows.size(); ++i) {
+            const PupilRecords& pupil = m_sheet->records->pupils[i];
+            const PupilFigures& f = m_sheet->rows[i];
+            auto* item = new QTreeWidgetItem;
+            item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+            item->setText(kName, FromStd(pupil.name));
+            item->setText(kRuns, QString::number(f.runs));
+            item->setText(kProblems, QString::number(f.summary.answered));
+            item->setText(kLastRun, f.lastRun ? MinuteText(*f.lastRun) : QStringLiteral("-"));
+            item->setText(kPercent, FromStd(PercentText(f.summary)));
+            item->setText(kTrend, FromStd(TrendText(f.trendPoints)));
+            item->setToolTip(kTrend, QStringLiteral("期間の後半の正答率から前半の正答率を引いた差（ポイント）"));
+            item->setText(kMedian, FromStd(MedianText(f.summary, separator)));
+            item->setText(kMissed, FromStd(MostMissedText(f)));
+            item->setText(kPupilNote, PupilNote(pupil, f));
+            for (const int c : { kRuns, kProblems, kPercent, kTrend, kMedian })
+                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+            items << item;
+            for (const RunPtr& run : pupil.runs) {
+                if (!run->error.empty())
+                    qCInfo(lcFiles).noquote()
+                        << (run->beingWritten ? "results file being written:" : "results file not counted:")
+                        << FromStd(pupil.name + "/" + run->name) << FromStd(run->error);
+            }
+        }
+        PupilList->addTopLevelItems(items);
+        // The pupils chosen before stay chosen; at first, every pupil is.
+        for (QTreeWidgetItem* item : items) {
+            const PupilRecords& pupil = m_sheet->records->pupils[item->data(0, Qt::UserRole).toULongLong()];
+            item->setSelected(m_chosen.empty() || m_chosen.contains({ pupil.name, pupil.listed }));
+        }
+    }
+    PupilsChanged();
+}
+
+std::vector<std::size_t> TRecordsForm::SelectedPupils() const
+{
+    std::vector<std::size_t> pupils;
+    if (!m_classMode || m_sheet == nullptr)
+        return pupils;
+    for (int i = 0; i < PupilList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = PupilList->topLevelItem(i);
+        if (item->isSelected())
+            pupils.push_back(item->data(0, Qt::UserRole).toULongLong());
+    }
+    return pupils;
+}
+
+bool TRecordsForm::ClassShown() const { return m_classMode; }
+
+bool TRecordsForm::ClassGridShown() const { return m_classMode && SelectedPupils().size() != 1; }
+
+void TRecordsForm::ShowOneHistory(bool shown)
+{
+    RunList->setVisible(shown);
+    ChartView->setVisible(shown);
+}
+
+void TRecordsForm::PupilsChanged()
+{
+    if (m_sheet == nullptr)
+        return;
+    const std::vector<std::size_t> chosen = SelectedPupils();
+    m_chosen.clear();
+    for (const std::size_t i : chosen)
+        m_chosen.emplace(m_sheet->records->pupils[i].name, m_sheet->records->pupils[i].listed);
+    const QString listNote = m_sheet->records->listError.empty()
+        ? QString()
+        : QStringLiteral("名簿を読めません：%1。").arg(FromStd(m_sheet->records->listError));
+    if (chosen.size() == 1) {
+        ShowOneHistory(true);
+        m_classCells.clear();
+        const Period& period = m_sheet->period;
+        m_runs.clear();
+        for (const RunPtr& run : m_sheet->records->pupils[chosen[0]].runs) {
+            if (period.Holds(run->when))
+                m_runs.push_back(run);
+        }
+        LegendLabel->setText(FactGridLegend(m_kanji));
+        PractiseButton->setToolTip(kPractiseRuns);
+        FillList();
+        if (!listNote.isEmpty())
+            SummaryLabel->setText(listNote + SummaryLabel->text());
+        return;
+    }
+    ShowOneHistory(false);
+    m_runs.clear();
+    RunList->clear();
+    m_percentPoints.clear();
+    m_medianPoints.clear();
+    std::vector<NamedFigures> named;
+    RunSummary all;
+    std::int32_t runs = 0;
+    for (const std::size_t i : chosen) {
+        const PupilFigures& f = m_sheet->rows[i];
+        named.push_back({ &m_sheet->records->pupils[i].name, &f });
+        runs += f.runs;
+        all.answered += f.summary.answered;
+        all.firstTry += f.summary.firstTry;
+    }
+    m_classCells = ClassFactCells(named);
+    AdditionGrid->SetClassCells(m_classCells);
+    SubtractionGrid->SetClassCells(m_classCells);
+    LegendLabel->setText(ClassGridLegend(m_kanji));
+    PractiseButton->setToolTip(kPractiseClass);
+    PractiseButton->setEnabled(std::any_of(
+        m_classCells.begin(), m_classCells.end(), [](const auto& cell) { return cell.second.Count() > 0; }));
+    SummaryLabel->setText(listNote
+        + (chosen.empty()
+                ? QStringLiteral("名前を選ぶと、その人の記録が出ます。2人より多く選ぶと、みんなの表が出ます。")
+                : QStringLiteral("選んだ %1 人：記録 %2 回、問題 %3 問、1回で正解 %4 問（%5）")
+                      .arg(chosen.size())
+                      .arg(runs)
+                      .arg(all.answered)
+                      .arg(all.firstTry)
+                      .arg(FromStd(PercentText(all)))));
 }
 
 void TRecordsForm::FillList()
@@ -173,12 +491,20 @@ void TRecordsForm::FillList()
         = KeepContrast(QColor(96, 96, 96), RunList->palette().color(QPalette::Base), kListTextContrast);
     QList<QTreeWidgetItem*> items;
     for (std::size_t i = 0; i < m_runs.size(); ++i) {
-        const RunRecord& run = m_runs[i];
+        const RunRecord& run = *m_runs[i];
         auto* item = new QTreeWidgetItem;
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         item->setText(0, DateText(run));
-        if (!run.error.empty()) {
-            qCInfo(lcFiles).noquote() << "results file not counted:" << FromStd(run.name) << FromStd(run.error);
+        if (run.beingWritten) {
+            if (!m_classMode)
+                qCInfo(lcFiles).noquote() << "results file being written:" << FromStd(run.name) << FromStd(run.error);
+            item->setText(kNoteColumn, QStringLiteral("書き込み中（") + FromStd(run.name) + QStringLiteral("）"));
+            item->setFlags(Qt::ItemIsEnabled); // nothing in it to count yet
+            for (int c = 0; c <= kNoteColumn; ++c)
+                item->setForeground(c, unreadable);
+        } else if (!run.error.empty()) {
+            if (!m_classMode)
+                qCInfo(lcFiles).noquote() << "results file not counted:" << FromStd(run.name) << FromStd(run.error);
             item->setText(kNoteColumn,
                 QStringLiteral("読めません：") + FromStd(run.error) + QStringLiteral("（") + FromStd(run.name)
                     + QStringLiteral("）"));
@@ -204,7 +530,7 @@ std::vector<const RunRecord*> TRecordsForm::SelectedRuns() const
     std::vector<const RunRecord*> runs;
     for (int i = 0; i < RunList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = RunList->topLevelItem(i);
-        const RunRecord& run = m_runs[item->data(0, Qt::UserRole).toULongLong()];
+        const RunRecord& run = *m_runs[item->data(0, Qt::UserRole).toULongLong()];
         if (item->isSelected() && run.error.empty()) // a file that does not parse has nothing to count
             runs.push_back(&run);
     }
@@ -252,9 +578,12 @@ bool TRecordsForm::Reading() const { return m_job->Running(); }
 void TRecordsForm::PractiseButtonClick()
 {
     Guarded(this, [this] {
-        std::vector<Fact> facts = PractiseFacts(SelectedRuns());
+        const bool ofClass = ClassGridShown();
+        std::vector<Fact> facts = ofClass ? ClassPractiseFacts(m_classCells) : PractiseFacts(SelectedRuns());
         if (facts.empty()) {
-            ShowWarningBox(this, QStringLiteral("選んだ記録には、まちがえた問題も時間がかかった問題もありません。"),
+            ShowWarningBox(this,
+                ofClass ? QStringLiteral("選んだ人には、まちがえた問題も時間がかかった問題もありません。")
+                        : QStringLiteral("選んだ記録には、まちがえた問題も時間がかかった問題もありません。"),
                 QStringLiteral("警告"));
             return;
         }
@@ -265,13 +594,20 @@ void TRecordsForm::PractiseButtonClick()
 
 void TRecordsForm::ApplyNotation(bool kanji)
 {
+    m_kanji = kanji;
     setWindowTitle(kTitle.In(kanji));
+    if (PupilList != nullptr) {
+        PeriodLabel->setText(kPeriodLabel.In(kanji));
+        for (int i = 0; i < PeriodBox->count(); ++i)
+            PeriodBox->setItemText(i, kPeriods[i].In(kanji));
+        PupilList->setHeaderLabels(CaptionsIn(kPupilColumns, kanji));
+    }
     RunList->setHeaderLabels(CaptionsIn(kColumns, kanji));
     AdditionGrid->SetTitle(kAddition.In(kanji));
     SubtractionGrid->SetTitle(kSubtraction.In(kanji));
     if (m_chart != nullptr)
         m_chart->SetSeriesNames(kPercentSeries.In(kanji), kMedianSeries.In(kanji));
-    LegendLabel->setText(FactGridLegend(kanji));
+    LegendLabel->setText(ClassGridShown() ? ClassGridLegend(kanji) : FactGridLegend(kanji));
 }
 
 void TRecordsForm::keyPressEvent(QKeyEvent* event)

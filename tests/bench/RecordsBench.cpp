@@ -4,6 +4,7 @@
 //   records_bench --make DIR     makes the files in DIR (kept when they are there already)
 //   records_bench --read DIR     reads and summarises them once, and prints what it found
 #include "engine/Records.h"
+#include "tests/bench/PupilRuns.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,7 @@ namespace {
 constexpr int kFiles = 10'000;
 constexpr int kRows = 45;
 
-// A run a day at 9:00 from 1 January 2000, with the answers a pupil gives: mostly right at once.
+// A run a day at 9:00 from 1 January 2000.
 void Make(const std::string& dir)
 {
     std::filesystem::create_directories(dir);
@@ -32,19 +33,7 @@ void Make(const std::string& dir)
         const std::string path = dir + name;
         if (std::filesystem::exists(path))
             continue;
-        std::vector<ResultRow> rows;
-        for (int row = 1; row <= kRows; ++row) {
-            const int left = static_cast<int>(random() % 11);
-            const int right = static_cast<int>(random() % static_cast<unsigned>(11 - left));
-            const bool plus = random() % 2 == 0;
-            const int answer = plus ? left + right : left;
-            const int first = plus ? left : left + right;
-            const int tenths = 5 + static_cast<int>(random() % 60);
-            rows.push_back({ std::to_string(row), std::to_string(first) + (plus ? "+" : "-") + std::to_string(right),
-                std::to_string(answer), std::string(random() % 6 == 0 ? kMissedMark : kFirstTryMark),
-                std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) });
-        }
-        const std::string bytes = ResultsFileBytes(rows);
+        const std::string bytes = PupilRunBytes(random, kRows);
         std::ofstream(path, std::ios::binary) << bytes;
     }
 }
@@ -56,7 +45,8 @@ int Read(const std::string& dir)
         return 1;
     std::vector<const RunRecord*> all;
     std::size_t unreadable = 0;
-    for (const RunRecord& run : *runs) {
+    for (const RunPtr& shared : *runs) {
+        const RunRecord& run = *shared;
         if (!run.error.empty()) {
             ++unreadable;
             continue;

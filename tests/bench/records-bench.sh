@@ -14,14 +14,7 @@ files=("$dir"/kekka*.csv)
 echo "${#files[@]} files, $(du -sk "$dir" | cut -f1) KiB, $(cat "${files[@]}" | wc -l) lines"
 "$bench" --read "$dir"
 
-ms() {  # runs the command, prints its wall time in milliseconds
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000000))
-}
-median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2) }'; }
+. "$(dirname "$0")/timing.sh"
 
 cat "${files[@]}" >/dev/null  # warm
 cats=() reads=()

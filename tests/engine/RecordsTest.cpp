@@ -6,6 +6,7 @@
 #include "engine/ProblemFile.h"
 #include "engine/QuizState.h"
 #include "engine/Results.h"
+#include "tests/engine/ResultsFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
@@ -20,17 +21,6 @@
 #include <set>
 
 namespace {
-
-// A results file as the report writes it: code page 932, CR LF after every line.
-std::string ResultsBytes(const std::vector<std::string>& lines)
-{
-    std::string utf8;
-    for (const std::string& line : lines)
-        utf8 += line + "\r\n";
-    return Utf8ToCp932(utf8).value();
-}
-
-const std::string kHeader = "回数,問題,答え,結果,時間";
 
 // The answers as "3+4 ○ 2.5".
 std::string Describe(const std::vector<RecordedAnswer>& answers)
@@ -114,8 +104,12 @@ protected:
     void Write(const std::string& name, const std::string& bytes) { WriteBytes(dir.File(name), bytes); }
     std::vector<RunRecord> Read()
     {
-        auto runs = ReadRecords(dir.Path());
-        return runs ? std::move(*runs) : std::vector<RunRecord> {};
+        std::vector<RunRecord> copies;
+        if (const auto runs = ReadRecords(dir.Path())) {
+            for (const RunPtr& run : *runs)
+                copies.push_back(*run);
+        }
+        return copies;
     }
     TempDir dir;
 };
@@ -200,26 +194,230 @@ TEST_F(RecordsFolderTest, ProgressAndCancel)
     EXPECT_FALSE(ReadRecords(dir.Path(), [](std::size_t done, std::size_t) { return done < 256; }).has_value());
 }
 
-// A run of the given answers: "3+4 ○ 2.5".
-RunRecord RunOf(int day, const std::vector<std::string>& rows)
+// A results file cut short is being written when it was modified within a few seconds of now,
+// either side (a share's clock may run ahead); else it is broken. A whole file is fine however new.
+struct WritingCase {
+    const char* name;
+    std::string bytes;
+    std::int64_t age; // seconds from the file's modification to now
+    const char* state; // "fine", "being written" or "broken"
+};
+
+const WritingCase kWritings[] = {
+    { "cut inside a row, just now", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }) + "2,5-", 0, "being written" },
+    { "cut inside a row, 9 s ago", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }) + "2,5-", 9, "being written" },
+    { "cut inside a row, 10 s ago", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }) + "2,5-", 10, "broken" },
+    { "cut inside a row, an hour ago", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }) + "2,5-", 3600, "broken" },
+    { "cut, on a share whose clock is 9 s ahead", ResultsBytes({ kHeader }) + "1,3", -9, "being written" },
+    { "cut, on a share whose clock is 10 s ahead", ResultsBytes({ kHeader }) + "1,3", -10, "broken" },
+    { "cut, dated a year ahead", ResultsBytes({ kHeader }) + "1,3", -366 * 86400, "broken" },
+    { "cut inside the header, just now", Utf8ToCp932("回数,問題").value(), 1, "being written" },
+    { "created and nothing written yet", "", 2, "being written" },
+    { "empty and old", "", 60, "broken" },
+    { "cut before the last LF", ResultsBytes({ kHeader }) + "1,3+4,7,\x81\x9B,2.5\r", 3, "being written" },
+    { "whole, just now", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), 0, "fine" },
+    { "the header alone, just now", ResultsBytes({ kHeader }), 1, "fine" },
+    { "whole but foreign, just now", "name,score\r\n", 1, "broken" },
+};
+
+TEST_F(RecordsFolderTest, AFileCutShortAndJustModifiedIsBeingWritten)
 {
-    std::vector<std::string> lines { kHeader };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::string row = rows[i];
-        const std::size_t space = row.find(' ');
-        const std::string problem = row.substr(0, space);
-        const std::size_t op = problem.find_first_of("+-");
-        const int left = std::stoi(problem.substr(0, op));
-        const int right = std::stoi(problem.substr(op + 1));
-        const int result = problem[op] == '+' ? left + right : left - right;
-        lines.push_back(std::to_string(i + 1) + "," + problem + "," + std::to_string(result) + ","
-            + row.substr(space + 1, row.rfind(' ') - space - 1) + "," + row.substr(row.rfind(' ') + 1));
+    TestPlatform platform;
+    platform.now = { 2024, 3, 9, 14, 5, 7 };
+    ScopedPlatform scoped(platform);
+    for (const WritingCase& c : kWritings) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("kekka20240309140500.csv");
+        Write("kekka20240309140500.csv", c.bytes);
+        SetModified(path, EpochSeconds(platform.now) - c.age, 500'000'000);
+        const std::vector<RunRecord> runs = Read();
+        ASSERT_EQ(runs.size(), 1u);
+        const RunRecord& run = runs[0];
+        EXPECT_EQ(run.beingWritten  ? "being written"
+                : run.error.empty() ? "fine"
+                                    : "broken",
+            std::string(c.state))
+            << run.error;
+        EXPECT_EQ(run.error.empty(), std::string(c.state) == "fine") << "a file being written counts in no figure";
     }
-    RunRecord run;
-    run.when = { 2024, 3, day, 9, 0, 0 };
-    EXPECT_FALSE(ParseResults(ResultsBytes(lines), run.answers).has_value());
-    return run;
 }
+
+// A file that grows while it is read is being written, though the bytes read end at a line's end.
+TEST_F(RecordsFolderTest, AFileThatGrowsWhileItIsReadIsBeingWritten)
+{
+    // /proc files are sized 0 and read to their end, as a file that grew is; this one ends in LF.
+    const std::string path = dir.File("kekka20240309140500.csv");
+    std::filesystem::create_symlink("/proc/self/status", path);
+    struct stat info { };
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    std::tm local {};
+    ASSERT_NE(::localtime_r(&info.st_mtim.tv_sec, &local), nullptr);
+    TestPlatform platform;
+    platform.now = { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec };
+    ScopedPlatform scoped(platform);
+    const std::vector<RunRecord> runs = Read();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].beingWritten) << runs[0].error;
+    EXPECT_FALSE(runs[0].error.empty());
+}
+
+// The cache gives back the runs of the files whose size and modification time have not changed,
+// reads the others, and forgets the files gone.
+TEST_F(RecordsFolderTest, TheCacheReadsOnlyWhatChanged)
+{
+    TestPlatform platform;
+    platform.now = { 2024, 3, 9, 14, 5, 7 };
+    ScopedPlatform scoped(platform);
+    const std::int64_t now = EpochSeconds(platform.now);
+    const auto write = [&](const std::string& name, const std::vector<std::string>& rows, std::int64_t age) {
+        Write(name, ResultsOf(rows));
+        SetModified(dir.File(name), now - age);
+    };
+    write("kekka20240301090000.csv", { "1+1 ○ 1.0" }, 3600);
+    write("kekka20240302090000.csv", { "2+2 ○ 1.0" }, 3600);
+    write("kekka20240303090000.csv", { "3+3 × 1.0" }, 3600);
+    write("kekka20240304090000.csv", { "4+4 ○ 1.0" }, 3600);
+    RecordsCache cache;
+    const auto describe = [](const std::optional<std::vector<RunPtr>>& runs) {
+        std::string text;
+        for (const RunPtr& run : runs.value())
+            text += run->name.substr(11, 2) + ":" + std::to_string(run->answers.size()) + " ";
+        return text;
+    };
+    const auto counts = [&cache] {
+        return std::to_string(cache.LastRead().read) + " read, " + std::to_string(cache.LastRead().kept) + " kept";
+    };
+
+    const auto first = ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(describe(first), "04:1 03:1 02:1 01:1 ");
+    EXPECT_EQ(counts(), "4 read, 0 kept");
+    EXPECT_EQ(cache.Size(), 4u);
+
+    const auto again = ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(counts(), "0 read, 4 kept");
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ((*again)[i].get(), (*first)[i].get()) << "the very run, not a new read of it";
+
+    // A file that grew, one with the same size and another modification time, one new, one gone.
+    write("kekka20240301090000.csv", { "1+1 ○ 1.0", "5+5 ○ 1.0" }, 3600);
+    write("kekka20240302090000.csv", { "2+2 × 1.0" }, 3599);
+    write("kekka20240305090000.csv", { "6+1 ○ 1.0" }, 60);
+    std::filesystem::remove(dir.File("kekka20240304090000.csv"));
+    const auto changed = ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(describe(changed), "05:1 03:1 02:1 01:2 ");
+    EXPECT_EQ(counts(), "3 read, 1 kept");
+    EXPECT_FALSE((*changed)[2]->answers[0].firstTry) << "the rewritten file's own answer";
+    EXPECT_EQ(cache.Size(), 4u) << "the removed file is forgotten";
+
+    // A file being written is read again at every read, until it is whole.
+    Write("kekka20240306090000.csv", ResultsBytes({ kHeader }) + "1,7");
+    SetModified(dir.File("kekka20240306090000.csv"), now - 1);
+    ReadRecords(dir.Path(), {}, &cache);
+    const auto writing = ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(counts(), "1 read, 4 kept");
+    EXPECT_TRUE(writing->front()->beingWritten);
+    write("kekka20240306090000.csv", { "7+1 ○ 1.0" }, 0);
+    const auto written = ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(counts(), "1 read, 4 kept");
+    EXPECT_FALSE(written->front()->beingWritten);
+    EXPECT_EQ(written->front()->answers.size(), 1u);
+    ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(counts(), "0 read, 5 kept");
+}
+
+// Folders a, b and c, each with this many runs of one answer, from 1 March 2024 at 9:00 a day on.
+std::vector<std::string> FoldersOfRuns(const TempDir& dir, int runs)
+{
+    std::vector<std::string> folders;
+    for (const char* name : { "a", "b", "c" }) {
+        folders.push_back(dir.File(name) + "/");
+        std::filesystem::create_directory(folders.back());
+        for (int i = 0; i < runs; ++i)
+            WriteBytes(folders.back() + "kekka" + ResultsStamp({ 2024, 3, 1 + i % 28, 9 + i / 28, 0, 0 }) + ".csv",
+                ResultsOf({ "1+1 ○ 1.0" }));
+    }
+    return folders;
+}
+
+// The cache keeps the folders of the last whole read: a read cancelled part-way keeps the folders
+// it finished, and loses nothing it held.
+TEST(RecordsCacheTest, KeepsTheFoldersOfTheLastRead)
+{
+    TempDir dir;
+    const std::vector<std::string> folders = FoldersOfRuns(dir, 100);
+    RecordsCache cache;
+    // Cancelled at the 256th file, in the third folder: the first two are kept.
+    EXPECT_FALSE(ReadFolders(
+        folders, [](std::size_t done, std::size_t) { return done < 256; }, &cache)
+                     .has_value());
+    EXPECT_EQ(cache.Size(), 200u);
+    const auto all = ReadFolders(folders, {}, &cache);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(all->size(), 3u);
+    EXPECT_EQ(cache.LastRead().kept, 200u);
+    EXPECT_EQ(cache.LastRead().read, 100u);
+    EXPECT_EQ(cache.Size(), 300u);
+    ReadRecords(folders[1], {}, &cache);
+    EXPECT_EQ(cache.LastRead().kept, 100u);
+    EXPECT_EQ(cache.Size(), 100u) << "only the folder read last";
+}
+
+// A folder in which every file counted, and which has not changed for a while, is taken as the
+// cache has it until a file comes or goes there, which changes the folder's own time; one that
+// changed moments ago, one dated ahead of this machine's clock, and one holding a file that does not
+// count are looked into file by file each time.
+TEST(RecordsCacheTest, AFolderThatHasNotChangedIsTakenWhole)
+{
+    TempDir dir;
+    const std::vector<std::string> folders = FoldersOfRuns(dir, 3);
+    const auto clockAt = [](std::int64_t fromNow) {
+        const std::time_t at = std::time(nullptr) + fromNow;
+        std::tm local {};
+        ::localtime_r(&at, &local);
+        return LocalDateTime { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+            local.tm_sec };
+    };
+    TestPlatform platform;
+    platform.now = clockAt(60);
+    ScopedPlatform scoped(platform);
+    RecordsCache cache;
+    const auto read = [&] {
+        const auto runs = ReadFolders(folders, {}, &cache);
+        std::size_t count = 0;
+        for (const auto& folder : runs.value())
+            count += folder.size();
+        const RecordsCache::Counts& c = cache.LastRead();
+        return std::to_string(count) + " runs: " + std::to_string(c.read) + " read, " + std::to_string(c.kept)
+            + " kept, " + std::to_string(c.listed) + " folders looked into";
+    };
+    EXPECT_EQ(read(), "9 runs: 9 read, 0 kept, 3 folders looked into");
+    EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 0 folders looked into");
+    WriteBytes(folders[1] + "kekka20240304090000.csv", ResultsOf({ "1+1 ○ 1.0" }));
+    EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 1 folders looked into");
+    std::filesystem::remove(folders[2] + "kekka20240301090000.csv");
+    EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 1 folders looked into");
+    EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 0 folders looked into");
+
+    // A file that does not count keeps its folder looked into.
+    WriteBytes(folders[2] + "kekka20240305090000.csv", "name,score\r\n");
+    EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 1 folders looked into");
+    EXPECT_EQ(read(), "10 runs: 0 read, 10 kept, 1 folders looked into");
+    std::filesystem::remove(folders[2] + "kekka20240305090000.csv");
+
+    // Changed moments ago (c, and a now): either may change again within the same tick of its clock.
+    platform.now = clockAt(0);
+    WriteBytes(folders[0] + "kekka20240306090000.csv", ResultsOf({ "1+1 ○ 1.0" }));
+    EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 2 folders looked into");
+    EXPECT_EQ(read(), "10 runs: 0 read, 10 kept, 2 folders looked into");
+    // Dated ahead of this machine's clock, as on a share whose clock runs ahead.
+    platform.now = clockAt(-3600);
+    cache = RecordsCache();
+    EXPECT_EQ(read(), "10 runs: 10 read, 0 kept, 3 folders looked into");
+    EXPECT_EQ(read(), "10 runs: 0 read, 10 kept, 3 folders looked into");
+}
+
+// A run of the given answers on a day of March 2024: "3+4 ○ 2.5".
+RunRecord RunOf(int day, const std::vector<std::string>& rows) { return RunAt({ 2024, 3, day, 9, 0, 0 }, rows); }
 
 struct SummaryCase {
     const char* name;
@@ -287,6 +485,14 @@ TEST(RecordsSummaryTest, SlowIsMoreThanTwiceTheMedianAndMissedIsAWrongPress)
     EXPECT_EQ(cells.at({ '+', 2, 2 }).state, AnswerState::Missed);
     EXPECT_EQ(cells.at({ '+', 3, 3 }).state, AnswerState::Fast);
     EXPECT_EQ(cells.count({ '-', 1, 1 }), 0u);
+
+    // Facts past 20 and facts up to it are counted alike, each apart.
+    const RunRecord wide = RunOf(3, { "30-25 × 1.0", "20-20 ○ 1.0", "21+0 ○ 1.0", "30-25 ○ 1.0", "0+21 ○ 1.0" });
+    std::string seen;
+    for (const auto& [fact, cell] : FactCells({ &wide }, 20))
+        seen += std::to_string(fact.left) + fact.op + std::to_string(fact.right) + ":" + std::to_string(cell.asked)
+            + "FSM"[static_cast<int>(cell.state)] + " ";
+    EXPECT_EQ(seen, "0+21:1F 21+0:1F 20-20:1F 30-25:2M ");
 }
 
 TEST(RecordsPractiseTest, MissedAndSlowProblemsOnceInTheOrderFirstAsked)

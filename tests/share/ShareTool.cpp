@@ -17,6 +17,7 @@
 // at the temporary file to tell which way a file was placed: an unnamed temporary (O_TMPFILE) or a
 // named one, then link(), a rename that replaces nothing, or the copy; or, replacing, rename().
 #include "engine/ClassList.h"
+#include "engine/ClassRecords.h"
 #include "engine/FileIo.h"
 #include "engine/QuizState.h"
 #include "engine/Records.h"
@@ -217,16 +218,28 @@ struct RunCount {
     std::vector<std::string> broken; // "name: why"
 };
 
-RunCount ReadRuns(const std::string& folder)
+// As the records window reads a class: the whole class folder, then the pupil's runs among it. A
+// file still being written counts as a run to come, not as a broken one.
+RunCount ReadRuns(const std::string& pupilFolder)
 {
-    RunCount count;
-    const auto runs = ReadRecords(folder);
-    if (!runs)
+    std::string folder = pupilFolder;
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    const std::size_t slash = folder.rfind('/');
+    const std::string classFolder = folder.substr(0, slash + 1);
+    const std::string pupil = folder.substr(slash + 1);
+    const auto records = ReadClassRecords(classFolder);
+    if (!records)
         throw std::runtime_error("the read was cancelled");
-    count.runs = runs->size();
-    for (const RunRecord& run : *runs) {
-        if (!run.error.empty())
-            count.broken.push_back(run.name + ": " + run.error);
+    RunCount count;
+    for (const PupilRecords& each : records->pupils) {
+        if (each.name != pupil)
+            continue;
+        count.runs = each.runs.size();
+        for (const RunPtr& run : each.runs) {
+            if (!run->error.empty() && !run->beingWritten)
+                count.broken.push_back(run->name + ": " + run->error);
+        }
     }
     return count;
 }

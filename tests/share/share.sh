@@ -191,7 +191,8 @@ thirty_runs() {
     for m in b c a; do
         settled "machine $m's names" holds_the_names "${class[$m]}/$pupil"
         holds_the_runs "${class[$m]}/$pupil" >&2 || fail "$label: machine $m does not read the thirty runs whole"
-        counts_every_run "${class[$m]}/$pupil" >&2 || fail "$label: machine $m's records do not count every run"
+        # The class folder's own listing may lag behind the pupil's folder on the same machine.
+        settled "machine $m's records counting every run" counts_every_run "${class[$m]}/$pupil"
     done
 }
 

@@ -108,6 +108,15 @@ protected:
         QVERIFY(QTest::qWaitForWindowExposed(Mainform));
     }
 
+    // Saves to the folder and name the save dialog proposes, and records the proposal.
+    static void SaveAsProposed(QStringList* proposals)
+    {
+        TestHooks::AnswerSaveDialogs([proposals](const SaveDialogSetup& setup) -> std::optional<QString> {
+            *proposals << setup.directory + "/" + setup.fileName;
+            return setup.directory + "/" + setup.fileName;
+        });
+    }
+
     void MakeWindows()
     {
         m_dir = std::make_unique<TempDir>();

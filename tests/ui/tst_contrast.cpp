@@ -4,6 +4,7 @@
 // the pixels the window paints; only the records chart's lines are taken in the exact colour of
 // their pens (against the pixels around each point), since a line one pixel wide is all edge.
 // Disabled controls are left out: WCAG asks no contrast of an inactive control.
+#include "engine/ClassList.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/About.h"
 #include "ui/CheckF.h"
@@ -22,6 +23,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QHash>
@@ -37,6 +39,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <filesystem>
 
 Q_LOGGING_CATEGORY(lcContrast, "pikuno.test.contrast", QtWarningMsg)
 
@@ -190,6 +194,13 @@ public:
                 option.text = box->text();
                 check(QStringLiteral(" \"%1\"").arg(box->text()),
                     box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box), Bar(box->font()));
+            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                QStyleOptionComboBox option;
+                option.initFrom(combo);
+                option.currentText = combo->currentText();
+                check(QStringLiteral(" \"%1\"").arg(combo->currentText()),
+                    combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo),
+                    Bar(combo->font()));
             } else if (auto* button = qobject_cast<QPushButton*>(w)) {
                 check(QStringLiteral(" \"%1\"").arg(button->text()), ButtonText(button), Bar(button->font()));
             } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
@@ -508,6 +519,48 @@ private slots:
                 "RecordsForm.QChartView \"1かいで", "RecordsForm.QChartView line", "RecordsForm.LegendLabel",
                 "RecordsForm.ShuffleBox", "DrillForm.AdditionBox", "DrillForm.qt_spinbox_lineedit",
                 "DrillForm.CountLabel", "DrillForm.SaveButton" });
+    }
+
+    // The class: a row for each pupil, all of them chosen, the period's days to choose from; the
+    // class grid with a cell in each share's colour and one where nobody missed.
+    void classView_data() { Palettes(); }
+    void classView()
+    {
+        Survey survey = Start();
+        const std::string folder = m_dir->Path() + "class/";
+        std::filesystem::create_directories(folder);
+        WriteClassList(folder, { "あおい", "いつき", "うみ", "えいた", "おと" });
+        const std::pair<const char*, QStringList> runs[] = {
+            { "あおい", { "1+1 × 1.0", "2+2 × 1.0", "3+3 × 1.0", "4+4 ○ 1.0" } },
+            { "いつき", { "1+1 ○ 1.0", "2+2 × 1.0", "3+3 × 1.0", "4+4 ○ 1.0" } },
+            { "うみ", { "1+1 ○ 1.0", "2+2 ○ 1.0", "3+3 × 1.0", "4+4 ○ 1.0", "9-4 × 1.0" } },
+            { "えいた", { "1+1 ○ 1.0", "2+2 ○ 1.0", "3+3 ○ 1.0", "4+4 ○ 1.0" } },
+            { "かい", { "5+5 ○ 1.0" } }, // not in the list
+        };
+        for (const auto& [pupil, rows] : runs) {
+            std::filesystem::create_directories(PupilFolder(folder, pupil));
+            WriteBytes(PupilFolder(folder, pupil) + "kekka20240308100000.csv", ResultsFile(rows));
+        }
+        user.classFolder = folder;
+        Open();
+        Mainform->Records1->trigger();
+        QTRY_VERIFY(!RecordsWindow()->Reading());
+        RecordsWindow()->PeriodBox->setCurrentIndex(TRecordsForm::ChosenDays);
+        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QCOMPARE(RecordsWindow()->PupilList->topLevelItemCount(), 6);
+        const FactGrid* add = RecordsWindow()->AdditionGrid;
+        QCOMPARE(add->Mark(1, 1) + add->Mark(2, 2) + add->Mark(3, 3) + add->Mark(4, 4), QString("123○"));
+        QCOMPARE(QSet<QRgb>({ add->Colour(1, 1).rgb(), add->Colour(2, 2).rgb(), add->Colour(3, 3).rgb() }).size(), 3);
+        survey.Window(RecordsWindow());
+        // A pupil not chosen, beside the chosen.
+        RecordsWindow()->PupilList->topLevelItem(1)->setSelected(false);
+        survey.Window(RecordsWindow());
+        Verdict(survey,
+            { "RecordsForm.PeriodLabel", "RecordsForm.PeriodBox \"ひにちを えらぶ\"", "RecordsForm.ToLabel",
+                "RecordsForm.qt_spinbox_lineedit", "RecordsForm.PupilList row 0", "RecordsForm.PupilList row 5",
+                "RecordsForm.QHeaderView", "RecordsForm.AdditionGrid 1 at 1,1", "RecordsForm.AdditionGrid 2 at 2,2",
+                "RecordsForm.AdditionGrid 3 at 3,3", "RecordsForm.AdditionGrid ○ at 4,4",
+                "RecordsForm.SubtractionGrid 1 at 9,4", "RecordsForm.SummaryLabel", "RecordsForm.LegendLabel" });
     }
 };
 

@@ -70,14 +70,6 @@ private:
         }
         return asked;
     }
-    // Saves to the folder and name the dialog proposes, and records the proposal.
-    void SaveAsProposed(QStringList* proposals)
-    {
-        TestHooks::AnswerSaveDialogs([proposals](const SaveDialogSetup& setup) -> std::optional<QString> {
-            *proposals << setup.directory + "/" + setup.fileName;
-            return setup.directory + "/" + setup.fileName;
-        });
-    }
 
 private slots:
     void initTestCase() { UseJapaneseTexts(*qApp); }
