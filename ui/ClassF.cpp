@@ -169,39 +169,53 @@ void TClassForm::UseFolder(const QString& folder)
     FolderEdit->setText(folder);
     NameList->clear();
     m_readNames.clear();
-    m_listReadable = !folder.isEmpty();
-    if (folder.isEmpty()) {
-        ListState->setText(QStringLiteral("クラスを使っていません。フォルダーを選ぶと、そこの名簿（%1）を使います。")
-                               .arg(QString::fromUtf8(kClassListName)));
-    } else {
+    m_readError.clear();
+    m_skipped = 0;
+    m_saved = false;
+    if (!folder.isEmpty()) {
         const ClassList list = ReadClassList(ToStd(folder));
         for (const std::string& name : list.names)
             m_readNames << FromStd(name);
-        QString state;
-        if (!list.error.empty()) {
-            // Saving over a list that is there but not read would lose it.
-            m_listReadable = false;
+        m_readError = FromStd(list.error);
+        m_skipped = list.skipped;
+        if (!list.error.empty())
             qCInfo(lcFiles).noquote() << "class list not read:" << folder + '/' + QString::fromUtf8(kClassListName)
-                                      << FromStd(list.error);
-            state
-                = QStringLiteral("%1 を読み込めません：%2").arg(QString::fromUtf8(kClassListName), FromStd(list.error));
-        } else if (m_readNames.isEmpty()) {
-            state = QStringLiteral("名簿に名前がまだありません。名前を追加して保存すると、%1 に書きます。")
-                        .arg(QString::fromUtf8(kClassListName));
-        } else {
-            state = QStringLiteral("%1：%2 人").arg(QString::fromUtf8(kClassListName)).arg(m_readNames.size());
-        }
-        if (list.skipped > 0)
-            state += QStringLiteral("。名前に使えない %1 行は読み飛ばしました（保存すると名簿からなくなります）")
-                         .arg(list.skipped);
-        ListState->setText(state);
+                                      << m_readError;
     }
+    // Saving over a list that is there but not read would lose it.
+    m_listReadable = !folder.isEmpty() && m_readError.isEmpty();
     for (const QString& name : std::as_const(m_readNames)) {
         auto* item = new QListWidgetItem(name, NameList);
         item->setData(Qt::UserRole, name); // the name its folder of results has
     }
     NameEdit->clear();
     EnableButtons();
+}
+
+void TClassForm::ShowListState()
+{
+    const QString list = QString::fromUtf8(kClassListName);
+    const bool saved = m_saved && !Changed();
+    QString state;
+    if (FolderEdit->text().isEmpty()) {
+        state = saved
+            ? QStringLiteral("保存しました。クラスを使いません。")
+            : QStringLiteral("クラスを使っていません。フォルダーを選ぶと、そこの名簿（%1）を使います。").arg(list);
+    } else if (!m_readError.isEmpty()) {
+        state = QStringLiteral("%1 を読み込めません：%2").arg(list, m_readError);
+    } else if (NameList->count() == 0) {
+        state = QStringLiteral("名簿に名前がまだありません。名前を追加して保存すると、%1 に書きます。").arg(list);
+    } else if (saved) {
+        state = QStringLiteral("保存しました（%1：%2 人）。").arg(list).arg(NameList->count());
+    } else {
+        state = QStringLiteral("%1：%2 人").arg(list).arg(NameList->count());
+        if (Names() != m_readNames)
+            state += QStringLiteral("（まだ保存していません）");
+    }
+    if (m_skipped > 0)
+        state += QStringLiteral("。名前に使えない %1 行は読み飛ばしました（保存すると名簿からなくなります）")
+                     .arg(m_skipped);
+    ListState->setText(state);
 }
 
 bool TClassForm::LetGoOfEdits(const QString& question)
@@ -336,6 +350,7 @@ bool TClassForm::SaveButtonClick()
                 throw std::runtime_error(path + " に書き込めません（" + e.what() + "）");
             }
             m_readNames = Names();
+            m_skipped = 0;
             for (int row = 0; row < NameList->count(); ++row) {
                 QListWidgetItem* item = NameList->item(row);
                 const QString was = item->data(Qt::UserRole).toString();
@@ -357,10 +372,7 @@ bool TClassForm::SaveButtonClick()
             pupil.clear();
         user.classFolder = classFolder;
         user.pupil = pupil;
-        ListState->setText(folder.isEmpty() ? QStringLiteral("保存しました。クラスを使いません。")
-                                            : QStringLiteral("保存しました（%1：%2 人）。")
-                                                  .arg(QString::fromUtf8(kClassListName))
-                                                  .arg(m_readNames.size()));
+        m_saved = true;
         saved = true;
         emit classSaved();
         if (!refused.isEmpty())
@@ -382,6 +394,7 @@ void TClassForm::EnableButtons()
     DownButton->setEnabled(m_listReadable && row >= 0 && row < NameList->count() - 1);
     NoClassButton->setEnabled(!FolderEdit->text().isEmpty());
     SaveButton->setEnabled(Changed());
+    ShowListState();
 }
 
 // The teacher's window: its texts are the same in both notations.

@@ -64,10 +64,15 @@ private:
     // Asks what to do with edits that are not saved; true when the window may go on without them.
     bool LetGoOfEdits(const QString& question);
     void ShowNameProblem();
+    // Enables what the list and the selection allow, and says where the list stands.
     void EnableButtons();
+    void ShowListState();
     QString TypedName() const;
 
     QStringList m_readNames; // the list as the folder holds it
+    QString m_readError; // why the folder's list could not be read
+    int m_skipped = 0; // lines of the list read that are no name
     bool m_listReadable = false;
+    bool m_saved = false; // saved since the folder was shown
     bool m_placed = false;
 };

@@ -134,6 +134,15 @@ void TNamePicker::Pick(const QString& name)
     emit picked(name, thenStart);
 }
 
+bool TNamePicker::event(QEvent* event)
+{
+    // The name with the focus is marked from the first moment, not only once a key has been pressed:
+    // a child who picks with the keyboard sees where they start.
+    if (event->type() == QEvent::WindowActivate)
+        setAttribute(Qt::WA_KeyboardFocusChange);
+    return QDialog::event(event);
+}
+
 bool TNamePicker::eventFilter(QObject* watched, QEvent* event)
 {
     auto* button = dynamic_cast<TButton*>(watched);

@@ -41,6 +41,7 @@ signals:
     void picked(const QString& name, bool thenStart);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -179,6 +179,7 @@ private slots:
         TypeName(form, "  さくら　"); // blanks around a name are not the name's
         QTest::mouseClick(form->AddButton, Qt::LeftButton);
         QCOMPARE(form->Names(), QStringList({ "たろう", "はなこ", "ｹﾝ 2", "さくら" }));
+        QCOMPARE(form->ListState->text(), QString("名簿.txt：4 人（まだ保存していません）"));
         QVERIFY(form->NameEdit->text().isEmpty());
         QVERIFY2(!fs::exists(ClassFolder() + "/名簿.txt"), "nothing is written before 保存");
 
@@ -426,8 +427,11 @@ private slots:
     void pickedPupilIsShownAndTheirRunsGoIntoTheirFolder()
     {
         PrepareClass({ "たろう", "はなこ", "ながいなまえのこども" });
+        QLoggingCategory::setFilterRules("pikuno.layout.info=true");
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^class folder .*/1-2/ with 3 names on its list$"));
         Open();
         QTRY_VERIFY(ShownPicker() != nullptr);
+        QLoggingCategory::setFilterRules({});
         TNamePicker* picker = ShownPicker();
         QCOMPARE(OwnerOf(picker), Mainform);
         QCOMPARE(picker->windowModality(), Qt::WindowModal);
@@ -449,6 +453,9 @@ private slots:
 
         // The keyboard: the first name has the focus, the arrows move it, Enter picks.
         QTRY_COMPARE(QApplication::focusWidget(), picker->NameButtons()[0]);
+        QStyleOptionButton focused;
+        focused.initFrom(picker->NameButtons()[0]);
+        QVERIFY2(focused.state & QStyle::State_KeyboardFocusChange, "the focus is drawn before any key is pressed");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         QCOMPARE(QApplication::focusWidget(), picker->NameButtons()[1]);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -4,12 +4,15 @@
 // the pixels the window paints; only the records chart's lines are taken in the exact colour of
 // their pens (against the pixels around each point), since a line one pixel wide is all edge.
 // Disabled controls are left out: WCAG asks no contrast of an inactive control.
+#include "engine/ClassList.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/About.h"
 #include "ui/CheckF.h"
+#include "ui/ClassF.h"
 #include "ui/Contrast.h"
 #include "ui/DrillF.h"
 #include "ui/FactGrid.h"
+#include "ui/NamePicker.h"
 #include "ui/OpF.h"
 #include "ui/ProgressCell.h"
 #include "ui/RecordsF.h"
@@ -29,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
@@ -37,6 +41,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <filesystem>
 
 Q_LOGGING_CATEGORY(lcContrast, "pikuno.test.contrast", QtWarningMsg)
 
@@ -508,6 +514,34 @@ private slots:
                 "RecordsForm.QChartView \"1かいで", "RecordsForm.QChartView line", "RecordsForm.LegendLabel",
                 "RecordsForm.ShuffleBox", "DrillForm.AdditionBox", "DrillForm.qt_spinbox_lineedit",
                 "DrillForm.CountLabel", "DrillForm.SaveButton" });
+    }
+
+    // A class: the name picker with the focus on a name, the pupil's name in the status bar, and the
+    // class settings with a name refused as it is typed.
+    void nameClassAndPicker_data() { Palettes(); }
+    void nameClassAndPicker()
+    {
+        Survey survey = Start();
+        const std::string folder = m_dir->File("1-2");
+        std::filesystem::create_directory(folder);
+        WriteClassList(folder, { "たろう", "はなこ", "ながいなまえのこども" });
+        WriteFile("pikuno.ini", "[Class]\r\nfolder=" + *Utf8ToCp932(folder) + "\r\n");
+        Open();
+        QTRY_VERIFY(NamePickerWindow()->isVisible());
+        TNamePicker* picker = NamePickerWindow();
+        QTRY_VERIFY(picker->NameButtons()[0]->hasFocus());
+        survey.Window(picker);
+        QTest::mouseClick(picker->NameButtons()[1], Qt::LeftButton);
+        survey.Window(Mainform);
+        Mainform->Class1->trigger();
+        TClassForm* form = ClassWindow();
+        form->NameList->setCurrentRow(1);
+        form->NameEdit->setText(QStringLiteral("a/b"));
+        survey.Window(form);
+        Verdict(survey,
+            { "NamePicker.Heading", "NamePicker.Name1", "NamePicker.Name3", "Mainform.StatusPanel2",
+                "ClassForm.FolderEdit", "ClassForm.ListState", "ClassForm.NameList row 1", "ClassForm.NameProblem",
+                "ClassForm.RenameButton" });
     }
 };
 
