@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A class on the real pikuno: the teacher sets up a class of three in the class settings window (the
-# folder through the folder dialog, the names typed, kana among them); at the next start the name
-# picker comes up, a pupil picks their name with the keyboard, and the run's results file goes into
-# their folder; another pupil picked from the menu gets theirs in their own. E2E_SHOTS=folder keeps a
-# picture of the class settings window and of the name picker.
+# folder through the folder dialog, the names typed, kana among them, a name twice refused); at the
+# next start the name picker comes up, a pupil picks their name with the keyboard, and the run's
+# results file goes into their folder; another pupil picked from the menu gets theirs in their own.
+# E2E_SHOTS=folder keeps a picture of the class settings window and of the name picker.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 mkdir -p "$work/app" "$work/share/1-2"
@@ -51,7 +51,16 @@ for name in たろう hanako けん; do
     xdotool key Return
 done
 has_text 'クラスの設定' 'hanako' || fail "the names are not listed: $(texts 'クラスの設定')"
+# A name twice: refused as it is typed, and again when Enter would add it.
+xdotool type --delay 100 けん
+wait_for "the name twice is not refused as it is typed" has_text 'クラスの設定' '「けん」はもう名簿にあります'
 shot "$settings" class-settings
+xdotool key Return
+window '警告' >/dev/null || fail "no warning for the name twice"
+has_text '警告' '「けん」はもう名簿にあります' || fail "warning: $(texts '警告')"
+xdotool key Return
+wait_for "the warning stays open" gone '警告'
+wait_for "the class settings window does not have the keyboard back" gives "$settings" active
 xdotool key alt+s
 wait_for "no class list in $class" test -s "$class/名簿.txt"
 [ "$(iconv -f CP932 -t UTF-8 "$class/名簿.txt")" = $'たろう\r\nhanako\r\nけん\r' ] ||
