@@ -209,7 +209,7 @@ void TClassForm::ShowListState()
         state = QStringLiteral("保存しました（%1：%2 人）。").arg(list).arg(NameList->count());
     } else {
         state = QStringLiteral("%1：%2 人").arg(list).arg(NameList->count());
-        if (Names() != m_readNames)
+        if (ListChanged())
             state += QStringLiteral("（まだ保存していません）");
     }
     if (m_skipped > 0)
@@ -233,7 +233,7 @@ void TClassForm::ChooseButtonClick()
             this, { folder.isEmpty() ? QDir::homePath() : folder, QStringLiteral("クラスのフォルダーを選ぶ") });
         if (!chosen || *chosen == folder)
             return;
-        if (m_listReadable && Names() != m_readNames
+        if (ListChanged()
             && !LetGoOfEdits(QStringLiteral("名簿の変更を保存していません。ほかのフォルダーにする前に保存しますか？")))
             return;
         UseFolder(*chosen);
@@ -243,7 +243,7 @@ void TClassForm::ChooseButtonClick()
 void TClassForm::NoClassButtonClick()
 {
     Guarded(this, [this] {
-        if (m_listReadable && Names() != m_readNames
+        if (ListChanged()
             && !LetGoOfEdits(QStringLiteral("名簿の変更を保存していません。クラスを使わなくする前に保存しますか？")))
             return;
         UseFolder({});
@@ -260,10 +260,9 @@ QStringList TClassForm::Names() const
     return names;
 }
 
-bool TClassForm::Changed() const
-{
-    return WithSlash(FolderEdit->text()) != FromStd(user.classFolder) || (m_listReadable && Names() != m_readNames);
-}
+bool TClassForm::ListChanged() const { return m_listReadable && Names() != m_readNames; }
+
+bool TClassForm::Changed() const { return WithSlash(FolderEdit->text()) != FromStd(user.classFolder) || ListChanged(); }
 
 void TClassForm::ShowNameProblem()
 {
@@ -342,7 +341,7 @@ bool TClassForm::SaveButtonClick()
         const std::string classFolder = ToStd(WithSlash(folder));
         std::string pupil = classFolder == user.classFolder ? user.pupil : std::string();
         QStringList refused;
-        if (m_listReadable && Names() != m_readNames) {
+        if (ListChanged()) {
             const std::string path = ToStd(folder + '/') + kClassListName;
             try {
                 WriteClassList(ToStd(folder), NamesToStd(Names()));

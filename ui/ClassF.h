@@ -48,6 +48,7 @@ public:
     QStringList Names() const;
     // Whether anything differs from what is saved: the folder, or the list.
     bool Changed() const;
+    bool ListChanged() const;
 
 signals:
     // The class folder or its list was saved, and put into the quiz state.
