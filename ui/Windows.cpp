@@ -52,6 +52,7 @@ TNamePicker* NamePickerWindow()
         Picker = new TNamePicker;
         Picker->ApplyNotation(user.kanji);
         QObject::connect(Picker, &TNamePicker::picked, Mainform, [](const QString& name, bool thenStart) {
+            Mainform->activateWindow(); // the keyboard answers in the main window from the first problem
             Mainform->UsePupil(name);
             if (thenStart)
                 Mainform->StartRun();
