@@ -162,11 +162,40 @@ std::string PupilFolder(const std::string& classFolder, const std::string& name)
     return InFolder(classFolder, name) + "/";
 }
 
-std::string RunResultsFolder()
+void RenamePupilFolder(const std::string& classFolder, const std::string& from, const std::string& to)
+{
+    const auto refused = [&](const std::string& why) {
+        return std::runtime_error(
+            Quoted(from) + "の結果のフォルダーを" + Quoted(to) + "に変えられません（" + why + "）");
+    };
+    const std::string source = InFolder(classFolder, from);
+    const std::string target = InFolder(classFolder, to);
+    struct stat was { };
+    if (::lstat(source.c_str(), &was) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw refused(IoErrorText(errno));
+    }
+    // A share that does not tell case apart finds the folder itself under a name that differs in case.
+    struct stat there { };
+    if (::lstat(target.c_str(), &there) == 0 && (there.st_dev != was.st_dev || there.st_ino != was.st_ino))
+        throw refused("同じ名前のフォルダーがもうあります");
+    if (::rename(source.c_str(), target.c_str()) != 0)
+        throw refused(IoErrorText(errno));
+}
+
+std::string WhereRunResultsGo()
 {
     if (user.classFolder.empty() || user.pupil.empty())
         return System().ResultsFolder();
-    const std::string folder = PupilFolder(user.classFolder, user.pupil);
+    return PupilFolder(user.classFolder, user.pupil);
+}
+
+std::string RunResultsFolder()
+{
+    const std::string folder = WhereRunResultsGo();
+    if (user.classFolder.empty() || user.pupil.empty())
+        return folder;
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
         throw IoError(errno);
     struct stat info { };

@@ -39,7 +39,16 @@ void WriteClassList(const std::string& classFolder, const std::vector<std::strin
 // The folder of a pupil's results files: <classFolder>/<name>/.
 std::string PupilFolder(const std::string& classFolder, const std::string& name);
 
+// Gives a pupil's folder of results their new name when the class list renames them, so that their
+// results stay theirs; nothing when they have no folder yet. Raises std::runtime_error, naming both,
+// when it cannot: a folder of the new name is there already (two pupils' results are never mixed),
+// or the share refuses.
+void RenamePupilFolder(const std::string& classFolder, const std::string& from, const std::string& to);
+
 // The folder a run's results file goes to: the pupil's folder, made when needed, when a class is
 // set up and a pupil chosen (user.classFolder, user.pupil); otherwise the results folder of the
 // layout. Raises IoError when the pupil's folder cannot be made.
 std::string RunResultsFolder();
+
+// The same folder, named without being made: where the results window says the file went.
+std::string WhereRunResultsGo();

@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* kFileSection = "File";
 constexpr const char* kSettingSection = "Setting";
+constexpr const char* kClassSection = "Class";
+constexpr const char* kClassFolderKey = "folder";
 // Far above any real settings file (a few hundred bytes), with room for sections of other
 // programs; a larger file is not read, so that a wrong file cannot hold the program up or exhaust
 // its memory.
@@ -76,6 +78,47 @@ std::string SettingsBytes(const std::string& path)
     if (bytes.size() > file.Size())
         throw NotRead(EFBIG, "読み込むあいだに大きくなりました");
     return bytes;
+}
+
+// A path as the settings file holds it, in code page 932. A line break would end the key line early
+// and could write keys of its own into the file; a character the code page cannot hold would come
+// back as another. Either raises SettingsError with `refusal`.
+std::string PathValue(const std::string& path, const char* refusal)
+{
+    const auto bytes = Utf8ToCp932(path);
+    if (!bytes || bytes->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+        throw SettingsError(refusal);
+    return *bytes;
+}
+
+// Writes keys into the settings file and keeps every other line of it byte for byte, replacing the
+// file whole and atomically.
+template <typename Write> void RewriteSettings(Write write)
+{
+    const std::string settingsPath = SettingsPath();
+    try {
+        // A file that is there but is not read would lose its lines: it is not replaced.
+        IniFile ini(SettingsBytes(settingsPath));
+        write(ini);
+        const std::string bytes = ini.Bytes();
+        // A file grown past what is read would count as absent at the next start.
+        if (bytes.size() > kMaxFileBytes)
+            throw IoError(EFBIG);
+        ReplaceFile(settingsPath, [&](OutputFile& out) { out.Write(bytes); });
+    } catch (const IoError&) {
+        throw SettingsError(settingsPath + " に書き込めません");
+    }
+}
+
+// The class folder of the key's value, ending in '/'; empty for none.
+std::string ClassFolderOf(const std::optional<std::string>& value)
+{
+    if (!value || value->empty())
+        return {};
+    std::string folder = Cp932ToUtf8(*value);
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
 }
 
 } // namespace
@@ -146,6 +189,7 @@ std::optional<std::string> LoadSettings()
         const IniFile ini(SettingsBytes(SettingsPath()));
         const auto path = ini.Read(kFileSection, "ini");
         std::string problemFile = path ? Cp932ToUtf8(*path) : DefaultProblemFile();
+        std::string classFolder = ClassFolderOf(ini.Read(kClassSection, kClassFolderKey));
         bool flags[std::size(kFlags)];
         for (std::size_t i = 0; i < std::size(kFlags); ++i) {
             const auto value = ini.Read(kSettingSection, kFlags[i].key);
@@ -153,6 +197,7 @@ std::optional<std::string> LoadSettings()
             flags[i] = number ? *number != 0 : kFlags[i].byDefault;
         }
         user.problemFile = std::move(problemFile);
+        user.classFolder = std::move(classFolder);
         for (std::size_t i = 0; i < std::size(kFlags); ++i)
             user.*kFlags[i].field = flags[i];
         return std::nullopt;
@@ -163,6 +208,7 @@ std::optional<std::string> LoadSettings()
     }
     for (const FlagKey& flag : kFlags)
         user.*flag.field = flag.byDefault;
+    user.classFolder.clear();
     try {
         user.problemFile = DefaultProblemFile();
     } catch (...) {
@@ -173,25 +219,18 @@ std::optional<std::string> LoadSettings()
 
 void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output, bool shuffle, bool color)
 {
-    // A line break would end the key line early and could write keys of its own into the file.
-    const auto path = Utf8ToCp932(startupProblemFile);
-    if (!path || path->find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
-        throw SettingsError("起動時に読み込む問題ファイルのパスに使えない文字があります");
-
-    const std::string settingsPath = SettingsPath();
-    try {
-        // A file that is there but is not read would lose its lines: it is not replaced.
-        IniFile ini(SettingsBytes(settingsPath));
-        ini.Write(kFileSection, "ini", *path);
+    const std::string path
+        = PathValue(startupProblemFile, "起動時に読み込む問題ファイルのパスに使えない文字があります");
+    RewriteSettings([&](IniFile& ini) {
+        ini.Write(kFileSection, "ini", path);
         const bool values[] = { kanji, output, shuffle, color };
         for (std::size_t i = 0; i < std::size(kFlags); ++i)
             ini.Write(kSettingSection, kFlags[i].key, values[i] ? "1" : "0");
-        const std::string bytes = ini.Bytes();
-        // A file grown past what is read would count as absent at the next start.
-        if (bytes.size() > kMaxFileBytes)
-            throw IoError(EFBIG);
-        ReplaceFile(settingsPath, [&](OutputFile& out) { out.Write(bytes); });
-    } catch (const IoError&) {
-        throw SettingsError(settingsPath + " に書き込めません");
-    }
+    });
+}
+
+void SaveClassFolder(const std::string& classFolder)
+{
+    const std::string folder = PathValue(classFolder, "クラスのフォルダーのパスに使えない文字があります");
+    RewriteSettings([&](IniFile& ini) { ini.Write(kClassSection, kClassFolderKey, folder); });
 }

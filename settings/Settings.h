@@ -13,9 +13,10 @@ public:
 // The settings file: settings folder + "pikuno.ini".
 std::string SettingsPath();
 
-// Reads the settings file into user.problemFile and the four flags, each with its default when the
-// file, its section or its key is missing. A file that is not read (not a regular file, larger than
-// 1 MiB, a read error, or no memory left) gives every default. Never raises, never creates or
+// Reads the settings file into user.problemFile, the four flags and user.classFolder (ending in '/';
+// empty, no class, when the key is missing or empty), each with its default when the file, its
+// section or its key is missing. A file that is not read (not a regular file, larger than 1 MiB, a
+// read error, or no memory left) gives every default. Never raises, never creates or
 // changes the file. Returns why a settings file that is there was not read, for the log; nothing
 // when it was read or is missing.
 std::optional<std::string> LoadSettings();
@@ -27,6 +28,11 @@ std::optional<std::string> LoadSettings();
 // refused the same way. Sets nothing in the
 // quiz state.
 void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output, bool shuffle, bool color);
+
+// Writes the class folder (the key "folder" of the section [Class]; empty: no class) to the settings
+// file, and nothing else: every other line stays, the file is replaced the same way, and what
+// SaveSettings refuses is refused the same way. Sets nothing in the quiz state.
+void SaveClassFolder(const std::string& classFolder);
 
 // A flag's value as a whole number: optional blanks, an optional sign and decimal digits within
 // the signed 32-bit range, or hexadecimal after "$", "x", "X", "0x" or "0X" up to FFFFFFFF.

@@ -20,6 +20,7 @@ namespace {
 std::vector<TestHooks::Message>* g_messages = nullptr;
 std::function<std::optional<QString>(const OpenDialogSetup&)> g_fileDialogAnswer;
 std::function<std::optional<QString>(const SaveDialogSetup&)> g_saveDialogAnswer;
+std::function<std::optional<QString>(const FolderDialogSetup&)> g_folderDialogAnswer;
 std::function<bool(const QString&)> g_questionAnswer;
 
 // After a modal box or dialog, the keyboard goes back to the window that opened it.
@@ -90,11 +91,20 @@ void FitFileDialogColumns(QFileDialog& dialog)
     }
 }
 
+// What a file dialog is for: a file to open or to save, or a folder.
+struct FileDialogKind {
+    QFileDialog::AcceptMode mode;
+    QFileDialog::FileMode files;
+};
+constexpr FileDialogKind kOpenFile { QFileDialog::AcceptOpen, QFileDialog::AnyFile };
+constexpr FileDialogKind kSaveFile { QFileDialog::AcceptSave, QFileDialog::AnyFile };
+constexpr FileDialogKind kFolder { QFileDialog::AcceptOpen, QFileDialog::Directory };
+
 // Runs Qt's file dialog for opening or saving, with the program's look and modality. Always Qt's
 // own dialog, never the desktop's: only there do the icon provider, the Japanese texts and the
 // modality above every window hold.
-std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& directory,
-    const QStringList& nameFilters, const QString& fileName)
+std::optional<QString> RunFileDialog(QWidget* parent, FileDialogKind kind, const QString& directory,
+    const QStringList& nameFilters, const QString& fileName, const QString& caption = {})
 {
     IconsByName icons; // outlives the dialog, which does not own it
     icons.setOptions(QFileIconProvider::DontUseCustomDirectoryIcons); // read from a file inside each folder
@@ -102,8 +112,11 @@ std::optional<QString> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mo
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
     MakeModalAboveAll(&dialog);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setAcceptMode(mode);
+    dialog.setFileMode(kind.files);
+    dialog.setOption(QFileDialog::ShowDirsOnly, kind.files == QFileDialog::Directory);
+    dialog.setAcceptMode(kind.mode);
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!directory.isEmpty())
         dialog.setDirectory(directory);
@@ -158,14 +171,21 @@ std::optional<QString> RunOpenDialog(QWidget* parent, const OpenDialogSetup& set
 {
     if (g_fileDialogAnswer)
         return g_fileDialogAnswer(setup);
-    return RunFileDialog(parent, QFileDialog::AcceptOpen, setup.directory, setup.nameFilters, {});
+    return RunFileDialog(parent, kOpenFile, setup.directory, setup.nameFilters, {});
 }
 
 std::optional<QString> RunSaveDialog(QWidget* parent, const SaveDialogSetup& setup)
 {
     if (g_saveDialogAnswer)
         return g_saveDialogAnswer(setup);
-    return RunFileDialog(parent, QFileDialog::AcceptSave, setup.directory, setup.nameFilters, setup.fileName);
+    return RunFileDialog(parent, kSaveFile, setup.directory, setup.nameFilters, setup.fileName);
+}
+
+std::optional<QString> RunFolderDialog(QWidget* parent, const FolderDialogSetup& setup)
+{
+    if (g_folderDialogAnswer)
+        return g_folderDialogAnswer(setup);
+    return RunFileDialog(parent, kFolder, setup.directory, {}, {}, setup.caption);
 }
 
 void UseJapaneseTexts(QApplication& app)
@@ -190,6 +210,10 @@ void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetu
 void AnswerSaveDialogs(std::function<std::optional<QString>(const SaveDialogSetup&)> answer)
 {
     g_saveDialogAnswer = std::move(answer);
+}
+void AnswerFolderDialogs(std::function<std::optional<QString>(const FolderDialogSetup&)> answer)
+{
+    g_folderDialogAnswer = std::move(answer);
 }
 void AnswerQuestions(std::function<bool(const QString&)> answer) { g_questionAnswer = std::move(answer); }
 }

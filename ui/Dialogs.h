@@ -50,6 +50,16 @@ struct SaveDialogSetup {
 // AskYesNo, so that the one question is the same in every place that saves.
 std::optional<QString> RunSaveDialog(QWidget* parent, const SaveDialogSetup& setup);
 
+// What a folder dialog starts from: the folder and the dialog's caption.
+struct FolderDialogSetup {
+    QString directory; // empty: where the file dialog chooses
+    QString caption;
+};
+
+// Runs a dialog that chooses a folder (one on a network share as well) modally, above every window
+// of the program; the chosen folder's full path, or nothing when cancelled.
+std::optional<QString> RunFolderDialog(QWidget* parent, const FolderDialogSetup& setup);
+
 // Loads Qt's own Japanese texts (file dialog, standard buttons), where Qt's translations are
 // installed, and gives the application the program's font family.
 void UseJapaneseTexts(QApplication& app);
@@ -64,6 +74,7 @@ struct Message {
 void RecordMessages(std::vector<Message>* messages); // nullptr shows real boxes again
 void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetup&)> answer);
 void AnswerSaveDialogs(std::function<std::optional<QString>(const SaveDialogSetup&)> answer);
+void AnswerFolderDialogs(std::function<std::optional<QString>(const FolderDialogSetup&)> answer);
 // Questions are recorded with the messages and answered by this (はい when none is set).
 void AnswerQuestions(std::function<bool(const QString&)> answer);
 }

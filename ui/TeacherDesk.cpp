@@ -2,6 +2,7 @@
 
 #include "engine/QuizState.h"
 #include "ui/CheckF.h"
+#include "ui/ClassF.h"
 #include "ui/DrillF.h"
 #include "ui/RecordsF.h"
 
@@ -25,8 +26,10 @@ template <typename Form> Form* TeacherDesk::Window()
     if (window == nullptr) {
         window = std::make_unique<Form>();
         window->ApplyNotation(user.kanji);
-        if constexpr (!std::is_same_v<Form, TCheckForm>)
+        if constexpr (std::is_same_v<Form, TRecordsForm> || std::is_same_v<Form, TDrillForm>)
             connect(window.get(), &Form::problemFileMade, this, &TeacherDesk::problemFileMade);
+        if constexpr (std::is_same_v<Form, TClassForm>)
+            connect(window.get(), &TClassForm::classSaved, this, &TeacherDesk::classSaved);
         if constexpr (std::is_same_v<Form, TRecordsForm>)
             connect(window.get(), &TRecordsForm::drillRequested, this, &TeacherDesk::drillRequested);
     }
@@ -38,6 +41,8 @@ TCheckForm* TeacherDesk::Check() { return Window<TCheckForm>(); }
 TRecordsForm* TeacherDesk::Records() { return Window<TRecordsForm>(); }
 
 TDrillForm* TeacherDesk::Drill() { return Window<TDrillForm>(); }
+
+TClassForm* TeacherDesk::Class() { return Window<TClassForm>(); }
 
 void TeacherDesk::ApplyNotation(bool kanji)
 {

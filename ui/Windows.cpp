@@ -3,7 +3,9 @@
 #include "engine/QuizState.h"
 #include "ui/About.h"
 #include "ui/CheckF.h"
+#include "ui/ClassF.h"
 #include "ui/DrillF.h"
+#include "ui/NamePicker.h"
 #include "ui/OpF.h"
 #include "ui/RecordsF.h"
 #include "ui/TeacherDesk.h"
@@ -15,6 +17,14 @@
 namespace {
 
 TeacherDesk* Desk = nullptr;
+TNamePicker* Picker = nullptr;
+
+// The picker for the pupil's reason; Start goes on without it when the class has no name to pick.
+void WantPupil(PickReason reason)
+{
+    if (!NamePickerWindow()->ShowFor(Mainform, reason) && reason == PickReason::Start)
+        Mainform->StartRun();
+}
 
 } // namespace
 
@@ -23,6 +33,8 @@ void ApplyNotation(bool kanji)
     Mainform->ApplyNotation(kanji);
     KekkaForm->ApplyNotation(kanji);
     AboutBox->ApplyNotation(kanji);
+    if (Picker != nullptr)
+        Picker->ApplyNotation(kanji);
     Desk->ApplyNotation(kanji);
 }
 
@@ -31,6 +43,23 @@ TCheckForm* CheckWindow() { return Desk->Check(); }
 TRecordsForm* RecordsWindow() { return Desk->Records(); }
 
 TDrillForm* DrillWindow() { return Desk->Drill(); }
+
+TClassForm* ClassWindow() { return Desk->Class(); }
+
+TNamePicker* NamePickerWindow()
+{
+    if (Picker == nullptr) {
+        Picker = new TNamePicker;
+        Picker->ApplyNotation(user.kanji);
+        QObject::connect(Picker, &TNamePicker::picked, Mainform, [](const QString& name, bool thenStart) {
+            Mainform->activateWindow(); // the keyboard answers in the main window from the first problem
+            Mainform->UsePupil(name);
+            if (thenStart)
+                Mainform->StartRun();
+        });
+    }
+    return Picker;
+}
 
 void CreateWindows()
 {
@@ -55,10 +84,15 @@ void CreateWindows()
     QObject::connect(
         Desk, &TeacherDesk::drillRequested, Mainform, [] { Desk->Drill()->ShowForm(Desk->Records(), Mainform); });
     QObject::connect(Desk, &TeacherDesk::problemFileMade, Mainform, &TMainform::UseProblemFile);
+    QObject::connect(Mainform, &TMainform::classSettingsRequested, Desk, [] { Desk->Class()->ShowForm(Mainform); });
+    QObject::connect(Desk, &TeacherDesk::classSaved, Mainform, &TMainform::ShowClass);
+    QObject::connect(Mainform, &TMainform::pupilWanted, Mainform, &WantPupil);
 }
 
 void DestroyWindows()
 {
+    delete Picker;
+    Picker = nullptr;
     delete Desk;
     Desk = nullptr;
     delete OpForm;

@@ -6,6 +6,8 @@
 class TCheckForm;
 class TRecordsForm;
 class TDrillForm;
+class TClassForm;
+class TNamePicker;
 
 // Creates the four designed windows in their order (the main window, the about box, the results,
 // the options), hidden, and connects them; DestroyWindows removes them, and the teacher's windows
@@ -14,10 +16,15 @@ void CreateWindows();
 void DestroyWindows();
 
 // Puts the captions of one notation on every window, in the order of the notation table: the main
-// window, the results list, the about box (the options dialog has none); then the teacher's windows.
+// window, the results list, the about box (the options dialog has none); then the name picker and
+// the teacher's windows.
 void ApplyNotation(bool kanji);
 
 // The teacher's windows, made (in the notation in force, and connected) when first asked for.
 TCheckForm* CheckWindow();
 TRecordsForm* RecordsWindow();
 TDrillForm* DrillWindow();
+TClassForm* ClassWindow();
+
+// The name picker of a class, made (in the notation in force, and connected) when first wanted.
+TNamePicker* NamePickerWindow();

@@ -1,6 +1,6 @@
 #include "ui/kekkaF.h"
 
-#include "engine/Platform.h"
+#include "engine/ClassList.h"
 #include "engine/QuizState.h"
 #include "ui/GuiPlatform.h"
 
@@ -53,9 +53,10 @@ void TKekkaForm::FormShow()
     // An error of the report goes to the error report, and the window opens all the same with the
     // rows the list holds.
     Guarded(this, [this] { BuildResults(*this); });
-    // The teacher looks for the files here, which is not beside the program once it is installed.
+    // The teacher looks for the files here, which is not beside the program once it is installed, and
+    // is the pupil's own folder in a class.
     ListView1->setToolTip(
-        user.output ? QStringLiteral("結果ファイルの保存先：") + FromStd(System().ResultsFolder()) : QString());
+        user.output ? QStringLiteral("結果ファイルの保存先：") + FromStd(WhereRunResultsGo()) : QString());
 }
 
 void TKekkaForm::ShowResults(const QWidget* owner)

@@ -128,8 +128,12 @@ void TMainform::CreateControls()
     StatusPanel1->setObjectName("StatusPanel1");
     // A long path must not hold the window wider than the small preset.
     StatusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPanel2 = new QLabel(StatusBar1);
+    StatusPanel2->setObjectName("StatusPanel2");
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
+    StatusBar1->addWidget(StatusPanel2);
+    StatusPanel2->hide();
     setStatusBar(StatusBar1);
 }
 
@@ -150,6 +154,8 @@ void TMainform::CreateMenu()
     File1 = bar->addMenu(QStringLiteral("ファイル(&F)"));
     File1->setObjectName("File1");
     item(File1, N3, "N3", "問題の読み込み(&R)...", &TMainform::N3Click);
+    item(File1, Pick1, "Pick1", "なまえをえらぶ(&N)...", &TMainform::Pick1Click);
+    File1->removeAction(Pick1); // until a class is set up
     item(File1, Check1, "Check1", "問題ファイルのチェック(&C)...", &TMainform::Check1Click);
     item(File1, Records1, "Records1", "これまでの記録(&K)...", &TMainform::Records1Click);
     separator(File1, N1, "N1");
@@ -157,6 +163,7 @@ void TMainform::CreateMenu()
     S1 = bar->addMenu(QStringLiteral("設定(&S)"));
     S1->setObjectName("S1");
     item(S1, O1, "O1", "オプション(&O)...", &TMainform::O1Click);
+    item(S1, Class1, "Class1", "クラスの設定(&C)...", &TMainform::Class1Click);
     D1 = S1->addMenu(QStringLiteral("画面サイズ(&D)"));
     D1->setObjectName("D1");
     item(D1, L1, "L1", "大(&L)", &TMainform::L1Click);
@@ -281,6 +288,10 @@ void TMainform::FormShow()
         OpenDialog1.directory = FromStd(System().ResultsFolder()); // where the teacher's problem files are
         OpenDialog1.nameFilters = { QStringLiteral("csv ﾌｧｲﾙ(*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") };
         StatusPanel1->setText(FromStd(user.problemFile));
+        ShowClass();
+        // The picker goes above the main window once that is on the screen.
+        if (!user.classFolder.empty())
+            QTimer::singleShot(0, this, [this] { emit pupilWanted(PickReason::StartUp); });
     });
 }
 
@@ -291,9 +302,20 @@ void TMainform::ApplyNotation(bool kanji)
     Button11->SetText(NotationText { "すたーと", "スタート" }.In(kanji));
     Button12->SetText(NotationText { "すとっぷ", "ストップ" }.In(kanji));
     setWindowTitle(NotationText { "すうゆうちょう", "数遊帳" }.In(kanji));
+    ShowPupil(kanji);
 }
 
 void TMainform::Button11Click()
+{
+    // In a class a run belongs to a pupil: one who has not said who they are picks their name first.
+    if (!user.classFolder.empty() && user.pupil.empty()) {
+        emit pupilWanted(PickReason::Start);
+        return;
+    }
+    StartRun();
+}
+
+void TMainform::StartRun()
 {
     // Each Start's read has a moment, a dialog and a cancel of its own.
     delete m_loading;
@@ -352,6 +374,32 @@ void TMainform::Records1Click() { emit recordsRequested(); }
 void TMainform::Exit1Click() { close(); }
 
 void TMainform::O1Click() { emit optionsRequested(); }
+
+void TMainform::Class1Click() { emit classSettingsRequested(); }
+
+void TMainform::Pick1Click() { emit pupilWanted(PickReason::Menu); }
+
+void TMainform::ShowClass()
+{
+    if (user.classFolder.empty())
+        File1->removeAction(Pick1);
+    else if (!File1->actions().contains(Pick1))
+        File1->insertAction(N3, Pick1); // first: the pupil's own item
+    ShowPupil(user.kanji);
+}
+
+void TMainform::UsePupil(const QString& name)
+{
+    user.pupil = ToStd(name);
+    ShowPupil(user.kanji);
+}
+
+void TMainform::ShowPupil(bool kanji)
+{
+    StatusPanel2->setText(
+        user.pupil.empty() ? QString() : NotationText { "なまえ：", "名前：" }.In(kanji) + FromStd(user.pupil));
+    StatusPanel2->setVisible(!user.pupil.empty());
+}
 
 void TMainform::L1Click() { ApplyPreset(kLarge); }
 

@@ -4,6 +4,7 @@
 #include "engine/TypedAnswer.h"
 #include "ui/Dialogs.h"
 #include "ui/GuiPlatform.h"
+#include "ui/NamePicker.h"
 
 #include <QMainWindow>
 
@@ -50,7 +51,9 @@ public:
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0; // the time of the last correct answer
     QLabel* StatusPanel1; // the problem file
+    QLabel* StatusPanel2; // the pupil's name, beside the designed panels; hidden with no pupil chosen
     QMenu* File1;
+    QAction* Pick1; // the name picker: in the menu only while a class is set up
     QAction* N3;
     QAction* Check1; // the problem-file check
     QAction* Records1; // the records of the runs
@@ -58,6 +61,7 @@ public:
     QAction* Exit1;
     QMenu* S1;
     QAction* O1;
+    QAction* Class1; // the class settings
     QMenu* D1;
     QAction* L1;
     QAction* M1;
@@ -73,6 +77,8 @@ public:
 
     void FormShow();
     void Button11Click();
+    // Start's run controller command, once a pupil of a class has said who they are.
+    void StartRun();
     void Button12Click();
     void NumberKeyClick(QPushButton* key);
     void N3Click();
@@ -82,6 +88,12 @@ public:
     void UseProblemFile(const QString& path);
     void Exit1Click();
     void O1Click();
+    void Class1Click();
+    void Pick1Click();
+    // Shows whether a class is set up (the name picker's menu item) and the pupil chosen.
+    void ShowClass();
+    // Makes the name the pupil at this machine, shown in the status bar.
+    void UsePupil(const QString& name);
     void L1Click();
     void M1Click();
     void S2Click();
@@ -103,6 +115,9 @@ signals:
     void aboutRequested();
     void checkRequested();
     void recordsRequested();
+    void classSettingsRequested();
+    // The pupil is to pick their name, for a reason: at start-up, at Start, from the menu.
+    void pupilWanted(PickReason reason);
     // The run has ended: the results window shows and fills itself before this returns.
     void resultsRequested();
 
@@ -136,6 +151,7 @@ private:
     void CreateMenu();
     void JudgeTyped(const std::optional<std::string>& answer);
     void ShowTypedDigits();
+    void ShowPupil(bool kanji);
 
     std::array<TButton*, 11> m_keys {};
     TypedAnswer m_typed;

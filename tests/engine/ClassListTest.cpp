@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -107,6 +108,8 @@ TEST(ClassListTest, RunResultsGoToThePupilsFolderMadeWhenNeeded)
     EXPECT_EQ(RunResultsFolder(), dir.Path()); // no class
     user.classFolder = dir.File("1-2");
     user.pupil = "たろう";
+    EXPECT_EQ(WhereRunResultsGo(), dir.File("1-2/たろう/"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("1-2"))) << "naming the folder makes nothing";
     // The share is not there (not mounted): the run's file cannot be written, and says so.
     EXPECT_THROW(RunResultsFolder(), IoError);
     std::filesystem::create_directory(dir.File("1-2"));
@@ -115,10 +118,53 @@ TEST(ClassListTest, RunResultsGoToThePupilsFolderMadeWhenNeeded)
     EXPECT_EQ(RunResultsFolder(), dir.File("1-2/たろう/")); // there already
     user.pupil.clear();
     EXPECT_EQ(RunResultsFolder(), dir.Path()); // no pupil chosen
+    EXPECT_EQ(WhereRunResultsGo(), dir.Path());
     user.pupil = "はなこ";
     WriteBytes(dir.File("1-2/はなこ"), "a file in the way");
     EXPECT_THROW(RunResultsFolder(), IoError);
     ResetQuizState();
+}
+
+TEST(ClassListTest, RenamedPupilTakesTheirResultsAlong)
+{
+    TempDir dir;
+    const std::string classFolder = dir.File("1-2/");
+    std::filesystem::create_directory(classFolder);
+    const auto folders = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(classFolder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    RenamePupilFolder(classFolder, "たろう", "太郎"); // no runs yet: nothing to take
+    EXPECT_TRUE(folders().empty());
+
+    std::filesystem::create_directory(classFolder + "たろう");
+    WriteBytes(classFolder + "たろう/kekka20240309140507.csv", "run");
+    RenamePupilFolder(classFolder, "たろう", "太郎");
+    EXPECT_EQ(folders(), (std::vector<std::string> { "太郎" }));
+    EXPECT_EQ(ReadBytes(classFolder + "太郎/kekka20240309140507.csv"), "run");
+
+    RenamePupilFolder(classFolder, "太郎", "太郎"); // the same name: its own folder, left as it is
+    std::filesystem::create_directory(classFolder + "ken");
+    RenamePupilFolder(classFolder, "ken", "Ken"); // a case only: a share that tells none finds itself
+    EXPECT_EQ(folders(), (std::vector<std::string> { "Ken", "太郎" }));
+
+    // Two pupils' results are never mixed: a folder of the new name stays, and so does the old.
+    try {
+        RenamePupilFolder(classFolder, "Ken", "太郎");
+        ADD_FAILURE() << "renamed over another pupil's folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(
+            e.what(), "「Ken」の結果のフォルダーを「太郎」に変えられません（同じ名前のフォルダーがもうあります）");
+    }
+    EXPECT_EQ(folders(), (std::vector<std::string> { "Ken", "太郎" }));
+    EXPECT_EQ(ReadBytes(classFolder + "太郎/kekka20240309140507.csv"), "run");
+
+    // A class folder that is a file: the share says no.
+    WriteBytes(dir.File("plain"), "");
+    EXPECT_THROW(RenamePupilFolder(dir.File("plain/"), "a", "b"), std::runtime_error);
 }
 
 } // namespace

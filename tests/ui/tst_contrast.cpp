@@ -8,9 +8,11 @@
 #include "tests/ui/WindowsFixture.h"
 #include "ui/About.h"
 #include "ui/CheckF.h"
+#include "ui/ClassF.h"
 #include "ui/Contrast.h"
 #include "ui/DrillF.h"
 #include "ui/FactGrid.h"
+#include "ui/NamePicker.h"
 #include "ui/OpF.h"
 #include "ui/ProgressCell.h"
 #include "ui/RecordsF.h"
@@ -31,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
@@ -561,6 +564,34 @@ private slots:
                 "RecordsForm.QHeaderView", "RecordsForm.AdditionGrid 1 at 1,1", "RecordsForm.AdditionGrid 2 at 2,2",
                 "RecordsForm.AdditionGrid 3 at 3,3", "RecordsForm.AdditionGrid ○ at 4,4",
                 "RecordsForm.SubtractionGrid 1 at 9,4", "RecordsForm.SummaryLabel", "RecordsForm.LegendLabel" });
+    }
+
+    // A class: the name picker with the focus on a name, the pupil's name in the status bar, and the
+    // class settings with a name refused as it is typed.
+    void nameClassAndPicker_data() { Palettes(); }
+    void nameClassAndPicker()
+    {
+        Survey survey = Start();
+        const std::string folder = m_dir->File("1-2");
+        std::filesystem::create_directory(folder);
+        WriteClassList(folder, { "たろう", "はなこ", "ながいなまえのこども" });
+        WriteFile("pikuno.ini", "[Class]\r\nfolder=" + *Utf8ToCp932(folder) + "\r\n");
+        Open();
+        QTRY_VERIFY(NamePickerWindow()->isVisible());
+        TNamePicker* picker = NamePickerWindow();
+        QTRY_VERIFY(picker->NameButtons()[0]->hasFocus());
+        survey.Window(picker);
+        QTest::mouseClick(picker->NameButtons()[1], Qt::LeftButton);
+        survey.Window(Mainform);
+        Mainform->Class1->trigger();
+        TClassForm* form = ClassWindow();
+        form->NameList->setCurrentRow(1);
+        form->NameEdit->setText(QStringLiteral("a/b"));
+        survey.Window(form);
+        Verdict(survey,
+            { "NamePicker.Heading", "NamePicker.Name1", "NamePicker.Name3", "Mainform.StatusPanel2",
+                "ClassForm.FolderEdit", "ClassForm.ListState", "ClassForm.NameList row 1", "ClassForm.NameProblem",
+                "ClassForm.RenameButton" });
     }
 };
 
