@@ -102,6 +102,11 @@ protected:
 
     QString Folder() const { return QString::fromStdString(m_dir->Path()); }
     void WriteFile(const std::string& name, const std::string& bytes) { WriteBytes(m_dir->File(name), bytes); }
+    // The settings file's lines that set up the class of a folder.
+    static std::string ClassSettings(const std::string& folder)
+    {
+        return "[Class]\r\nfolder=" + *Utf8ToCp932(folder) + "\r\n";
+    }
     void Open()
     {
         Mainform->show();

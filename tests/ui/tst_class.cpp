@@ -44,7 +44,7 @@ private:
         fs::create_directory(ClassFolder());
         if (!names.empty())
             WriteClassList(ClassFolder(), names);
-        WriteFile("pikuno.ini", settings + "[Class]\r\nfolder=" + *Utf8ToCp932(ClassFolder()) + "\r\n");
+        WriteFile("pikuno.ini", settings + ClassSettings(ClassFolder()));
         WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
     }
     // A results file of an earlier run in a pupil's folder.

@@ -88,7 +88,7 @@ private:
         Run("山田", { 2024, 3, 5, 9, 0, 0 }, ResultsFile({ "1+1 × 1.0" }));
         std::filesystem::create_directories(m_class + "ドリル");
         WriteBytes(m_class + "ドリル/まちがい20240301.csv", "1,+,1\r\n");
-        user.classFolder = m_class;
+        WriteFile("pikuno.ini", ClassSettings(m_class));
     }
 
 private slots:
@@ -290,7 +290,7 @@ private slots:
     // follows a class set up or given up at the next opening.
     void withoutAClassTheWindowIsAsItWas()
     {
-        user.classFolder.clear();
+        std::filesystem::remove(m_dir->File("pikuno.ini"));
         WriteFile("kekka20240309140507.csv", ResultsFile({ "3+4 ○ 2.5" }));
         Open();
         OpenRecords();

@@ -544,7 +544,7 @@ private slots:
             std::filesystem::create_directories(PupilFolder(folder, pupil));
             WriteBytes(PupilFolder(folder, pupil) + "kekka20240308100000.csv", ResultsFile(rows));
         }
-        user.classFolder = folder;
+        WriteFile("pikuno.ini", ClassSettings(folder));
         Open();
         Mainform->Records1->trigger();
         QTRY_VERIFY(!RecordsWindow()->Reading());
@@ -575,7 +575,7 @@ private slots:
         const std::string folder = m_dir->File("1-2");
         std::filesystem::create_directory(folder);
         WriteClassList(folder, { "たろう", "はなこ", "ながいなまえのこども" });
-        WriteFile("pikuno.ini", "[Class]\r\nfolder=" + *Utf8ToCp932(folder) + "\r\n");
+        WriteFile("pikuno.ini", ClassSettings(folder));
         Open();
         QTRY_VERIFY(NamePickerWindow()->isVisible());
         TNamePicker* picker = NamePickerWindow();
