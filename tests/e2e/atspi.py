@@ -3,7 +3,8 @@
 
   atspi.py texts TITLE       every label, button and cell text of the window TITLE, one a line
   atspi.py labels TITLE      the static texts of the window TITLE, one a line
-  atspi.py rows TITLE        the rows of the list in window TITLE, cells joined by "|"
+  atspi.py rows TITLE [HEAD] the rows of the list in window TITLE (the one whose first column is
+                             headed HEAD, if given), cells joined by "|"
   atspi.py wait-rows TITLE N waits (up to 10 s) until that list has N rows, then prints them
   atspi.py check TITLE TEXT  "ticked" or "unticked": the check box TEXT in window TITLE
   atspi.py announced         until stopped, every change of an accessible name as a screen reader
@@ -36,12 +37,16 @@ def walk(accessible):
             yield from walk(child)
 
 
-def rows(window):
-    """The rows of the first list in the window: its cells, as many a row as it has column headers."""
+def rows(window, head=None):
+    """The rows of the first list in the window (whose first column is headed head, if given): its
+    cells, as many a row as it has column headers."""
     for node in walk(window):
         if node.getRole() in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE):
             children = [node.getChildAtIndex(i) for i in range(node.childCount)]
-            columns = sum(1 for c in children if c.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER)
+            headers = [c.name for c in children if c.getRole() == pyatspi.ROLE_TABLE_COLUMN_HEADER]
+            if head is not None and headers[:1] != [head]:
+                continue
+            columns = len(headers)
             cells = [c.name for c in children if c.getRole() == pyatspi.ROLE_TABLE_CELL]
             return ["|".join(cells[i:i + columns]) for i in range(0, len(cells), columns)] if columns else []
     return []
@@ -74,8 +79,9 @@ def main():
                 if node.getRole() == pyatspi.ROLE_LABEL:
                     print(node.name)
     elif command == "rows":
+        head = sys.argv[3] if len(sys.argv) > 3 else None
         for window in windows(title):
-            print("\n".join(rows(window)))
+            print("\n".join(rows(window, head)))
     elif command == "wait-rows":
         wanted = int(sys.argv[3])
         deadline = time.monotonic() + 10

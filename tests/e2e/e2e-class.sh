@@ -3,7 +3,9 @@
 # folder through the folder dialog, the names typed, kana among them, a name twice refused); at the
 # next start the name picker comes up, a pupil picks their name with the keyboard, and the run's
 # results file goes into their folder; another pupil picked from the menu gets theirs in their own.
-# E2E_SHOTS=folder keeps a picture of the class settings window and of the name picker.
+# The records window then opens on the class: a row for each pupil, one pupil's own runs, and a drill
+# of the class's misses.
+# E2E_SHOTS=folder keeps a picture of the class settings window, the name picker and the class view.
 source "$(dirname "$0")/lib.sh"
 e2e_setup
 mkdir -p "$work/app" "$work/share/1-2"
@@ -19,9 +21,14 @@ close_with_escape() {  # window id, title
 }
 # The file of each run a pupil made, one a line.
 runs_of() { compgen -G "$class/$1/kekka*.csv" || true; }
-run_problems() {  # answers 3+4 and 5-5 with the keys 7 and 0
+has_summary() { texts "$1" | grep -F -- "$2" | grep -q "^$2"; }  # window title, the summary's beginning
+run_problems() {  # answers 3+4 and 5-5 with the keys 7 and 0; "miss" presses 8 before the 7
     start_button
     window 'すうゆうちょう－　1もんめ' >/dev/null || fail "problem 1 not shown"
+    if [ "${1:-}" = miss ]; then
+        key 1 2
+        wait_for "no はずれ" has_text 'すうゆうちょう－　1もんめ' 'はずれ'
+    fi
     key 0 2
     window 'すうゆうちょう－　2もんめ' >/dev/null || fail "problem 2 not shown"
     key 0 3
@@ -95,4 +102,44 @@ wait_for "no results file in たろう's folder" gives 1 eval 'runs_of たろう
 file=$(runs_of たろう)
 [ "$(iconv -f CP932 -t UTF-8 "$file" | head -n 2 | tail -n 1 | cut -d, -f1-4)" = "1,3+4,7,○" ] ||
     fail "results file: $(iconv -f CP932 -t UTF-8 "$file")"
+
+# A second run of hanako's, with a miss: three runs by two pupils.
+menu f n
+window 'なまえを えらんでね' >/dev/null || fail "no name picker from the menu"
+xdotool key Right Return                                    # hanako
+wait_for "the picker stays open" gone 'なまえを えらんでね'
+wait_for "the name is not shown" has_text "$(xdotool getwindowname "$main")" 'なまえ：hanako'
+run_problems miss
+wait_for "no second results file in hanako's folder" gives 2 eval 'runs_of hanako | wc -l'
+
+# The records window on the class: a row for each name of the list in its order, all chosen.
+menu f k
+records=$(window 'これまでの きろく') || fail "no records window"
+wait_for "the class is not listed" gives 3 row_count 'これまでの きろく' なまえ
+mapfile -t pupils < <(rows 'これまでの きろく' なまえ)
+[[ ${pupils[0]} == たろう\|1\|2\|*\|100%\|* ]] || fail "たろう's row: ${pupils[0]}"
+[[ ${pupils[1]} == hanako\|2\|4\|*\|75%\|*3+4* ]] || fail "hanako's row: ${pupils[1]}"
+[[ ${pupils[2]} == けん\|0\|0\|-\|* ]] || fail "けん's row: ${pupils[2]}"
+has_summary 'これまでの きろく' '選んだ 3 人：記録 3 回、問題 6 問、1回で正解 5 問（83%）' ||
+    fail "class summary: $(texts 'これまでの きろく')"
+shot "$records" class-view
+# One pupil: hanako's own runs, the missed one with a first try less.
+xdotool windowactivate --sync "$records"
+xdotool key Home Down                                       # hanako alone
+wait_for "hanako's runs are not listed" gives 2 row_count 'これまでの きろく' ひづけ
+rows 'これまでの きろく' ひづけ | grep -q '|2|1|50%|' || fail "hanako's runs: $(rows 'これまでの きろく' ひづけ)"
+has_summary 'これまでの きろく' '選んだ記録 2 回：問題 4 問、1回で正解 3 問（75%）' ||
+    fail "hanako's summary: $(texts 'これまでの きろく')"
+shot "$records" class-pupil
+# The whole class chosen again, and a drill of its misses saved where the dialog proposes.
+xdotool key ctrl+a
+wait_for "the class is not chosen again" has_summary 'これまでの きろく' '選んだ 3 人：記録 3 回、問題 6 問、1回で正解 5 問（83%）'
+xdotool key alt+p
+window '(名前を付けて保存|Save As)' >/dev/null || fail "no save dialog"
+xdotool key Return
+wait_for "the save dialog stays open" gone '(名前を付けて保存|Save As)'
+wait_for "no drill file in $work/app" compgen -G "$work/app/まちがい*.csv"
+drill=("$work"/app/まちがい*.csv)
+[ "$(head -n 1 "${drill[0]}")" = $'3,+,4\r' ] || fail "the class's drill: $(od -c "${drill[0]}")"
+close_with_escape "$records" 'これまでの きろく'
 echo "e2e class: 1 passed, 0 failed"

@@ -157,8 +157,8 @@ listen_announcements() {
 }
 check_box() { "$e2e_dir/atspi.py" check "$1" "$2"; }  # window title, check box text: ticked or unticked
 has_text() { texts "$1" | grep -xF -- "$2" >/dev/null; }  # window title, a whole text in it
-rows() { "$e2e_dir/atspi.py" rows "$1"; }
-row_count() { rows "$1" | wc -l; }
+rows() { "$e2e_dir/atspi.py" rows "$@"; }  # window title, the first column's header if not the first list
+row_count() { rows "$@" | wc -l; }
 
 active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //' | xargs printf '%d\n'; }
 gone() { test -z "$(xdotool search --all --onlyvisible --pid "$app" --name "^$1\$" 2>/dev/null)"; }
