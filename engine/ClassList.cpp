@@ -81,9 +81,9 @@ std::string InFolder(const std::string& folder, const std::string& name)
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-std::string ClassListPath(const std::string& classFolder) { return InFolder(classFolder, kClassListName); }
-
 } // namespace
+
+std::string ClassListPath(const std::string& classFolder) { return InFolder(classFolder, kClassListName); }
 
 std::optional<std::string> PupilNameProblem(const std::string& name, const std::vector<std::string>& others)
 {

@@ -27,6 +27,9 @@ struct ClassList {
     int skipped = 0;
 };
 
+// <classFolder>/名簿.txt.
+std::string ClassListPath(const std::string& classFolder);
+
 // Reads <classFolder>/名簿.txt: a name a line, blank lines and blanks around a name ignored.
 ClassList ReadClassList(const std::string& classFolder);
 
