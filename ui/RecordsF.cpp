@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -535,6 +536,40 @@ std::vector<const RunRecord*> TRecordsForm::SelectedRuns() const
             runs.push_back(&run);
     }
     return runs;
+}
+
+ReportSource TRecordsForm::ChosenReport() const
+{
+    ReportSource source;
+    if (m_classMode) {
+        if (m_sheet == nullptr)
+            return source;
+        const std::vector<std::size_t> chosen = SelectedPupils();
+        source.ofClass = chosen.size() > 1;
+        source.title = FolderName(user.classFolder);
+        source.period = m_sheet->period;
+        for (const std::size_t i : chosen) {
+            const PupilRecords& pupil = m_sheet->records->pupils[i];
+            source.pupils.push_back({ pupil.name, RunsInPeriod(pupil.runs, source.period) });
+        }
+        return source;
+    }
+    source.title = FolderName(System().ResultsFolder());
+    // In the order read, newest first, whatever column the list is sorted by.
+    std::vector<std::size_t> chosen;
+    for (int i = 0; i < RunList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = RunList->topLevelItem(i);
+        if (item->isSelected())
+            chosen.push_back(item->data(0, Qt::UserRole).toULongLong());
+    }
+    std::sort(chosen.begin(), chosen.end());
+    ReportPupil pupil { source.title, {} };
+    for (const std::size_t i : chosen)
+        pupil.runs.push_back(m_runs[i]);
+    if (!pupil.runs.empty())
+        source.period = { DayOf(pupil.runs.back()->when), DayOf(pupil.runs.front()->when) };
+    source.pupils.push_back(std::move(pupil));
+    return source;
 }
 
 void TRecordsForm::SelectionChanged()

@@ -2,6 +2,7 @@
 
 #include "engine/ClassRecords.h"
 #include "engine/Records.h"
+#include "engine/ReportSource.h"
 
 #include <QDialog>
 
@@ -70,6 +71,10 @@ public:
     std::vector<const RunRecord*> SelectedRuns() const;
     // The pupils selected, as indices into the pupils of the class read.
     std::vector<std::size_t> SelectedPupils() const;
+    // What a report handed on covers, as the window stands: with a class, the pupils selected over
+    // the period chosen (a report of the class when there are several); without one, the runs
+    // selected, over the days from the first of them to the last.
+    ReportSource ChosenReport() const;
     // The chart's points: first-try percent and median seconds per selected run, oldest first.
     QList<QPointF> PercentPoints() const;
     QList<QPointF> MedianPoints() const;

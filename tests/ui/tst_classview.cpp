@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -284,6 +285,47 @@ private slots:
         QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
         QTRY_VERIFY(!RecordsWindow()->Reading());
         QCOMPARE(Rows(Pupils())[4], QString("山田|1|1|2024/03/05 09:00|0%|-|1.0|1+1|"));
+    }
+
+    // A report covers what the window shows: the pupils chosen over the period (a report of the
+    // class for several), or without a class the runs chosen, over their days.
+    void aReportCoversThePupilsOrRunsChosen()
+    {
+        const auto covered = [](const ReportSource& source) {
+            QStringList pupils;
+            for (const ReportPupil& p : source.pupils) {
+                QStringList runs;
+                for (const RunPtr& run : p.runs)
+                    runs << QString::fromStdString(run->name.substr(5, 8));
+                pupils << QString::fromStdString(p.name) + ":" + runs.join(',');
+            }
+            return QString("%1 %2 %3-%4 %5")
+                .arg(source.ofClass ? "class" : "pupil", QString::fromStdString(source.title))
+                .arg(source.period.first ? source.period.first->day : 0)
+                .arg(source.period.last ? source.period.last->day : 0)
+                .arg(pupils.join(' '));
+        };
+        Open();
+        OpenRecords();
+        ChoosePeriod(TRecordsForm::ThisWeek);
+        Choose({ 0, 2 });
+        QCOMPARE(covered(RecordsWindow()->ChosenReport()),
+            QString("class 1年1組 4-10 佐藤:20240308,20240304 高橋:20240309"));
+        Choose({ 3 });
+        QCOMPARE(covered(RecordsWindow()->ChosenReport()), QString("pupil 1年1組 4-10 伊藤:"));
+
+        user.classFolder.clear();
+        for (const char* name : { "kekka20240301090000.csv", "kekka20240305090000.csv", "kekka20240307090000.csv" })
+            WriteFile(name, ResultsFile({ "3+4 ○ 2.5" }));
+        OpenRecords();
+        RecordsWindow()->RunList->sortByColumn(0, Qt::AscendingOrder); // the order a report keeps is the read's
+        RecordsWindow()->RunList->clearSelection();
+        for (int i = 0; i < 3; ++i) {
+            QTreeWidgetItem* item = RecordsWindow()->RunList->topLevelItem(i);
+            item->setSelected(!item->text(0).startsWith("2024/03/05"));
+        }
+        const QString folder = QFileInfo(QString::fromStdString(m_dir->Path()).chopped(1)).fileName();
+        QCOMPARE(covered(RecordsWindow()->ChosenReport()), "pupil " + folder + " 1-7 " + folder + ":20240307,20240301");
     }
 
     // Without a class the window is the one history of the results folder, as it always was; it
