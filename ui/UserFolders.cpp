@@ -1,17 +1,32 @@
 #include "ui/UserFolders.h"
 
 #include "engine/FileIo.h"
+#include "engine/QuizState.h"
+#include "settings/Settings.h"
 #include "ui/GuiPlatform.h"
 
 #include <QStandardPaths>
 
-QString SetUpFolders()
+namespace {
+
+Folders UseLayoutFolders()
 {
     const Folders folders = ChooseFolders(ExecutablePath(),
         ToStd(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)),
         ToStd(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     RealSystem().UseFolders(folders);
-    return FolderProblemsText(PrepareUserFolders(folders));
+    return folders;
+}
+
+} // namespace
+
+QString SetUpFolders() { return FolderProblemsText(PrepareUserFolders(UseLayoutFolders())); }
+
+std::string DefaultReportFolder()
+{
+    UseLayoutFolders();
+    LoadSettings(); // a settings file that cannot be read means no class, as at start-up
+    return user.classFolder.empty() ? System().ResultsFolder() : user.classFolder;
 }
 
 QString FolderProblemsText(const std::vector<FolderProblem>& problems)
