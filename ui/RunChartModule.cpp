@@ -158,6 +158,10 @@ public:
         chart.SetSeriesNames(percentName, medianName);
         chart.SetFont(font);
         QChart* drawn = chart.Chart();
+        // A mark a run over a month or so; over more runs the marks only blacken the line (and make
+        // the page's drawing several times longer).
+        for (QAbstractSeries* series : drawn->series())
+            static_cast<QLineSeries*>(series)->setPointsVisible(percent.size() <= kMarkedRuns);
         // No shadow or rounded panel: on paper they would only be grey ink.
         drawn->setBackgroundRoundness(0);
         drawn->setDropShadowEnabled(false);
@@ -169,6 +173,9 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         scene.render(&painter, rect, QRectF(QPointF(0, 0), rect.size()), Qt::IgnoreAspectRatio);
     }
+
+private:
+    static constexpr qsizetype kMarkedRuns = 31;
 };
 
 #include "RunChartModule.moc"
