@@ -10,6 +10,8 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTranslator>
@@ -22,6 +24,7 @@ std::function<std::optional<QString>(const OpenDialogSetup&)> g_fileDialogAnswer
 std::function<std::optional<QString>(const SaveDialogSetup&)> g_saveDialogAnswer;
 std::function<std::optional<QString>(const FolderDialogSetup&)> g_folderDialogAnswer;
 std::function<bool(const QString&)> g_questionAnswer;
+std::function<bool(QPrinter&)> g_printDialogAnswer;
 
 // After a modal box or dialog, the keyboard goes back to the window that opened it.
 void ReturnKeyboard(QWidget* parent)
@@ -188,6 +191,17 @@ std::optional<QString> RunFolderDialog(QWidget* parent, const FolderDialogSetup&
     return RunFileDialog(parent, kFolder, setup.directory, {}, {}, setup.caption);
 }
 
+bool RunPrintDialog(QWidget* parent, QPrinter& printer)
+{
+    if (g_printDialogAnswer)
+        return g_printDialogAnswer(printer);
+    QPrintDialog dialog(&printer, parent);
+    MakeModalAboveAll(&dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    ReturnKeyboard(parent);
+    return accepted;
+}
+
 void UseJapaneseTexts(QApplication& app)
 {
     auto* translator = new QTranslator(&app);
@@ -202,6 +216,7 @@ void UseJapaneseTexts(QApplication& app)
 }
 
 namespace TestHooks {
+void AnswerPrintDialogs(std::function<bool(QPrinter&)> answer) { g_printDialogAnswer = std::move(answer); }
 void RecordMessages(std::vector<Message>* messages) { g_messages = messages; }
 void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetup&)> answer)
 {

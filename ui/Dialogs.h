@@ -11,6 +11,7 @@
 #include <vector>
 
 class QApplication;
+class QPrinter;
 class QWidget;
 
 // Makes a box or dialog modal for the whole program and keeps it above every window, the
@@ -60,6 +61,10 @@ struct FolderDialogSetup {
 // of the program; the chosen folder's full path, or nothing when cancelled.
 std::optional<QString> RunFolderDialog(QWidget* parent, const FolderDialogSetup& setup);
 
+// Runs the system's print dialog for the printer modally, above every window of the program: the
+// printer, its page size and the pages chosen there. False when cancelled.
+bool RunPrintDialog(QWidget* parent, QPrinter& printer);
+
 // Loads Qt's own Japanese texts (file dialog, standard buttons), where Qt's translations are
 // installed, and gives the application the program's font family.
 void UseJapaneseTexts(QApplication& app);
@@ -75,6 +80,8 @@ void RecordMessages(std::vector<Message>* messages); // nullptr shows real boxes
 void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetup&)> answer);
 void AnswerSaveDialogs(std::function<std::optional<QString>(const SaveDialogSetup&)> answer);
 void AnswerFolderDialogs(std::function<std::optional<QString>(const FolderDialogSetup&)> answer);
+// The print dialog answered by the test, which may set the printer up (to print into a PDF file).
+void AnswerPrintDialogs(std::function<bool(QPrinter&)> answer);
 // Questions are recorded with the messages and answered by this (はい when none is set).
 void AnswerQuestions(std::function<bool(const QString&)> answer);
 }

@@ -190,10 +190,15 @@ QRect FactGrid::CellRect(int left, int right) const
 void FactGrid::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const Ground ground = GroundOn(palette());
-    const QColor ink = palette().color(QPalette::WindowText);
+    Paint(painter, palette());
+}
+
+void FactGrid::Paint(QPainter& painter, const QPalette& palette) const
+{
+    const Ground ground = GroundOn(palette);
+    const QColor ink = palette.color(QPalette::WindowText);
     painter.setPen(ink);
-    painter.drawText(QRect(0, 0, width(), kCell), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+    painter.drawText(QRect(0, 0, sizeHint().width(), kCell), Qt::AlignLeft | Qt::AlignVCenter, m_title);
     painter.drawText(QRect(0, kCell, kCell, kCell), Qt::AlignCenter, QString(QChar::fromLatin1(m_op)));
     for (int n = 0; n < m_extent; ++n) {
         painter.drawText(QRect((n + 1) * kCell, kCell, kCell, kCell), Qt::AlignCenter, QString::number(n));
@@ -236,13 +241,17 @@ QString FactGridLegend(bool kanji)
                      "あお ○ 1かいで せいかい　だいだい △ 1かいで せいかい（じかんが かかった）　はい × まちがえた");
 }
 
-QString ClassGridLegend(bool kanji)
+QString ClassGridLegend(bool kanji, bool onPaper)
 {
-    return kanji
-        ? QStringLiteral("数字＝まちがえたか時間がかかった人数（名前はマウスを置くと出ます）。色は出た人のうちの"
-                         "割合：うすい橙 4分の1まで、橙 半分まで、茶 半分より多い。青 ○ 出た人はみな1回で正解")
-        : QStringLiteral(
-            "すうじ＝まちがえたか じかんが かかった にんずう（なまえは マウスを おくと でます）。いろは でた "
-            "ひとの うちの わりあい：うすい だいだい 4ぶんの1まで、だいだい はんぶんまで、ちゃ はんぶんより "
-            "おおい。あお ○ でた ひとは みな 1かいで せいかい");
+    // Paper has no mouse to show the names with.
+    if (kanji)
+        return QStringLiteral("数字＝まちがえたか時間がかかった人数")
+            + (onPaper ? QString() : QStringLiteral("（名前はマウスを置くと出ます）"))
+            + QStringLiteral("。色は出た人のうちの割合：うすい橙 4分の1まで、橙 半分まで、茶 半分より多い。青 ○ "
+                             "出た人はみな1回で正解");
+    return QStringLiteral("すうじ＝まちがえたか じかんが かかった にんずう")
+        + (onPaper ? QString() : QStringLiteral("（なまえは マウスを おくと でます）"))
+        + QStringLiteral(
+            "。いろは でた ひとの うちの わりあい：うすい だいだい 4ぶんの1まで、だいだい はんぶんまで、ちゃ "
+            "はんぶんより おおい。あお ○ でた ひとは みな 1かいで せいかい");
 }

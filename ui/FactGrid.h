@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 #include <map>
 #include <optional>
 
@@ -38,6 +40,9 @@ public:
     QRect CellRect(int left, int right) const;
 
     QSize sizeHint() const override;
+    // Paints the grid as the window shows it, in the painter's font, over sizeHint() from the
+    // painter's origin: the window and a printed page draw the one grid.
+    void Paint(QPainter& painter, const QPalette& palette) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,6 +66,6 @@ private:
 };
 
 // The legend of the grid's colours and marks, in one notation, for one pupil's runs or for several
-// pupils.
+// pupils (on paper, without the names that show on hover).
 QString FactGridLegend(bool kanji);
-QString ClassGridLegend(bool kanji);
+QString ClassGridLegend(bool kanji, bool onPaper = false);

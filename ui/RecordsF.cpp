@@ -2,6 +2,7 @@
 
 #include "ui/RunChart.h"
 
+#include "engine/FileIo.h"
 #include "engine/QuizState.h"
 #include "ui/BackgroundJob.h"
 #include "ui/Contrast.h"
@@ -9,46 +10,44 @@
 #include "ui/FactGrid.h"
 #include "ui/GuiPlatform.h"
 #include "ui/Logging.h"
+#include "ui/RecordsTexts.h"
 #include "ui/SaveDrill.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
 const NotationText kTitle { "これまでの きろく", "これまでの記録" };
-const NotationText kColumns[]
-    = { { "ひづけ", "日時" }, { "もんだい", "問題" }, { "1かいで せいかい", "1回で正解" }, { "せいかいりつ", "正答率" },
-          { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" }, { "めも", "備考" } };
 // The last column holds why a file cannot be read, where its length pushes no figure aside.
 constexpr int kNoteColumn = 6;
-const NotationText kAddition { "たしざん", "足し算" };
-const NotationText kSubtraction { "ひきざん", "引き算" };
-const NotationText kPupilColumns[] = { { "なまえ", "名前" }, { "かいすう", "回数" }, { "もんだい", "問題" },
-    { "さいごの きろく", "最後の記録" }, { "せいかいりつ", "正答率" }, { "かわりかた", "変化" },
-    { "まんなかの じかん", "中央値（秒）" }, { "よく まちがえる もんだい", "よくまちがえる問題" }, { "めも", "備考" } };
-enum PupilColumn { kName, kRuns, kProblems, kLastRun, kPercent, kTrend, kMedian, kMissed, kPupilNote };
 const NotationText kPeriods[]
     = { { "こんしゅう", "今週" }, { "こんげつ", "今月" }, { "ぜんぶ", "全部" }, { "ひにちを えらぶ", "日付で選ぶ" } };
 const NotationText kPeriodLabel { "きかん(&D):", "期間(&D):" };
+const QString kReportTip
+    = QStringLiteral("選んだ人（クラスなら選んだ期間、クラスがなければ選んだ記録）の報告を、1人1ページにします");
 const QString kPractiseRuns
     = QStringLiteral("選んだ記録でまちがえた問題と時間がかかった問題を、1問ずつ問題ファイルにします");
 const QString kPractiseClass
     = QStringLiteral("選んだ人の多くがまちがえたか時間がかかった問題を、多い順に %1 問まで問題ファイルにします")
           .arg(kClassDrillFacts);
-const NotationText kPercentSeries { "1かいで せいかい（%）", "1回で正解（%）" };
-const NotationText kMedianSeries { "まんなかの じかん（びょう）", "中央値（秒）" };
 
 QString DateText(const RunRecord& run)
 {
@@ -61,17 +60,6 @@ QString DateText(const RunRecord& run)
                .arg(w.minute, 2, 10, QChar('0'))
                .arg(w.second, 2, 10, QChar('0'))
         + (run.suffix > 1 ? QStringLiteral(" (%1)").arg(run.suffix) : QString());
-}
-
-// "2024/03/09 14:05"
-QString MinuteText(const LocalDateTime& w)
-{
-    return QStringLiteral("%1/%2/%3 %4:%5")
-        .arg(w.year)
-        .arg(w.month, 2, 10, QChar('0'))
-        .arg(w.day, 2, 10, QChar('0'))
-        .arg(w.hour, 2, 10, QChar('0'))
-        .arg(w.minute, 2, 10, QChar('0'));
 }
 
 Day DayOfDate(const QDate& date) { return { date.year(), date.month(), date.day() }; }
@@ -103,19 +91,6 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, std::size_t columns)
     return list;
 }
 
-QDateTime DateTimeOf(const RunRecord& run)
-{
-    const LocalDateTime& w = run.when;
-    return QDateTime(QDate(w.year, w.month, w.day), QTime(w.hour, w.minute, w.second));
-}
-
-QStringList FigureTexts(const RunSummary& s)
-{
-    const std::string separator = System().DecimalSeparator();
-    return { QString::number(s.answered), QString::number(s.firstTry), FromStd(PercentText(s)),
-        FromStd(MedianText(s, separator)), FromStd(TotalText(s, separator)) };
-}
-
 } // namespace
 
 TRecordsForm::TRecordsForm()
@@ -123,7 +98,7 @@ TRecordsForm::TRecordsForm()
 {
     MakeTeacherWindow(this, "RecordsForm", 1040, 760);
 
-    RunList = MakeList(this, "RunList", std::size(kColumns));
+    RunList = MakeList(this, "RunList", std::size(kRunColumns));
     connect(RunList, &QTreeWidget::itemSelectionChanged, this, &TRecordsForm::SelectionChanged);
     connect(m_job, &BackgroundJob::failed, this,
         [this] { SummaryLabel->setText(QStringLiteral("結果ファイルを読み込めませんでした")); });
@@ -160,12 +135,20 @@ TRecordsForm::TRecordsForm()
     PractiseButton->setToolTip(kPractiseRuns);
     MakeButton = new QPushButton(QStringLiteral("問題ファイルを作る(&N)..."), this);
     MakeButton->setObjectName("MakeButton");
+    PdfButton = new QPushButton(QStringLiteral("PDF に保存(&S)..."), this);
+    PdfButton->setObjectName("PdfButton");
+    PdfButton->setToolTip(kReportTip);
+    PrintButton = new QPushButton(QStringLiteral("印刷(&T)..."), this);
+    PrintButton->setObjectName("PrintButton");
+    PrintButton->setToolTip(kReportTip);
     ReloadButton = new QPushButton(QStringLiteral("読み直す(&R)"), this);
     ReloadButton->setObjectName("ReloadButton");
     CloseButton = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     CloseButton->setObjectName("CloseButton");
-    for (QPushButton* b : { PractiseButton, MakeButton, ReloadButton, CloseButton })
+    for (QPushButton* b : { PractiseButton, MakeButton, PdfButton, PrintButton, ReloadButton, CloseButton })
         b->setAutoDefault(false);
+    connect(PdfButton, &QPushButton::clicked, this, &TRecordsForm::PdfButtonClick);
+    connect(PrintButton, &QPushButton::clicked, this, &TRecordsForm::PrintButtonClick);
     connect(PractiseButton, &QPushButton::clicked, this, &TRecordsForm::PractiseButtonClick);
     connect(MakeButton, &QPushButton::clicked, this, &TRecordsForm::drillRequested);
     connect(ReloadButton, &QPushButton::clicked, this, &TRecordsForm::ReadFolder);
@@ -179,6 +162,8 @@ TRecordsForm::TRecordsForm()
     buttons->addWidget(ShuffleBox);
     buttons->addWidget(PractiseButton);
     buttons->addWidget(MakeButton);
+    buttons->addWidget(PdfButton);
+    buttons->addWidget(PrintButton);
     buttons->addStretch(1);
     buttons->addWidget(ReloadButton);
     buttons->addWidget(CloseButton);
@@ -276,6 +261,7 @@ void TRecordsForm::ReadFolder()
             m_runs = std::move(result->value());
             FillList();
         });
+    EnableReport(); // nothing to report until the read is done
 }
 
 // The files of every pupil, then their rows: the first nine tenths of the progress, and the last.
@@ -312,6 +298,7 @@ void TRecordsForm::ReadClass()
             m_sheet = std::make_shared<const ClassSheet>(std::move(result->value()));
             FillPupils();
         });
+    EnableReport(); // nothing to report until the read is done
 }
 
 // The rows again for another period, from the runs read: the files are read again only at 読み直す.
@@ -332,6 +319,7 @@ void TRecordsForm::FigureClass()
             m_sheet = std::make_shared<const ClassSheet>(std::move(result->value()));
             FillPupils();
         });
+    EnableReport(); // nothing to report until the read is done
 }
 
 void TRecordsForm::PeriodChanged()
@@ -472,6 +460,7 @@ void TRecordsForm::PupilsChanged()
     PractiseButton->setToolTip(kPractiseClass);
     PractiseButton->setEnabled(std::any_of(
         m_classCells.begin(), m_classCells.end(), [](const auto& cell) { return cell.second.Count() > 0; }));
+    EnableReport();
     SummaryLabel->setText(listNote
         + (chosen.empty()
                 ? QStringLiteral("名前を選ぶと、その人の記録が出ます。2人より多く選ぶと、みんなの表が出ます。")
@@ -590,18 +579,79 @@ void TRecordsForm::SelectionChanged()
 
     QList<QPointF> percent;
     QList<QPointF> median;
-    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
-        const RunSummary own = Summarise({ *it });
-        if (own.answered == 0)
-            continue;
-        const double x = static_cast<double>(DateTimeOf(**it).toMSecsSinceEpoch());
-        percent << QPointF(x, own.Percent());
-        median << QPointF(x, static_cast<double>(own.medianTenthsX2) / 20.0);
-    }
+    ChartPoints(runs, percent, median);
     m_percentPoints = percent;
     m_medianPoints = median;
     if (m_chart != nullptr)
         m_chart->SetRuns(percent, median);
+    EnableReport();
+}
+
+// Something to report: a pupil chosen in the class, or a run chosen without one.
+void TRecordsForm::EnableReport()
+{
+    const bool reading = m_job->Running() || (m_classMode && m_sheet == nullptr);
+    const bool chosen = m_classMode ? !SelectedPupils().empty() : !RunList->selectedItems().isEmpty();
+    PdfButton->setEnabled(!reading && chosen);
+    PrintButton->setEnabled(!reading && chosen);
+}
+
+bool TRecordsForm::DrawWithProgress(const std::function<bool(const ReportProgress&)>& draw)
+{
+    // Drawn here, a page at a time: the chart and the grids are widgets' work, which stays on this
+    // thread. The dialog, modal, keeps the windows painting between pages once a moment has passed.
+    std::unique_ptr<QProgressDialog> dialog(
+        MakeProgressDialog(this, QStringLiteral("報告を作っています..."), QStringLiteral("中止")));
+    dialog->setMinimumDuration(BackgroundJob::kMomentMs);
+    dialog->setValue(0);
+    return draw([&dialog](int done, int total) {
+        dialog->setValue(ProgressSteps(static_cast<std::uint64_t>(done), static_cast<std::uint64_t>(total)));
+        return !dialog->wasCanceled();
+    });
+}
+
+void TRecordsForm::PdfButtonClick()
+{
+    Guarded(this, [this] {
+        const ReportSource source = ChosenReport();
+        const LocalDateTime now = System().Now();
+        const QString stem = QStringLiteral("きろく%1%2%3")
+                                 .arg(now.year)
+                                 .arg(now.month, 2, 10, QChar('0'))
+                                 .arg(now.day, 2, 10, QChar('0'));
+        const std::string folder = m_classMode ? user.classFolder : System().ResultsFolder();
+        const QFileInfo proposed(FromStd(FreeName(ToStd(QDir(FromStd(folder)).filePath(stem)), ".pdf")));
+        const auto chosen = RunSaveDialog(this,
+            { proposed.absolutePath(), proposed.fileName(),
+                { QStringLiteral("PDF ﾌｧｲﾙ(*.pdf)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") } });
+        if (!chosen)
+            return;
+        if (std::filesystem::exists(std::filesystem::symlink_status(ToStd(*chosen)))
+            && !AskYesNo(
+                this, QStringLiteral("%1 はもうあります。置き換えますか？").arg(*chosen), QStringLiteral("確認")))
+            return;
+        DrawWithProgress(
+            [&](const ReportProgress& progress) { return WriteReportPdf(ToStd(*chosen), source, m_kanji, progress); });
+    });
+}
+
+void TRecordsForm::PrintButtonClick()
+{
+    Guarded(this, [this] {
+        const ReportSource source = ChosenReport();
+        QPrinter printer(QPrinter::HighResolution);
+        // The page size the system gives the printer; A4 where it gives none.
+        const QPrinterInfo info(printer);
+        if (info.isNull() || !info.defaultPageSize().isValid())
+            printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Portrait);
+        printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        printer.setDocName(FromStd(source.title));
+        if (!RunPrintDialog(this, printer))
+            return;
+        DrawWithProgress(
+            [&](const ReportProgress& progress) { return DrawReport(printer, source, m_kanji, progress); });
+    });
 }
 
 QList<QPointF> TRecordsForm::PercentPoints() const { return m_percentPoints; }
@@ -637,7 +687,7 @@ void TRecordsForm::ApplyNotation(bool kanji)
             PeriodBox->setItemText(i, kPeriods[i].In(kanji));
         PupilList->setHeaderLabels(CaptionsIn(kPupilColumns, kanji));
     }
-    RunList->setHeaderLabels(CaptionsIn(kColumns, kanji));
+    RunList->setHeaderLabels(CaptionsIn(kRunColumns, kanji));
     AdditionGrid->SetTitle(kAddition.In(kanji));
     SubtractionGrid->SetTitle(kSubtraction.In(kanji));
     if (m_chart != nullptr)

@@ -3,9 +3,11 @@
 #include "engine/ClassRecords.h"
 #include "engine/Records.h"
 #include "engine/ReportSource.h"
+#include "ui/Report.h"
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -51,6 +53,8 @@ public:
     QCheckBox* ShuffleBox; // "順番をまぜる(&M)"
     QPushButton* PractiseButton; // "まちがいを練習(&P)..."
     QPushButton* MakeButton; // "問題ファイルを作る(&N)..."
+    QPushButton* PdfButton; // "PDF に保存(&S)..."
+    QPushButton* PrintButton; // "印刷(&T)..."
     QPushButton* ReloadButton; // "読み直す(&R)"
     QPushButton* CloseButton;
 
@@ -62,6 +66,9 @@ public:
     void ShowRecords(const QWidget* owner);
     void ReadFolder();
     void PractiseButtonClick();
+    // The report of ChosenReport(): as a PDF where the save dialog says, or on paper.
+    void PdfButtonClick();
+    void PrintButtonClick();
     void ApplyNotation(bool kanji);
 
     bool Reading() const;
@@ -99,6 +106,9 @@ private:
     bool ClassGridShown() const;
     void FillList();
     void SelectionChanged();
+    void EnableReport();
+    // Draws the report with a progress dialog that can cancel it; false when cancelled.
+    bool DrawWithProgress(const std::function<bool(const ReportProgress&)>& draw);
 
     std::vector<RunPtr> m_runs;
     // Kept between reads, so that a read again reads only what changed; used by one job at a time,

@@ -1,8 +1,10 @@
 #include "ui/RunChart.h"
 
+#include "engine/Records.h"
 #include "ui/Logging.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -12,8 +14,8 @@ namespace {
 
 QString g_testFolder;
 
-// The chart from the module at `place`, or nothing with the reason why not.
-RunChart* LoadFrom(const QString& place, QWidget* parent, QString& reason)
+// The factory of the module at `place`, or nothing with the reason why not.
+RunChartFactory* LoadFrom(const QString& place, QString& reason)
 {
     QPluginLoader module(place);
     // The description is read from the file without loading it: a module of another interface
@@ -26,7 +28,7 @@ RunChart* LoadFrom(const QString& place, QWidget* parent, QString& reason)
     }
     // Loaded, it stays loaded for the rest of the program: the chart's code lives there.
     if (auto* factory = qobject_cast<RunChartFactory*>(module.instance()))
-        return factory->MakeChart(parent);
+        return factory;
     reason = module.isLoaded() ? QStringLiteral("グラフを作る入口がありません") : module.errorString();
     return nullptr;
 }
@@ -49,15 +51,21 @@ QStringList RunChartModulePlaces()
 
 RunChart* MakeRunChart(QWidget* parent, QString* whyNot)
 {
+    RunChartFactory* factory = RunChartModule(whyNot);
+    return factory == nullptr ? nullptr : factory->MakeChart(parent);
+}
+
+RunChartFactory* RunChartModule(QString* whyNot)
+{
     QStringList troubles;
     const QStringList places = RunChartModulePlaces();
     for (const QString& place : places) {
         if (!QFileInfo::exists(place))
             continue;
         QString reason;
-        if (RunChart* chart = LoadFrom(place, parent, reason)) {
+        if (RunChartFactory* factory = LoadFrom(place, reason)) {
             qCInfo(lcChart).noquote() << "the chart comes from" << QFileInfo(place).canonicalFilePath();
-            return chart;
+            return factory;
         }
         qCInfo(lcChart).noquote() << "cannot use" << place << "-" << reason;
         troubles << QStringLiteral("グラフを出す部品（%1）を使えません：%2").arg(place, reason);
@@ -69,6 +77,20 @@ RunChart* MakeRunChart(QWidget* parent, QString* whyNot)
     if (whyNot != nullptr)
         *whyNot = troubles.join(u'\n');
     return nullptr;
+}
+
+void ChartPoints(const std::vector<const RunRecord*>& newestFirst, QList<QPointF>& percent, QList<QPointF>& median)
+{
+    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) {
+        const RunSummary own = Summarise({ *it });
+        if (own.answered == 0)
+            continue;
+        const LocalDateTime& w = (*it)->when;
+        const QDateTime when(QDate(w.year, w.month, w.day), QTime(w.hour, w.minute, w.second));
+        const double x = static_cast<double>(when.toMSecsSinceEpoch());
+        percent << QPointF(x, own.Percent());
+        median << QPointF(x, static_cast<double>(own.medianTenthsX2) / 20.0);
+    }
 }
 
 namespace TestHooks {

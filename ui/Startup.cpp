@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GuiPlatform.h"
 #include "ui/Logging.h"
+#include "ui/ReportCommand.h"
 #include "ui/UserFolders.h"
 #include "ui/Windows.h"
 #include "ui/main.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,8 @@ struct CommandLine {
     QCommandLineOption version { { "v", "version" }, QStringLiteral("版と著作権を表示して終わる") };
     QCommandLineOption check { "check", QStringLiteral("問題ファイル FILE... を調べて表示する（画面なし）") };
     QCommandLineOption quiet { { "q", "quiet" }, QStringLiteral("読み飛ばす行と集計だけを表示する（--check で）") };
+    QCommandLineOption reportPdf { "report-pdf",
+        QStringLiteral("FOLDER の記録の報告（1人1ページ）を PDF の OUT に書く（画面なし）"), QStringLiteral("OUT") };
 
     CommandLine()
     {
@@ -53,10 +57,21 @@ struct CommandLine {
                            "\n"
                            "--check は、スタートが問題ファイルの各行をどう読むか（出題するか、\n"
                            "なぜ読み飛ばすか）を標準出力に書きます。終了コードは、空でない行が\n"
-                           "すべて問題なら 0、読み飛ばす行があれば 1、読めないファイルがあれば 2。"));
-        parser.addOptions({ help, version, check, quiet });
+                           "すべて問題なら 0、読み飛ばす行があれば 1、読めないファイルがあれば 2。\n"
+                           "\n"
+                           "--report-pdf は、クラスのフォルダー（名簿.txt のあるフォルダー）なら\n"
+                           "クラスの表のページと1人1ページ、結果ファイルのフォルダーならその\n"
+                           "1ページを、すべての記録について A4 の PDF に書き、書いたページ数を\n"
+                           "表示します。FOLDER を省くと、記録の画面が開くフォルダー（クラスが\n"
+                           "設定してあればクラスのフォルダー、なければ結果ファイルのフォルダー）。\n"
+                           "FOLDER を読めないか OUT を書けないときは終了コード 2 で、OUT は前の\n"
+                           "ままです。"));
+        parser.addOptions({ help, version, check, quiet, reportPdf });
         parser.addPositionalArgument(
             QStringLiteral("FILE"), QStringLiteral("--check で調べる問題ファイル"), QStringLiteral("[FILE...]"));
+        parser.addPositionalArgument(QStringLiteral("FOLDER"),
+            QStringLiteral("--report-pdf で報告する記録のフォルダー（クラスか結果ファイルの）"),
+            QStringLiteral("[FOLDER]"));
         for (const QtOption& qt : kQtOptions) {
             QCommandLineOption option(QString::fromLatin1(qt.name));
             if (qt.takesValue)
@@ -78,6 +93,14 @@ struct CommandLine {
             return Readable(parser.errorText());
         if (parser.isSet(help) || parser.isSet(version))
             return {};
+        if (parser.isSet(reportPdf)) {
+            if (parser.isSet(check) || parser.isSet(quiet))
+                return QStringLiteral("--report-pdf goes without --check and --quiet");
+            if (parser.positionalArguments().size() > 1)
+                return QStringLiteral("--report-pdf takes one folder: %1")
+                    .arg(Readable(parser.positionalArguments().join(' ')));
+            return {};
+        }
         if (parser.isSet(check) && parser.positionalArguments().isEmpty())
             return QStringLiteral("--check needs one or more problem files: pikuno --check FILE...");
         if (!parser.isSet(check) && parser.isSet(quiet))
@@ -129,6 +152,20 @@ void LogLayout()
     qCInfo(lcLayout, "%s layout: shipped files in %s, settings in %s, results in %s",
         installed ? "installed" : "portable", system.DataFolder().c_str(), system.SettingsFolder().c_str(),
         system.ResultsFolder().c_str());
+}
+
+// Needs no display: the offscreen platform draws the pages, unless the command line names another.
+int RunReport(int argc, char** argv, CommandLine& line)
+{
+    if (!line.NamesDisplay() && !Set("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("数遊帳"));
+    UseJapaneseTexts(app);
+    const QStringList folders = line.parser.positionalArguments();
+    return ReportPdfCommand(line.parser.value(line.reportPdf).toLatin1().toStdString(),
+        folders.isEmpty() ? std::nullopt : std::optional<std::string>(folders[0].toLatin1().toStdString()), std::cout,
+        std::cerr);
 }
 
 int RunWindows(int argc, char** argv, CommandLine& line)
@@ -184,5 +221,7 @@ int RunPikuno(int argc, char** argv)
             paths.push_back(path.toLatin1().toStdString());
         return CheckProblemFiles(paths, std::cout, line.parser.isSet(line.quiet));
     }
+    if (line.parser.isSet(line.reportPdf))
+        return RunReport(argc, argv, line);
     return RunWindows(argc, argv, line);
 }

@@ -25,7 +25,7 @@ run() { # expected exit code, arguments...: standard output in $work/out, standa
     (cd "$fixtures" && exec timeout 20 "$pikuno" "$@") >"$work/out" 2>"$work/err" || rc=$?
     [ "$rc" -eq "$code" ] || fail "pikuno $*: exit $rc, not $code: $(cat "$work/err")"
 }
-usage='Usage: pikuno [options] [FILE...]'
+usage='Usage: pikuno [options] [FILE...] [FOLDER]'
 
 # The help and the version, on standard output only. Qt's options are taken but not listed.
 for option in --help -h; do

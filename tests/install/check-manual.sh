@@ -24,12 +24,12 @@ grep -qF '"pikuno - 小学1年生のたし算・ひき算の練習' <<<"$whatis"
 
 # Each option of --help, as the tag of its entry under OPTIONS.
 options=$(sed -n '/^OPTIONS$/,/^[A-Z]/p' <<<"$text")
-listed=$("$pikuno" --help | grep -oE '^  (-[a-z], )?--[a-z]+' | grep -oE -- '--[a-z]+')
-for option in --check --quiet --help --version; do
+listed=$("$pikuno" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
+for option in --check --quiet --help --version --report-pdf; do
     grep -qxF -- "$option" <<<"$listed" || fail "pikuno --help does not list $option"
 done
 for option in $listed; do
-    grep -qE "^       (-[a-z], )?$option\$" <<<"$options" || fail "$option is not documented: $options"
+    grep -qE "^       (-[a-z], )?$option( <[A-Z]+>)?\$" <<<"$options" || fail "$option is not documented: $options"
 done
 version=$("$pikuno" --version | head -n 1 | awk '{print $NF}')
 grep -qE "^数遊帳 $version +" <<<"$(tail -n 1 <<<"$text")" || fail "the page is not of version $version: $(tail -n 1 <<<"$text")"

@@ -1,0 +1,60 @@
+// The report of a class as a PDF against the read of its files that the records window does, side by
+// side in one process: each round reads the folder (ReadReportSource, every run), then writes the
+// report of what it read; report-pdf-bench.sh runs it on a class of 30 pupils with a year of runs each.
+//   report_bench FOLDER OUT.pdf [ROUNDS]
+#include "engine/ReportSource.h"
+#include "ui/Dialogs.h"
+#include "ui/Report.h"
+#include "ui/RunChart.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: report_bench FOLDER OUT.pdf [ROUNDS]\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    UseJapaneseTexts(app);
+    TestHooks::LookForRunChartIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
+    const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
+    std::vector<double> reads;
+    std::vector<double> writes;
+    int pages = 0;
+    for (int round = 0; round < rounds; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        const ReportSource source = ReadReportSource(argv[1], Period {}).value();
+        reads.push_back(Ms(std::chrono::steady_clock::now() - start));
+        start = std::chrono::steady_clock::now();
+        WriteReportPdf(argv[2], source, true);
+        writes.push_back(Ms(std::chrono::steady_clock::now() - start));
+        pages = ReportPages(source);
+    }
+    const double read = Median(reads);
+    const double write = Median(writes);
+    std::printf("%d pages; read (ReadReportSource) median %.0f ms; report (WriteReportPdf) median %.0f ms: %.2f x "
+                "the read\n",
+        pages, read, write, write / read);
+    return 0;
+}
