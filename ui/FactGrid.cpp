@@ -4,8 +4,11 @@
 #include "ui/Contrast.h"
 #include "ui/GuiPlatform.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QToolTip>
 
 namespace {
@@ -193,27 +196,78 @@ void FactGrid::paintEvent(QPaintEvent*)
     Paint(painter, palette());
 }
 
+namespace {
+
+// A grid draws the same few marks and numbers hundreds of times: each is laid out once, in the
+// painter's font for its device, and then only placed. On paper, laying every one out anew was most
+// of what a page cost.
+class CentredTexts {
+public:
+    explicit CentredTexts(const QPainter& painter)
+        : m_font(painter.font())
+        , m_device(painter.device())
+    {
+    }
+
+    void Draw(QPainter& painter, const QRect& rect, const QString& text)
+    {
+        auto laid = m_laid.find(text);
+        if (laid == m_laid.end()) {
+            QTextLayout layout(text, m_font, m_device);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            layout.endLayout();
+            laid = m_laid.insert(text, { layout.glyphRuns(), line.naturalTextWidth(), line.height() });
+        }
+        const QPointF at(rect.x() + (rect.width() - laid->width) / 2, rect.y() + (rect.height() - laid->height) / 2);
+        for (const QGlyphRun& run : laid->runs)
+            painter.drawGlyphRun(at, run);
+    }
+
+private:
+    struct Laid {
+        QList<QGlyphRun> runs;
+        qreal width = 0;
+        qreal height = 0;
+    };
+    QFont m_font;
+    QPaintDevice* m_device;
+    QHash<QString, Laid> m_laid;
+};
+
+} // namespace
+
 void FactGrid::Paint(QPainter& painter, const QPalette& palette) const
 {
     const Ground ground = GroundOn(palette);
     const QColor ink = palette.color(QPalette::WindowText);
     painter.setPen(ink);
     painter.drawText(QRect(0, 0, sizeHint().width(), kCell), Qt::AlignLeft | Qt::AlignVCenter, m_title);
-    painter.drawText(QRect(0, kCell, kCell, kCell), Qt::AlignCenter, QString(QChar::fromLatin1(m_op)));
+    CentredTexts texts(painter);
+    texts.Draw(painter, QRect(0, kCell, kCell, kCell), QString(QChar::fromLatin1(m_op)));
     for (int n = 0; n < m_extent; ++n) {
-        painter.drawText(QRect((n + 1) * kCell, kCell, kCell, kCell), Qt::AlignCenter, QString::number(n));
-        painter.drawText(QRect(0, (n + 2) * kCell, kCell, kCell), Qt::AlignCenter, QString::number(n));
+        texts.Draw(painter, QRect((n + 1) * kCell, kCell, kCell, kCell), QString::number(n));
+        texts.Draw(painter, QRect(0, (n + 2) * kCell, kCell, kCell), QString::number(n));
     }
     for (int left = 0; left < m_extent; ++left) {
         for (int right = 0; right < m_extent; ++right) {
-            const QRect r = CellRect(left, right);
             const auto look = LookOf(left, right);
-            painter.fillRect(r, look ? look->fill : ground.notAsked);
-            painter.setPen(ground.lines);
-            painter.drawRect(r);
-            if (look) {
+            painter.fillRect(CellRect(left, right), look ? look->fill : ground.notAsked);
+        }
+    }
+    // The cells' edges as whole lines: one stroke each instead of four a cell.
+    const int first = kCell;
+    const int last = (m_extent + 1) * kCell;
+    painter.setPen(ground.lines);
+    for (int n = 0; n <= m_extent; ++n) {
+        painter.drawLine(first + n * kCell, 2 * kCell, first + n * kCell, last + kCell);
+        painter.drawLine(first, (n + 2) * kCell, last, (n + 2) * kCell);
+    }
+    for (int left = 0; left < m_extent; ++left) {
+        for (int right = 0; right < m_extent; ++right) {
+            if (const auto look = LookOf(left, right); look && !look->mark.isEmpty()) {
                 painter.setPen(look->ink);
-                painter.drawText(r, Qt::AlignCenter, look->mark);
+                texts.Draw(painter, CellRect(left, right), look->mark);
             }
         }
     }

@@ -1,17 +1,20 @@
 #include "ui/Report.h"
 
 #include "engine/FileIo.h"
+#include "ui/Contrast.h"
 #include "ui/FactGrid.h"
 #include "ui/GuiPlatform.h"
 #include "ui/RecordsTexts.h"
 #include "ui/RunChart.h"
 
+#include <QDateTime>
 #include <QFontMetricsF>
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPolygonF>
 #include <QPrinter>
 
 #include <algorithm>
@@ -104,12 +107,41 @@ ClassFigures FigureClass(const ReportSource& source)
     ClassFigures figures;
     for (const ReportPupil& pupil : source.pupils)
         figures.rows.push_back(FiguresOf(pupil.runs, source.period));
+    if (!source.ofClass)
+        return figures;
     std::vector<NamedFigures> named;
     for (std::size_t i = 0; i < figures.rows.size(); ++i)
         named.push_back({ &source.pupils[i].name, &figures.rows[i] });
     figures.cells = ClassFactCells(named);
     return figures;
 }
+
+// A chart's axis from 0 in round steps, as Qt Charts makes a value axis's numbers nice: a range
+// rounded up to 1, 2 or 5 times a power of ten, cut into about four steps of such a number.
+struct NiceScale {
+    double step = 1;
+    double top = 4;
+    int ticks = 5;
+};
+double NiceNumber(double x, bool up)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(x)));
+    const double q = x / power;
+    if (up)
+        return (q <= 1 ? 1 : q <= 2 ? 2 : q <= 5 ? 5 : 10) * power;
+    return (q < 1.5 ? 1 : q < 3 ? 2 : q < 7 ? 5 : 10) * power;
+}
+NiceScale NiceScaleOf(double largest)
+{
+    NiceScale scale;
+    scale.step = NiceNumber(NiceNumber(largest, true) / 4, false);
+    scale.ticks = static_cast<int>(std::ceil(largest / scale.step)) + 1;
+    scale.top = scale.step * (scale.ticks - 1);
+    return scale;
+}
+
+// A mark a run over a month or so of runs.
+constexpr qsizetype kMarkedRuns = 31;
 
 class ReportPainter {
 public:
@@ -120,7 +152,6 @@ public:
         , m_source(source)
         , m_kanji(kanji)
         , m_pages(pages)
-        , m_chart(RunChartModule(&m_whyNoChart))
         , m_addition('+', QStringLiteral("AdditionGrid"), nullptr)
         , m_subtraction('-', QStringLiteral("SubtractionGrid"), nullptr)
     {
@@ -152,9 +183,8 @@ public:
         Footer(page);
     }
 
-    void PupilPage(int page, const ReportPupil& pupil)
+    void PupilPage(int page, const ReportPupil& pupil, const PupilFigures& figures)
     {
-        const PupilFigures figures = FiguresOf(pupil.runs, m_source.period);
         std::vector<const RunRecord*> counted;
         for (const RunPtr& run : pupil.runs) {
             if (run->error.empty())
@@ -267,16 +297,12 @@ private:
         return y + 14;
     }
 
+    // The window's chart drawn straight in lines and text: the first-try percent against the left
+    // axis (0 to 100) and the median seconds against the right, each run a point in time, a day
+    // either side, in the window's colours on white. Qt Charts would lay out a scene for every page,
+    // which made the chart most of what a report cost.
     void Chart(const std::vector<const RunRecord*>& runs, const QRectF& rect)
     {
-        if (m_chart == nullptr) {
-            // As the window says it: the module missing, or why it cannot be used.
-            m_painter.setPen(QPen(Qt::black, 0.5));
-            m_painter.setBrush(Qt::NoBrush);
-            m_painter.drawRect(rect);
-            Text(rect.adjusted(8, 8, -8, -8), Font(10), Qt::AlignCenter | Qt::TextWordWrap, m_whyNoChart);
-            return;
-        }
         QList<QPointF> percent;
         QList<QPointF> median;
         ChartPoints(runs, percent, median);
@@ -288,9 +314,105 @@ private:
             Text(rect, Font(11), Qt::AlignCenter, In(kNoRuns, m_kanji));
             return;
         }
+        const QFont font = Font(8);
+        const QFontMetricsF metrics(font);
+        const double line = metrics.height();
+
+        // The axes' ranges and steps, as the window's chart sets them.
+        double slowest = 1.0;
+        for (const QPointF& p : median)
+            slowest = std::max(slowest, p.y());
+        const NiceScale seconds = NiceScaleOf(slowest * 1.2);
+        constexpr double kDayMs = 24.0 * 60 * 60 * 1000;
+        const double from = percent.front().x() - kDayMs;
+        const double to = percent.back().x() + kDayMs;
+        const auto days = static_cast<qint64>(std::llround((percent.back().x() - percent.front().x()) / kDayMs));
+        const int timeTicks = static_cast<int>(std::clamp<qint64>(days + 3, 3, 7));
+        const QString dateFormat = days > 300 ? QStringLiteral("yyyy/MM") : QStringLiteral("MM/dd");
+
+        QStringList secondsLabels;
+        for (int i = 0; i < seconds.ticks; ++i)
+            secondsLabels << QString::number(seconds.step * i, 'f', 1);
+        double rightLabels = 0;
+        for (const QString& label : secondsLabels)
+            rightLabels = std::max(rightLabels, metrics.horizontalAdvance(label));
+        const double legend = line + 8;
+        const QRectF area(
+            QPointF(rect.left() + metrics.horizontalAdvance(QStringLiteral("100")) + 6, rect.top() + line / 2),
+            QPointF(rect.right() - rightLabels - 6, rect.bottom() - legend - line - 4));
+        const auto xOf = [&](double x) { return area.left() + (x - from) / (to - from) * area.width(); };
+        const auto percentY = [&](double y) { return area.bottom() - y / 100.0 * area.height(); };
+        const auto secondsY = [&](double y) { return area.bottom() - y / seconds.top * area.height(); };
+
         m_painter.save();
-        m_chart->PaintChart(
-            m_painter, rect, Font(8), percent, median, In(kPercentSeries, m_kanji), In(kMedianSeries, m_kanji));
+        m_painter.setRenderHint(QPainter::Antialiasing);
+        m_painter.setFont(font);
+        // The grid: the percent's five steps across, the dates' ticks down.
+        const QColor gridLine(0xd7, 0xd6, 0xd5);
+        const QColor ink(0x40, 0x40, 0x40);
+        for (int i = 0; i <= 4; ++i) {
+            const double y = percentY(25.0 * i);
+            m_painter.setPen(QPen(gridLine, 0.5));
+            m_painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+            m_painter.setPen(ink);
+            m_painter.drawText(QRectF(rect.left(), y - line / 2, area.left() - rect.left() - 4, line),
+                Qt::AlignRight | Qt::AlignVCenter, QString::number(25 * i));
+        }
+        for (int i = 0; i < seconds.ticks; ++i) {
+            const double y = secondsY(seconds.step * i);
+            m_painter.setPen(ink);
+            m_painter.drawText(QRectF(area.right() + 4, y - line / 2, rightLabels + 2, line),
+                Qt::AlignLeft | Qt::AlignVCenter, secondsLabels[i]);
+        }
+        for (int i = 0; i < timeTicks; ++i) {
+            const double x = area.left() + area.width() * i / (timeTicks - 1);
+            m_painter.setPen(QPen(gridLine, 0.5));
+            m_painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
+            const QDateTime when
+                = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(from + (to - from) * i / (timeTicks - 1)));
+            m_painter.setPen(ink);
+            m_painter.drawText(QRectF(x - 40, area.bottom() + 2, 80, line), Qt::AlignHCenter | Qt::AlignTop,
+                when.toString(dateFormat));
+        }
+        m_painter.setPen(QPen(ink, 0.8));
+        m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawRect(area);
+
+        // The two series, in the grids' blue and orange made to stand out on white.
+        const QColor colours[] = { KeepContrast(QColor(0, 114, 178), Qt::white, kGraphicsContrast),
+            KeepContrast(QColor(230, 159, 0), Qt::white, kGraphicsContrast) };
+        const QList<QPointF>* series[] = { &percent, &median };
+        for (int s = 0; s < 2; ++s) {
+            QPolygonF points;
+            for (const QPointF& p : *series[s])
+                points << QPointF(xOf(p.x()), s == 0 ? percentY(p.y()) : secondsY(p.y()));
+            m_painter.setPen(QPen(colours[s], 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            m_painter.setBrush(Qt::NoBrush);
+            m_painter.drawPolyline(points);
+            // A mark a run over a month or so; over more runs the marks only blacken the line.
+            if (points.size() <= kMarkedRuns) {
+                m_painter.setBrush(colours[s]);
+                for (const QPointF& p : points)
+                    m_painter.drawEllipse(p, 2.0, 2.0);
+            }
+        }
+
+        // The legend under the chart, as the window has it.
+        const QString names[] = { In(kPercentSeries, m_kanji), In(kMedianSeries, m_kanji) };
+        double width = 0;
+        for (const QString& name : names)
+            width += 8 + 4 + metrics.horizontalAdvance(name) + 16;
+        double x = rect.center().x() - width / 2;
+        const double y = rect.bottom() - legend + 4;
+        for (int s = 0; s < 2; ++s) {
+            m_painter.setPen(Qt::NoPen);
+            m_painter.setBrush(colours[s]);
+            m_painter.drawRect(QRectF(x, y + (line - 8) / 2, 8, 8));
+            m_painter.setPen(ink);
+            const double textWidth = metrics.horizontalAdvance(names[s]);
+            m_painter.drawText(QRectF(x + 12, y, textWidth + 1, line), Qt::AlignLeft | Qt::AlignVCenter, names[s]);
+            x += 8 + 4 + textWidth + 16;
+        }
         m_painter.restore();
     }
 
@@ -401,8 +523,6 @@ private:
     const ReportSource& m_source;
     bool m_kanji;
     int m_pages;
-    QString m_whyNoChart;
-    RunChartFactory* m_chart;
     FactGrid m_addition;
     FactGrid m_subtraction;
     QPalette m_paper;
@@ -454,12 +574,11 @@ int ReportPages(const ReportSource& source)
 bool DrawReport(QPagedPaintDevice& device, const ReportSource& source, bool kanji, const ReportProgress& progress)
 {
     const QSizeF area = device.pageLayout().paintRect(QPageLayout::Point).size();
-    ClassFigures classFigures;
+    // Each pupil's figures once, for the class's table and their own page alike.
+    ClassFigures classFigures = FigureClass(source);
     std::vector<std::pair<std::size_t, std::size_t>> plan;
-    if (source.ofClass) {
-        classFigures = FigureClass(source);
+    if (source.ofClass)
         plan = ClassPlan(source.pupils.size(), area.height());
-    }
     const int pages = static_cast<int>(plan.size() + source.pupils.size());
     QPainter painter;
     if (!painter.begin(&device))
@@ -474,7 +593,7 @@ bool DrawReport(QPagedPaintDevice& device, const ReportSource& source, bool kanj
         if (static_cast<std::size_t>(page) < plan.size())
             report.ClassPage(page + 1, classFigures, plan[page].first, plan[page].second);
         else
-            report.PupilPage(page + 1, source.pupils[page - plan.size()]);
+            report.PupilPage(page + 1, source.pupils[page - plan.size()], classFigures.rows[page - plan.size()]);
         if (progress && !progress(page + 1, pages)) {
             if (auto* printer = dynamic_cast<QPrinter*>(&device))
                 printer->abort(); // not a page more to the printer

@@ -14,8 +14,8 @@ namespace {
 
 QString g_testFolder;
 
-// The factory of the module at `place`, or nothing with the reason why not.
-RunChartFactory* LoadFrom(const QString& place, QString& reason)
+// The chart from the module at `place`, or nothing with the reason why not.
+RunChart* LoadFrom(const QString& place, QWidget* parent, QString& reason)
 {
     QPluginLoader module(place);
     // The description is read from the file without loading it: a module of another interface
@@ -28,7 +28,7 @@ RunChartFactory* LoadFrom(const QString& place, QString& reason)
     }
     // Loaded, it stays loaded for the rest of the program: the chart's code lives there.
     if (auto* factory = qobject_cast<RunChartFactory*>(module.instance()))
-        return factory;
+        return factory->MakeChart(parent);
     reason = module.isLoaded() ? QStringLiteral("グラフを作る入口がありません") : module.errorString();
     return nullptr;
 }
@@ -51,21 +51,15 @@ QStringList RunChartModulePlaces()
 
 RunChart* MakeRunChart(QWidget* parent, QString* whyNot)
 {
-    RunChartFactory* factory = RunChartModule(whyNot);
-    return factory == nullptr ? nullptr : factory->MakeChart(parent);
-}
-
-RunChartFactory* RunChartModule(QString* whyNot)
-{
     QStringList troubles;
     const QStringList places = RunChartModulePlaces();
     for (const QString& place : places) {
         if (!QFileInfo::exists(place))
             continue;
         QString reason;
-        if (RunChartFactory* factory = LoadFrom(place, reason)) {
+        if (RunChart* chart = LoadFrom(place, parent, reason)) {
             qCInfo(lcChart).noquote() << "the chart comes from" << QFileInfo(place).canonicalFilePath();
-            return factory;
+            return chart;
         }
         qCInfo(lcChart).noquote() << "cannot use" << place << "-" << reason;
         troubles << QStringLiteral("グラフを出す部品（%1）を使えません：%2").arg(place, reason);

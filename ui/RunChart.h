@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QFont>
 #include <QList>
 #include <QPointF>
-#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -12,8 +10,6 @@
 #include <vector>
 
 struct RunRecord;
-
-class QPainter;
 
 // The records window's chart: the first-try percent and the median seconds of each selected run,
 // over time. It is drawn with Qt Charts from a module of the program's own, loaded when the records
@@ -34,26 +30,18 @@ class RunChartFactory {
 public:
     virtual ~RunChartFactory() = default;
     virtual RunChart* MakeChart(QWidget* parent) = 0;
-    // Draws the same chart into `rect` of a painter, as on paper: light whatever the desktop's theme,
-    // in lines and text, not in pixels. Its texts are in `font`, whose pixel size counts in the
-    // painter's own units.
-    virtual void PaintChart(QPainter& painter, const QRectF& rect, const QFont& font, const QList<QPointF>& percent,
-        const QList<QPointF>& median, const QString& percentName, const QString& medianName)
-        = 0;
 };
-#define PIKUNO_RUN_CHART_FACTORY_IID "io.github.suyucho.pikuno.RunChartFactory/2"
+#define PIKUNO_RUN_CHART_FACTORY_IID "io.github.suyucho.pikuno.RunChartFactory/1"
 Q_DECLARE_INTERFACE(RunChartFactory, PIKUNO_RUN_CHART_FACTORY_IID)
 
 // The chart, or nothing when no place holds a module that can be used; then `whyNot` says why, in
 // words for the window: that it is missing, or which module could not be used and the reason.
 // The reasons also go to the log (pikuno.chart).
 RunChart* MakeRunChart(QWidget* parent, QString* whyNot);
+
 // The chart's points of runs given newest first, oldest first: x the run's time in milliseconds
 // since the epoch, y its first-try percent or its median seconds. Runs without answers have none.
 void ChartPoints(const std::vector<const RunRecord*>& newestFirst, QList<QPointF>& percent, QList<QPointF>& median);
-
-// The module's factory, loaded as MakeRunChart does, for a chart drawn elsewhere than in a window.
-RunChartFactory* RunChartModule(QString* whyNot);
 
 // Where the module is looked for: beside the program, and where it is installed.
 QStringList RunChartModulePlaces();

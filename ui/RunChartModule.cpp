@@ -6,10 +6,8 @@
 
 #include <QChart>
 #include <QChartView>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDateTimeAxis>
-#include <QGraphicsScene>
 #include <QLineSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -18,18 +16,19 @@
 
 namespace {
 
-// The chart itself, with its series and axes: in the window's view, or drawn once on paper.
-class ChartOfRuns {
+class QtRunChart : public RunChart {
 public:
-    explicit ChartOfRuns(bool dark)
-        : m_chart(new QChart)
+    explicit QtRunChart(QWidget* parent)
+        : RunChart(parent)
+        , m_chart(new QChart)
         , m_percent(new QLineSeries(m_chart))
         , m_median(new QLineSeries(m_chart))
         , m_time(new QDateTimeAxis(m_chart))
         , m_percentAxis(new QValueAxis(m_chart))
         , m_secondsAxis(new QValueAxis(m_chart))
     {
-        m_chart->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+        // Light or dark as the window is, so that the chart is no bright panel on a dark desktop.
+        m_chart->setTheme(IsDark(palette().color(QPalette::Window)) ? QChart::ChartThemeDark : QChart::ChartThemeLight);
         m_chart->legend()->setAlignment(Qt::AlignBottom);
         for (QLineSeries* series : { m_percent, m_median }) {
             series->setPointsVisible(true);
@@ -49,13 +48,15 @@ public:
         m_percent->attachAxis(m_percentAxis);
         m_median->attachAxis(m_time);
         m_median->attachAxis(m_secondsAxis);
+        auto* view = new QChartView(m_chart, this);
+        view->setRenderHint(QPainter::Antialiasing);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
         SetRuns({}, {});
     }
 
-    // Given to a view or a scene, which then owns it.
-    QChart* Chart() const { return m_chart; }
-
-    void SetRuns(const QList<QPointF>& percent, const QList<QPointF>& median)
+    void SetRuns(const QList<QPointF>& percent, const QList<QPointF>& median) override
     {
         m_percent->replace(percent);
         m_median->replace(median);
@@ -77,19 +78,10 @@ public:
         m_secondsAxis->applyNiceNumbers();
     }
 
-    void SetSeriesNames(const QString& percent, const QString& median)
+    void SetSeriesNames(const QString& percent, const QString& median) override
     {
         m_percent->setName(percent);
         m_median->setName(median);
-    }
-
-    // Every text of the chart in one font.
-    void SetFont(const QFont& font)
-    {
-        for (QAbstractAxis* axis : { static_cast<QAbstractAxis*>(m_time), static_cast<QAbstractAxis*>(m_percentAxis),
-                 static_cast<QAbstractAxis*>(m_secondsAxis) })
-            axis->setLabelsFont(font);
-        m_chart->legend()->setFont(font);
     }
 
 private:
@@ -112,34 +104,6 @@ private:
     QValueAxis* m_secondsAxis;
 };
 
-class QtRunChart : public RunChart {
-public:
-    explicit QtRunChart(QWidget* parent)
-        : RunChart(parent)
-        // Light or dark as the window is, so that the chart is no bright panel on a dark desktop.
-        , m_chart(IsDark(palette().color(QPalette::Window)))
-    {
-        auto* view = new QChartView(m_chart.Chart(), this);
-        view->setRenderHint(QPainter::Antialiasing);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-    }
-
-    void SetRuns(const QList<QPointF>& percent, const QList<QPointF>& median) override
-    {
-        m_chart.SetRuns(percent, median);
-    }
-
-    void SetSeriesNames(const QString& percent, const QString& median) override
-    {
-        m_chart.SetSeriesNames(percent, median);
-    }
-
-private:
-    ChartOfRuns m_chart;
-};
-
 } // namespace
 
 class QtRunChartFactory : public QObject, public RunChartFactory {
@@ -149,33 +113,6 @@ class QtRunChartFactory : public QObject, public RunChartFactory {
 
 public:
     RunChart* MakeChart(QWidget* parent) override { return new QtRunChart(parent); }
-
-    void PaintChart(QPainter& painter, const QRectF& rect, const QFont& font, const QList<QPointF>& percent,
-        const QList<QPointF>& median, const QString& percentName, const QString& medianName) override
-    {
-        ChartOfRuns chart(false); // paper is light
-        chart.SetRuns(percent, median);
-        chart.SetSeriesNames(percentName, medianName);
-        chart.SetFont(font);
-        QChart* drawn = chart.Chart();
-        // A mark a run over a month or so; over more runs the marks only blacken the line (and make
-        // the page's drawing several times longer).
-        for (QAbstractSeries* series : drawn->series())
-            static_cast<QLineSeries*>(series)->setPointsVisible(percent.size() <= kMarkedRuns);
-        // No shadow or rounded panel: on paper they would only be grey ink.
-        drawn->setBackgroundRoundness(0);
-        drawn->setDropShadowEnabled(false);
-        drawn->setMargins(QMargins(0, 0, 0, 0));
-        QGraphicsScene scene; // owns the chart from here
-        scene.addItem(drawn);
-        drawn->setGeometry(QRectF(QPointF(0, 0), rect.size()));
-        // The chart lays itself out when asked to, as a view would have it before painting.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        scene.render(&painter, rect, QRectF(QPointF(0, 0), rect.size()), Qt::IgnoreAspectRatio);
-    }
-
-private:
-    static constexpr qsizetype kMarkedRuns = 31;
 };
 
 #include "RunChartModule.moc"

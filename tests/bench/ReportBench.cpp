@@ -1,11 +1,13 @@
 // The report of a class as a PDF against the read of its files that the records window does, side by
 // side in one process: each round reads the folder (ReadReportSource, every run), then writes the
-// report of what it read; report-pdf-bench.sh runs it on a class of 30 pupils with a year of runs each.
+// report of what it read, and for a class also opens it as the records window does (its files read,
+// then a row of figures for every pupil over all their runs: what the teacher waits for before the
+// window shows the class); report-pdf-bench.sh runs it on a class of 30 pupils with a year of runs each.
 //   report_bench FOLDER OUT.pdf [ROUNDS]
+#include "engine/ClassRecords.h"
 #include "engine/ReportSource.h"
 #include "ui/Dialogs.h"
 #include "ui/Report.h"
-#include "ui/RunChart.h"
 
 #include <QApplication>
 
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,10 +40,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     UseJapaneseTexts(app);
-    TestHooks::LookForRunChartIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
     std::vector<double> reads;
     std::vector<double> writes;
+    std::vector<double> opens;
+    const bool ofClass = IsClassFolder(argv[1]);
     int pages = 0;
     for (int round = 0; round < rounds; ++round) {
         auto start = std::chrono::steady_clock::now();
@@ -50,11 +54,23 @@ int main(int argc, char** argv)
         WriteReportPdf(argv[2], source, true);
         writes.push_back(Ms(std::chrono::steady_clock::now() - start));
         pages = ReportPages(source);
+        if (ofClass) {
+            start = std::chrono::steady_clock::now();
+            auto records = std::make_shared<const ClassRecords>(ReadClassRecords(argv[1]).value());
+            const ClassSheet sheet = SheetOf(records, Period {}).value();
+            opens.push_back(Ms(std::chrono::steady_clock::now() - start));
+        }
     }
     const double read = Median(reads);
     const double write = Median(writes);
     std::printf("%d pages; read (ReadReportSource) median %.0f ms; report (WriteReportPdf) median %.0f ms: %.2f x "
                 "the read\n",
         pages, read, write, write / read);
+    if (ofClass) {
+        const double open = Median(opens);
+        std::printf("the records window's opening of the class (read and figures) median %.0f ms: the report %.2f x "
+                    "that\n",
+            open, write / open);
+    }
     return 0;
 }

@@ -195,8 +195,9 @@ private slots:
         QVERIFY2(kanji.contains("1回で正解") && kanji.contains(FactGridLegend(true).left(9)), qPrintable(kanji));
     }
 
-    // Without the chart's module the page says so in words where the chart would be, as the window does.
-    void aPageWithoutTheChartModuleSaysSo()
+    // The chart is drawn on the page itself, whether or not the window's chart module is there: its
+    // dates a day either side of the runs, the percent's and the seconds' axes, and the legend.
+    void thePageDrawsItsChartWithoutTheModule()
     {
         TempDir empty;
         TestHooks::LookForRunChartIn(QString::fromStdString(empty.Path()));
@@ -204,7 +205,10 @@ private slots:
         Choose({ 0 });
         const QString text = PageText(SaveProposed(), 1);
         TestHooks::LookForRunChartIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
-        QVERIFY2(text.contains("pikuno-chart.so") && text.contains("佐藤"), qPrintable(text));
+        QVERIFY2(!text.contains("pikuno-chart.so"), qPrintable(text));
+        for (const char* label :
+            { "03/01", "03/09", "100", "75", "0.0", "1かいで せいかい（%）", "まんなかの じかん（びょう）" })
+            QVERIFY2(text.contains(label), qPrintable(QStringLiteral("%1 not in the chart:\n%2").arg(label, text)));
     }
 
     // Printing goes through the print dialog, on A4 unless the printer says otherwise; here into a
