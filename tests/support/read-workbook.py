@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""Prints what a spreadsheet reader that is not ours (openpyxl) finds in a workbook, one line a row.
+
+For each sheet: "sheet <title> frozen=<first cell below and right of the frozen panes>", then
+"widths" and each column's width, then each row with its cells tab-separated, each cell tagged
+with its type: s:text, n:number (with [its number format] unless General), d:date and time, or
+- for an empty cell.
+"""
+import datetime
+import sys
+
+import openpyxl
+
+
+def cell_text(cell):
+    value = cell.value
+    if value is None:
+        return "-"
+    if isinstance(value, datetime.datetime):
+        return "d:" + value.strftime("%Y-%m-%d %H:%M:%S")
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        number = repr(float(value))
+        if number.endswith(".0"):
+            number = number[:-2]
+        if cell.number_format != "General":
+            number += "[" + cell.number_format + "]"
+        return "n:" + number
+    if isinstance(value, str):
+        return "s:" + value
+    return "?:" + repr(value)
+
+
+def main(path):
+    book = openpyxl.load_workbook(path)
+    for sheet in book.worksheets:
+        print(f"sheet {sheet.title} frozen={sheet.freeze_panes}")
+        widths = []
+        for column in range(1, sheet.max_column + 1):
+            letter = openpyxl.utils.get_column_letter(column)
+            widths.append(f"{sheet.column_dimensions[letter].width:.0f}")
+        print("widths " + " ".join(widths))
+        for row in sheet.iter_rows():
+            print("\t".join(cell_text(cell) for cell in row))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
