@@ -11,6 +11,8 @@
 #include "ui/Logging.h"
 #include "ui/SaveDrill.h"
 
+#include "engine/Workbook.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,14 +30,11 @@
 namespace {
 
 const NotationText kTitle { "これまでの きろく", "これまでの記録" };
-const NotationText kColumns[]
-    = { { "ひづけ", "日時" }, { "もんだい", "問題" }, { "1かいで せいかい", "1回で正解" }, { "せいかいりつ", "正答率" },
-          { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" }, { "めも", "備考" } };
 // The last column holds why a file cannot be read, where its length pushes no figure aside.
-constexpr int kNoteColumn = 6;
+constexpr int kNoteColumn = static_cast<int>(std::size(kRunColumns)) - 1;
 const NotationText kAddition { "たしざん", "足し算" };
 const NotationText kSubtraction { "ひきざん", "引き算" };
-const NotationText kPupilColumns[] = { { "なまえ", "名前" }, { "かいすう", "回数" }, { "もんだい", "問題" },
+const NotationText kPupilColumns[] = { kPupilNameColumn, { "かいすう", "回数" }, { "もんだい", "問題" },
     { "さいごの きろく", "最後の記録" }, { "せいかいりつ", "正答率" }, { "かわりかた", "変化" },
     { "まんなかの じかん", "中央値（秒）" }, { "よく まちがえる もんだい", "よくまちがえる問題" }, { "めも", "備考" } };
 enum PupilColumn { kName, kRuns, kProblems, kLastRun, kPercent, kTrend, kMedian, kMissed, kPupilNote };
@@ -120,10 +119,11 @@ QStringList FigureTexts(const RunSummary& s)
 
 TRecordsForm::TRecordsForm()
     : m_job(new BackgroundJob(this))
+    , m_exportJob(new BackgroundJob(this))
 {
     MakeTeacherWindow(this, "RecordsForm", 1040, 760);
 
-    RunList = MakeList(this, "RunList", std::size(kColumns));
+    RunList = MakeList(this, "RunList", std::size(kRunColumns));
     connect(RunList, &QTreeWidget::itemSelectionChanged, this, &TRecordsForm::SelectionChanged);
     connect(m_job, &BackgroundJob::failed, this,
         [this] { SummaryLabel->setText(QStringLiteral("結果ファイルを読み込めませんでした")); });
@@ -160,14 +160,19 @@ TRecordsForm::TRecordsForm()
     PractiseButton->setToolTip(kPractiseRuns);
     MakeButton = new QPushButton(QStringLiteral("問題ファイルを作る(&N)..."), this);
     MakeButton->setObjectName("MakeButton");
+    ExportButton = new QPushButton(QStringLiteral("表計算用に書き出す(&E)..."), this);
+    ExportButton->setObjectName("ExportButton");
+    ExportButton->setToolTip(QStringLiteral("選んだ記録を、表計算ソフトで開けるブック（.xlsx）に書き出します"));
+    ExportButton->setEnabled(false);
     ReloadButton = new QPushButton(QStringLiteral("読み直す(&R)"), this);
     ReloadButton->setObjectName("ReloadButton");
     CloseButton = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     CloseButton->setObjectName("CloseButton");
-    for (QPushButton* b : { PractiseButton, MakeButton, ReloadButton, CloseButton })
+    for (QPushButton* b : { PractiseButton, MakeButton, ExportButton, ReloadButton, CloseButton })
         b->setAutoDefault(false);
     connect(PractiseButton, &QPushButton::clicked, this, &TRecordsForm::PractiseButtonClick);
     connect(MakeButton, &QPushButton::clicked, this, &TRecordsForm::drillRequested);
+    connect(ExportButton, &QPushButton::clicked, this, &TRecordsForm::ExportButtonClick);
     connect(ReloadButton, &QPushButton::clicked, this, &TRecordsForm::ReadFolder);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
 
@@ -179,6 +184,7 @@ TRecordsForm::TRecordsForm()
     buttons->addWidget(ShuffleBox);
     buttons->addWidget(PractiseButton);
     buttons->addWidget(MakeButton);
+    buttons->addWidget(ExportButton);
     buttons->addStretch(1);
     buttons->addWidget(ReloadButton);
     buttons->addWidget(CloseButton);
@@ -481,6 +487,7 @@ void TRecordsForm::PupilsChanged()
                       .arg(all.answered)
                       .arg(all.firstTry)
                       .arg(FromStd(PercentText(all)))));
+    OfferExport();
 }
 
 void TRecordsForm::FillList()
@@ -499,16 +506,14 @@ void TRecordsForm::FillList()
         if (run.beingWritten) {
             if (!m_classMode)
                 qCInfo(lcFiles).noquote() << "results file being written:" << FromStd(run.name) << FromStd(run.error);
-            item->setText(kNoteColumn, QStringLiteral("書き込み中（") + FromStd(run.name) + QStringLiteral("）"));
+            item->setText(kNoteColumn, FromStd(RunNote(run)));
             item->setFlags(Qt::ItemIsEnabled); // nothing in it to count yet
             for (int c = 0; c <= kNoteColumn; ++c)
                 item->setForeground(c, unreadable);
         } else if (!run.error.empty()) {
             if (!m_classMode)
                 qCInfo(lcFiles).noquote() << "results file not counted:" << FromStd(run.name) << FromStd(run.error);
-            item->setText(kNoteColumn,
-                QStringLiteral("読めません：") + FromStd(run.error) + QStringLiteral("（") + FromStd(run.name)
-                    + QStringLiteral("）"));
+            item->setText(kNoteColumn, FromStd(RunNote(run)));
             item->setFlags(Qt::ItemIsEnabled); // nothing in it to select
             for (int c = 0; c <= kNoteColumn; ++c)
                 item->setForeground(c, unreadable);
@@ -602,6 +607,7 @@ void TRecordsForm::SelectionChanged()
     m_medianPoints = median;
     if (m_chart != nullptr)
         m_chart->SetRuns(percent, median);
+    OfferExport();
 }
 
 QList<QPointF> TRecordsForm::PercentPoints() const { return m_percentPoints; }
@@ -609,6 +615,34 @@ QList<QPointF> TRecordsForm::PercentPoints() const { return m_percentPoints; }
 QList<QPointF> TRecordsForm::MedianPoints() const { return m_medianPoints; }
 
 bool TRecordsForm::Reading() const { return m_job->Running(); }
+
+bool TRecordsForm::Exporting() const { return m_exportJob->Running(); }
+
+void TRecordsForm::OfferExport()
+{
+    const ReportSource source = ChosenReport();
+    ExportButton->setEnabled(
+        std::any_of(source.pupils.begin(), source.pupils.end(), [](const ReportPupil& p) { return !p.runs.empty(); }));
+}
+
+void TRecordsForm::ExportButtonClick()
+{
+    Guarded(this, [this] {
+        auto source = std::make_shared<const ReportSource>(ChosenReport());
+        std::string folder = m_classMode ? user.classFolder : System().ResultsFolder();
+        if (!folder.ends_with('/'))
+            folder += '/';
+        const auto chosen = ChooseSaveFile(this, FromStd(DatedFileName(folder, "きろく", System().Now(), ".xlsx")),
+            { QStringLiteral("Excel ブック(*.xlsx)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") });
+        if (!chosen)
+            return;
+        m_exportJob->Start(
+            QStringLiteral("表計算用に書き出しています..."),
+            [source, path = ToStd(chosen->path), kanji = m_kanji](
+                const BackgroundJob::Progress& progress) { WriteWorkbook(path, *source, kanji, progress); },
+            [] {});
+    });
+}
 
 void TRecordsForm::PractiseButtonClick()
 {
@@ -637,7 +671,7 @@ void TRecordsForm::ApplyNotation(bool kanji)
             PeriodBox->setItemText(i, kPeriods[i].In(kanji));
         PupilList->setHeaderLabels(CaptionsIn(kPupilColumns, kanji));
     }
-    RunList->setHeaderLabels(CaptionsIn(kColumns, kanji));
+    RunList->setHeaderLabels(CaptionsIn(kRunColumns, kanji));
     AdditionGrid->SetTitle(kAddition.In(kanji));
     SubtractionGrid->SetTitle(kSubtraction.In(kanji));
     if (m_chart != nullptr)

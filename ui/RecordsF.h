@@ -51,6 +51,7 @@ public:
     QCheckBox* ShuffleBox; // "順番をまぜる(&M)"
     QPushButton* PractiseButton; // "まちがいを練習(&P)..."
     QPushButton* MakeButton; // "問題ファイルを作る(&N)..."
+    QPushButton* ExportButton; // "表計算用に書き出す(&E)..."
     QPushButton* ReloadButton; // "読み直す(&R)"
     QPushButton* CloseButton;
 
@@ -62,9 +63,13 @@ public:
     void ShowRecords(const QWidget* owner);
     void ReadFolder();
     void PractiseButtonClick();
+    // Writes what ChosenReport covers as a workbook for spreadsheets, to the file the teacher names.
+    void ExportButtonClick();
     void ApplyNotation(bool kanji);
 
     bool Reading() const;
+    // A workbook is being written.
+    bool Exporting() const;
     // The class is shown: one is set up and its folder was read.
     bool ClassShown() const;
     // The runs selected, newest first (readable ones only).
@@ -99,6 +104,7 @@ private:
     bool ClassGridShown() const;
     void FillList();
     void SelectionChanged();
+    void OfferExport();
 
     std::vector<RunPtr> m_runs;
     // Kept between reads, so that a read again reads only what changed; used by one job at a time,
@@ -114,6 +120,7 @@ private:
     bool m_kanji = false;
     bool m_datesSet = false;
     BackgroundJob* m_job;
+    BackgroundJob* m_exportJob; // apart from the reads: an export's failure says nothing of what was read
     RunChart* m_chart = nullptr;
     QList<QPointF> m_percentPoints;
     QList<QPointF> m_medianPoints;
