@@ -7,6 +7,7 @@
 #include "ui/Logging.h"
 #include "ui/UserFolders.h"
 #include "ui/Windows.h"
+#include "ui/WorkbookCommand.h"
 #include "ui/main.h"
 
 #include <QApplication>
@@ -40,6 +41,8 @@ struct CommandLine {
     QCommandLineOption version { { "v", "version" }, QStringLiteral("版と著作権を表示して終わる") };
     QCommandLineOption check { "check", QStringLiteral("問題ファイル FILE... を調べて表示する（画面なし）") };
     QCommandLineOption quiet { { "q", "quiet" }, QStringLiteral("読み飛ばす行と集計だけを表示する（--check で）") };
+    QCommandLineOption exportXlsx { "export-xlsx",
+        QStringLiteral("記録を表計算用のブック OUT.xlsx に書き出す（画面なし）"), QStringLiteral("OUT.xlsx") };
 
     CommandLine()
     {
@@ -53,8 +56,13 @@ struct CommandLine {
                            "\n"
                            "--check は、スタートが問題ファイルの各行をどう読むか（出題するか、\n"
                            "なぜ読み飛ばすか）を標準出力に書きます。終了コードは、空でない行が\n"
-                           "すべて問題なら 0、読み飛ばす行があれば 1、読めないファイルがあれば 2。"));
-        parser.addOptions({ help, version, check, quiet });
+                           "すべて問題なら 0、読み飛ばす行があれば 1、読めないファイルがあれば 2。\n"
+                           "\n"
+                           "--export-xlsx は、記録のフォルダー FOLDER（クラスのフォルダーか結果の\n"
+                           "フォルダー。ないときは、ウィンドウが開くフォルダー）のすべての記録を、\n"
+                           "表計算用のブックに書き出します。終了コードは、書き出せたら 0、\n"
+                           "フォルダーを読めないか OUT.xlsx を書けないと 2（OUT.xlsx は元のまま）。"));
+        parser.addOptions({ help, version, check, quiet, exportXlsx });
         parser.addPositionalArgument(
             QStringLiteral("FILE"), QStringLiteral("--check で調べる問題ファイル"), QStringLiteral("[FILE...]"));
         for (const QtOption& qt : kQtOptions) {
@@ -82,7 +90,12 @@ struct CommandLine {
             return QStringLiteral("--check needs one or more problem files: pikuno --check FILE...");
         if (!parser.isSet(check) && parser.isSet(quiet))
             return QStringLiteral("--quiet goes with --check");
-        if (!parser.isSet(check) && !parser.positionalArguments().isEmpty())
+        if (parser.isSet(check) && parser.isSet(exportXlsx))
+            return QStringLiteral("--check and --export-xlsx go one at a time");
+        if (parser.isSet(exportXlsx) && parser.positionalArguments().size() > 1)
+            return QStringLiteral("--export-xlsx takes one folder: %1")
+                .arg(Readable(parser.positionalArguments().join(' ')));
+        if (!parser.isSet(check) && !parser.isSet(exportXlsx) && !parser.positionalArguments().isEmpty())
             return QStringLiteral("files go with --check: %1").arg(Readable(parser.positionalArguments().join(' ')));
         return {};
     }
@@ -183,6 +196,11 @@ int RunPikuno(int argc, char** argv)
         for (const QString& path : line.parser.positionalArguments())
             paths.push_back(path.toLatin1().toStdString());
         return CheckProblemFiles(paths, std::cout, line.parser.isSet(line.quiet));
+    }
+    if (line.parser.isSet(line.exportXlsx)) {
+        const QStringList folder = line.parser.positionalArguments();
+        return ExportWorkbookCommand(line.parser.value(line.exportXlsx).toLatin1().toStdString(),
+            folder.isEmpty() ? std::nullopt : std::optional(folder[0].toLatin1().toStdString()), std::cout, std::cerr);
     }
     return RunWindows(argc, argv, line);
 }
