@@ -110,6 +110,10 @@ public:
             Check(worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr));
         }
         worksheet_freeze_panes(m_sheet, 1, 0);
+        // Printed, every column on the page's width, the header on every page.
+        worksheet_set_landscape(m_sheet);
+        worksheet_fit_to_pages(m_sheet, 1, 0);
+        Check(worksheet_repeat_rows(m_sheet, 0, 0));
         for (std::size_t c = 0; c < columns.size(); ++c)
             Check(worksheet_write_string(
                 m_sheet, 0, static_cast<lxw_col_t>(c), columns[c].header->In(kanji), headerFormat));

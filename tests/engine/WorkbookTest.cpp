@@ -98,7 +98,7 @@ TEST_F(WorkbookTest, EveryRunAndAnswerReadsBackWithItsType)
 
     const std::vector<std::string> lines = ReadBack(out);
     const std::vector<std::string> expected = {
-        "sheet 記録 frozen=A2",
+        "sheet 記録 frozen=A2 printed=landscape fit=1x0 titles=$1:$1",
         "widths 9 22 9 12 9 15 13 43",
         "s:名前\ts:日時\ts:問題\ts:1回で正解\ts:正答率\ts:中央値（秒）\ts:合計（秒）\ts:備考",
         "s:たろう\td:2024-03-08 08:30:15\tn:1\tn:1\tn:1[0%]\tn:1[0.0]\tn:1[0.0]\t-",
@@ -107,7 +107,7 @@ TEST_F(WorkbookTest, EveryRunAndAnswerReadsBackWithItsType)
         "s:たろう\td:2024-03-10 09:00:00\tn:2\tn:1\tn:0.5[0%]\tn:3.25[0.0]\tn:6.5[0.0]\t-",
         "s:はなこ\td:2024-03-09 23:59:59\tn:1\tn:1\tn:1[0%]\tn:1.5[0.0]\tn:1.5[0.0]\t-",
         "s:はなこ\td:2024-03-11 10:00:00\t-\t-\t-\t-\t-\ts:書き込み中（kekka20240311100000.csv）",
-        "sheet 問題ごと frozen=A2",
+        "sheet 問題ごと frozen=A2 printed=landscape fit=1x0 titles=$1:$1",
         "widths 9 22 9 9 9 7 9",
         "s:名前\ts:日時\ts:回数\ts:問題\ts:答え\ts:結果\ts:時間",
         "s:たろう\td:2024-03-08 08:30:15\tn:1\ts:1+1\tn:2\ts:○\tn:1[0.0]",
@@ -124,11 +124,11 @@ TEST_F(WorkbookTest, HeadersFollowTheNotation)
     ASSERT_TRUE(WriteWorkbook(out, Class(), false));
     const std::vector<std::string> lines = ReadBack(out);
     ASSERT_EQ(lines.size(), 15U);
-    EXPECT_EQ(lines[0], "sheet きろく frozen=A2");
+    EXPECT_EQ(lines[0], "sheet きろく frozen=A2 printed=landscape fit=1x0 titles=$1:$1");
     EXPECT_EQ(lines[2],
         "s:なまえ\ts:ひづけ\ts:もんだい\ts:1かいで せいかい\ts:せいかいりつ\ts:まんなかの じかん\ts:ぜんぶの じかん"
         "\ts:めも");
-    EXPECT_EQ(lines[8], "sheet もんだいごと frozen=A2");
+    EXPECT_EQ(lines[8], "sheet もんだいごと frozen=A2 printed=landscape fit=1x0 titles=$1:$1");
     EXPECT_EQ(lines[10], "s:なまえ\ts:ひづけ\ts:かいすう\ts:もんだい\ts:こたえ\ts:けっか\ts:じかん");
 }
 
