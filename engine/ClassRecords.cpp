@@ -86,8 +86,6 @@ double FirstTryPercent(const std::vector<const RunRecord*>& runs)
     return 100.0 * static_cast<double>(firstTry) / static_cast<double>(answered);
 }
 
-std::string FactText(const Fact& fact) { return std::to_string(fact.left) + fact.op + std::to_string(fact.right); }
-
 } // namespace
 
 std::optional<ClassRecords> ReadClassRecords(

@@ -311,6 +311,15 @@ RunSummary Summarise(const std::vector<const RunRecord*>& runs)
     return s;
 }
 
+std::string RunNote(const RunRecord& run)
+{
+    if (run.beingWritten)
+        return "書き込み中（" + run.name + "）";
+    if (!run.error.empty())
+        return "読めません：" + run.error + "（" + run.name + "）";
+    return {};
+}
+
 std::string PercentText(const RunSummary& s)
 {
     if (s.answered == 0)
@@ -391,9 +400,10 @@ std::vector<Fact> MakeDrill(const DrillPlan& plan)
             continue;
         for (std::int32_t left = low; left <= plan.high; ++left) {
             for (std::int32_t right = low; right <= plan.high; ++right) {
-                const std::int32_t result = op == '+' ? left + right : left - right;
+                const Fact fact { op, left, right };
+                const std::int32_t result = FactAnswer(fact);
                 if (result >= smallestAnswer && result <= std::min(plan.largestAnswer, 10))
-                    facts.push_back({ op, left, right });
+                    facts.push_back(fact);
             }
         }
     }
@@ -414,10 +424,11 @@ std::string ProblemFileBytes(const std::vector<Fact>& facts)
     return bytes;
 }
 
-std::string DatedFileName(const std::string& folder, const std::string& stem, const LocalDateTime& when)
+std::string DatedFileName(
+    const std::string& folder, const std::string& stem, const LocalDateTime& when, const std::string& extension)
 {
     const std::string date = ResultsStamp(when).substr(0, 8); // the date without the time
-    return FreeName(folder + stem + date, ".csv");
+    return FreeName(folder + stem + date, extension);
 }
 
 void WriteProblemFile(const std::string& path, const std::vector<Fact>& facts, bool replace)

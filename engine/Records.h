@@ -21,6 +21,13 @@
 // short for good. Either side of now, since a share's clock may run a little ahead of this machine's.
 inline constexpr int kBeingWrittenSeconds = 10;
 
+// The columns of a run's row in both notations: the records window's list, and the workbook's sheet
+// of runs after the pupil's name. The last holds why a file does not count (RunNote).
+inline constexpr NotationText kRunColumns[]
+    = { { "ひづけ", "日時" }, { "もんだい", "問題" }, { "1かいで せいかい", "1回で正解" }, { "せいかいりつ", "正答率" },
+          { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" }, { "めも", "備考" } };
+inline constexpr NotationText kPupilNameColumn { "なまえ", "名前" };
+
 // One results file.
 struct RunRecord {
     std::string name; // the file name, such as kekka20240309140507_2.csv
@@ -34,6 +41,10 @@ struct RunRecord {
     bool beingWritten = false;
     std::vector<RecordedAnswer> answers;
 };
+
+// Why a run counts in no figure, with its file's name: "読めません：<why>（kekka….csv）" or
+// "書き込み中（kekka….csv）"; empty for a run that counts.
+std::string RunNote(const RunRecord& run);
 
 // Runs once read are shared, never changed: between the window that shows them and the cache that
 // keeps them for the next read, across threads.
@@ -150,9 +161,10 @@ void ShuffleFacts(std::vector<Fact>& facts);
 // The facts as a problem file: one "3,+,4" line each, CR LF, in code page 932 (which is ASCII here).
 std::string ProblemFileBytes(const std::vector<Fact>& facts);
 
-// folder + stem + "20240309.csv" for the date, or with "_2", "_3" ... the first name not taken now:
-// the name to propose.
-std::string DatedFileName(const std::string& folder, const std::string& stem, const LocalDateTime& when);
+// folder + stem + "20240309.csv" for the date (or another extension), or with "_2", "_3" ... the
+// first name not taken now: the name to propose.
+std::string DatedFileName(const std::string& folder, const std::string& stem, const LocalDateTime& when,
+    const std::string& extension = ".csv");
 
 // Writes a problem file, whole or not at all. A file at the path is replaced (atomically: it keeps
 // its old bytes when the write fails) only when `replace` says so, the user having been asked;

@@ -156,6 +156,10 @@ std::optional<std::pair<LocalDateTime, std::int32_t>> ParseResultsName(std::stri
     return std::make_pair(when, *number);
 }
 
+std::string FactText(const Fact& fact) { return std::to_string(fact.left) + fact.op + std::to_string(fact.right); }
+
+std::int32_t FactAnswer(const Fact& fact) { return fact.op == '+' ? fact.left + fact.right : fact.left - fact.right; }
+
 std::optional<std::string> ParseResults(std::string_view bytes, std::vector<RecordedAnswer>& answers)
 {
     answers.clear();

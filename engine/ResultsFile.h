@@ -55,6 +55,11 @@ struct Fact {
     auto operator<=>(const Fact&) const = default;
 };
 
+// "3+4", as the results file and the screen write a problem.
+std::string FactText(const Fact& fact);
+// What the problem comes to: 7 for 3+4.
+std::int32_t FactAnswer(const Fact& fact);
+
 // One row of a results file, read back.
 struct RecordedAnswer {
     Fact fact;

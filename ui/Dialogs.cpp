@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLibraryInfo>
 #include <QListView>
@@ -16,6 +17,8 @@
 #include <QSplitter>
 #include <QTranslator>
 #include <QTreeView>
+
+#include <filesystem>
 
 namespace {
 
@@ -182,6 +185,20 @@ std::optional<QString> RunSaveDialog(QWidget* parent, const SaveDialogSetup& set
     if (g_saveDialogAnswer)
         return g_saveDialogAnswer(setup);
     return RunFileDialog(parent, kSaveFile, setup.directory, setup.nameFilters, setup.fileName);
+}
+
+std::optional<SaveChoice> ChooseSaveFile(QWidget* parent, const QString& proposed, const QStringList& nameFilters)
+{
+    const QFileInfo info(proposed);
+    const auto chosen = RunSaveDialog(parent, { info.absolutePath(), info.fileName(), nameFilters });
+    if (!chosen)
+        return std::nullopt;
+    const bool exists = std::filesystem::exists(std::filesystem::symlink_status(ToStd(*chosen)));
+    if (exists
+        && !AskYesNo(
+            parent, QStringLiteral("%1 はもうあります。置き換えますか？").arg(*chosen), QStringLiteral("確認")))
+        return std::nullopt;
+    return SaveChoice { *chosen, exists };
 }
 
 std::optional<QString> RunFolderDialog(QWidget* parent, const FolderDialogSetup& setup)

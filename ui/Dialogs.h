@@ -51,6 +51,14 @@ struct SaveDialogSetup {
 // AskYesNo, so that the one question is the same in every place that saves.
 std::optional<QString> RunSaveDialog(QWidget* parent, const SaveDialogSetup& setup);
 
+// The file to save to: the save dialog over the proposed path (the folder and the name), then the one
+// question whether to replace a file that is there already. Nothing when the user cancels either.
+struct SaveChoice {
+    QString path;
+    bool replaces = false; // a file is there, and the user said to replace it
+};
+std::optional<SaveChoice> ChooseSaveFile(QWidget* parent, const QString& proposed, const QStringList& nameFilters);
+
 // What a folder dialog starts from: the folder and the dialog's caption.
 struct FolderDialogSetup {
     QString directory; // empty: where the file dialog chooses

@@ -152,7 +152,7 @@ QColor FactGrid::Colour(int left, int right) const
 QString FactGrid::ToolTip(int left, int right) const
 {
     const Fact fact { m_op, left, right };
-    const QString problem = QStringLiteral("%1%2%3").arg(left).arg(QChar::fromLatin1(m_op)).arg(right);
+    const QString problem = FromStd(FactText(fact));
     if (m_class) {
         const auto found = m_classCells.find(fact);
         if (found == m_classCells.end())

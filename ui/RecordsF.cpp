@@ -13,6 +13,8 @@
 #include "ui/RecordsTexts.h"
 #include "ui/SaveDrill.h"
 
+#include "engine/Workbook.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,7 +39,7 @@ namespace {
 
 const NotationText kTitle { "これまでの きろく", "これまでの記録" };
 // The last column holds why a file cannot be read, where its length pushes no figure aside.
-constexpr int kNoteColumn = 6;
+constexpr int kNoteColumn = static_cast<int>(std::size(kRunColumns)) - 1;
 const NotationText kPeriods[]
     = { { "こんしゅう", "今週" }, { "こんげつ", "今月" }, { "ぜんぶ", "全部" }, { "ひにちを えらぶ", "日付で選ぶ" } };
 const NotationText kPeriodLabel { "きかん(&D):", "期間(&D):" };
@@ -95,6 +97,7 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, std::size_t columns)
 
 TRecordsForm::TRecordsForm()
     : m_job(new BackgroundJob(this))
+    , m_exportJob(new BackgroundJob(this))
 {
     MakeTeacherWindow(this, "RecordsForm", 1040, 760);
 
@@ -141,16 +144,22 @@ TRecordsForm::TRecordsForm()
     PrintButton = new QPushButton(QStringLiteral("印刷(&T)..."), this);
     PrintButton->setObjectName("PrintButton");
     PrintButton->setToolTip(kReportTip);
+    ExportButton = new QPushButton(QStringLiteral("表計算用に書き出す(&E)..."), this);
+    ExportButton->setObjectName("ExportButton");
+    ExportButton->setToolTip(QStringLiteral("選んだ記録を、表計算ソフトで開けるブック（.xlsx）に書き出します"));
+    ExportButton->setEnabled(false);
     ReloadButton = new QPushButton(QStringLiteral("読み直す(&R)"), this);
     ReloadButton->setObjectName("ReloadButton");
     CloseButton = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     CloseButton->setObjectName("CloseButton");
-    for (QPushButton* b : { PractiseButton, MakeButton, PdfButton, PrintButton, ReloadButton, CloseButton })
+    for (QPushButton* b :
+        { PractiseButton, MakeButton, PdfButton, PrintButton, ExportButton, ReloadButton, CloseButton })
         b->setAutoDefault(false);
     connect(PdfButton, &QPushButton::clicked, this, &TRecordsForm::PdfButtonClick);
     connect(PrintButton, &QPushButton::clicked, this, &TRecordsForm::PrintButtonClick);
     connect(PractiseButton, &QPushButton::clicked, this, &TRecordsForm::PractiseButtonClick);
     connect(MakeButton, &QPushButton::clicked, this, &TRecordsForm::drillRequested);
+    connect(ExportButton, &QPushButton::clicked, this, &TRecordsForm::ExportButtonClick);
     connect(ReloadButton, &QPushButton::clicked, this, &TRecordsForm::ReadFolder);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
 
@@ -164,6 +173,7 @@ TRecordsForm::TRecordsForm()
     buttons->addWidget(MakeButton);
     buttons->addWidget(PdfButton);
     buttons->addWidget(PrintButton);
+    buttons->addWidget(ExportButton);
     buttons->addStretch(1);
     buttons->addWidget(ReloadButton);
     buttons->addWidget(CloseButton);
@@ -488,16 +498,14 @@ void TRecordsForm::FillList()
         if (run.beingWritten) {
             if (!m_classMode)
                 qCInfo(lcFiles).noquote() << "results file being written:" << FromStd(run.name) << FromStd(run.error);
-            item->setText(kNoteColumn, QStringLiteral("書き込み中（") + FromStd(run.name) + QStringLiteral("）"));
+            item->setText(kNoteColumn, FromStd(RunNote(run)));
             item->setFlags(Qt::ItemIsEnabled); // nothing in it to count yet
             for (int c = 0; c <= kNoteColumn; ++c)
                 item->setForeground(c, unreadable);
         } else if (!run.error.empty()) {
             if (!m_classMode)
                 qCInfo(lcFiles).noquote() << "results file not counted:" << FromStd(run.name) << FromStd(run.error);
-            item->setText(kNoteColumn,
-                QStringLiteral("読めません：") + FromStd(run.error) + QStringLiteral("（") + FromStd(run.name)
-                    + QStringLiteral("）"));
+            item->setText(kNoteColumn, FromStd(RunNote(run)));
             item->setFlags(Qt::ItemIsEnabled); // nothing in it to select
             for (int c = 0; c <= kNoteColumn; ++c)
                 item->setForeground(c, unreadable);
@@ -587,13 +595,19 @@ void TRecordsForm::SelectionChanged()
     EnableReport();
 }
 
-// Something to report: a pupil chosen in the class, or a run chosen without one.
+// Something to report: a pupil chosen in the class, or a run chosen without one; for a workbook, a
+// run among them.
 void TRecordsForm::EnableReport()
 {
     const bool reading = m_job->Running() || (m_classMode && m_sheet == nullptr);
     const bool chosen = m_classMode ? !SelectedPupils().empty() : !RunList->selectedItems().isEmpty();
     PdfButton->setEnabled(!reading && chosen);
     PrintButton->setEnabled(!reading && chosen);
+    // A workbook has rows only of runs: a pupil without any makes none.
+    const ReportSource source = ChosenReport();
+    ExportButton->setEnabled(!reading
+        && std::any_of(
+            source.pupils.begin(), source.pupils.end(), [](const ReportPupil& p) { return !p.runs.empty(); }));
 }
 
 bool TRecordsForm::DrawWithProgress(const std::function<bool(const ReportProgress&)>& draw)
@@ -614,24 +628,13 @@ void TRecordsForm::PdfButtonClick()
 {
     Guarded(this, [this] {
         const ReportSource source = ChosenReport();
-        const LocalDateTime now = System().Now();
-        const QString stem = QStringLiteral("きろく%1%2%3")
-                                 .arg(now.year)
-                                 .arg(now.month, 2, 10, QChar('0'))
-                                 .arg(now.day, 2, 10, QChar('0'));
-        const std::string folder = m_classMode ? user.classFolder : System().ResultsFolder();
-        const QFileInfo proposed(FromStd(FreeName(ToStd(QDir(FromStd(folder)).filePath(stem)), ".pdf")));
-        const auto chosen = RunSaveDialog(this,
-            { proposed.absolutePath(), proposed.fileName(),
-                { QStringLiteral("PDF ﾌｧｲﾙ(*.pdf)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") } });
+        const auto chosen = ChooseSaveFile(
+            this, ProposedName(".pdf"), { QStringLiteral("PDF ﾌｧｲﾙ(*.pdf)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") });
         if (!chosen)
             return;
-        if (std::filesystem::exists(std::filesystem::symlink_status(ToStd(*chosen)))
-            && !AskYesNo(
-                this, QStringLiteral("%1 はもうあります。置き換えますか？").arg(*chosen), QStringLiteral("確認")))
-            return;
-        DrawWithProgress(
-            [&](const ReportProgress& progress) { return WriteReportPdf(ToStd(*chosen), source, m_kanji, progress); });
+        DrawWithProgress([&](const ReportProgress& progress) {
+            return WriteReportPdf(ToStd(chosen->path), source, m_kanji, progress);
+        });
     });
 }
 
@@ -659,6 +662,34 @@ QList<QPointF> TRecordsForm::PercentPoints() const { return m_percentPoints; }
 QList<QPointF> TRecordsForm::MedianPoints() const { return m_medianPoints; }
 
 bool TRecordsForm::Reading() const { return m_job->Running(); }
+
+bool TRecordsForm::Exporting() const { return m_exportJob->Running(); }
+
+// きろく<date>.pdf (or another extension) in the class folder or the results folder, the first
+// name not taken.
+QString TRecordsForm::ProposedName(const char* extension) const
+{
+    std::string folder = m_classMode ? user.classFolder : System().ResultsFolder();
+    if (!folder.ends_with('/'))
+        folder += '/';
+    return FromStd(DatedFileName(folder, "きろく", System().Now(), extension));
+}
+
+void TRecordsForm::ExportButtonClick()
+{
+    Guarded(this, [this] {
+        auto source = std::make_shared<const ReportSource>(ChosenReport());
+        const auto chosen = ChooseSaveFile(
+            this, ProposedName(".xlsx"), { QStringLiteral("Excel ブック(*.xlsx)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") });
+        if (!chosen)
+            return;
+        m_exportJob->Start(
+            QStringLiteral("表計算用に書き出しています..."),
+            [source, path = ToStd(chosen->path), kanji = m_kanji](
+                const BackgroundJob::Progress& progress) { WriteWorkbook(path, *source, kanji, progress); },
+            [] {});
+    });
+}
 
 void TRecordsForm::PractiseButtonClick()
 {

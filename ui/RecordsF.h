@@ -55,6 +55,7 @@ public:
     QPushButton* MakeButton; // "問題ファイルを作る(&N)..."
     QPushButton* PdfButton; // "PDF に保存(&S)..."
     QPushButton* PrintButton; // "印刷(&T)..."
+    QPushButton* ExportButton; // "表計算用に書き出す(&E)..."
     QPushButton* ReloadButton; // "読み直す(&R)"
     QPushButton* CloseButton;
 
@@ -69,9 +70,13 @@ public:
     // The report of ChosenReport(): as a PDF where the save dialog says, or on paper.
     void PdfButtonClick();
     void PrintButtonClick();
+    // Writes what ChosenReport covers as a workbook for spreadsheets, to the file the teacher names.
+    void ExportButtonClick();
     void ApplyNotation(bool kanji);
 
     bool Reading() const;
+    // A workbook is being written.
+    bool Exporting() const;
     // The class is shown: one is set up and its folder was read.
     bool ClassShown() const;
     // The runs selected, newest first (readable ones only).
@@ -109,6 +114,7 @@ private:
     void EnableReport();
     // Draws the report with a progress dialog that can cancel it; false when cancelled.
     bool DrawWithProgress(const std::function<bool(const ReportProgress&)>& draw);
+    QString ProposedName(const char* extension) const;
 
     std::vector<RunPtr> m_runs;
     // Kept between reads, so that a read again reads only what changed; used by one job at a time,
@@ -124,6 +130,7 @@ private:
     bool m_kanji = false;
     bool m_datesSet = false;
     BackgroundJob* m_job;
+    BackgroundJob* m_exportJob; // apart from the reads: an export's failure says nothing of what was read
     RunChart* m_chart = nullptr;
     QList<QPointF> m_percentPoints;
     QList<QPointF> m_medianPoints;

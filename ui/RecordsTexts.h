@@ -12,12 +12,8 @@
 #include <QString>
 #include <QStringList>
 
-// The columns of a list of runs.
-inline const NotationText kRunColumns[]
-    = { { "ひづけ", "日時" }, { "もんだい", "問題" }, { "1かいで せいかい", "1回で正解" }, { "せいかいりつ", "正答率" },
-          { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" }, { "めも", "備考" } };
 // The columns of a class, a row per pupil.
-inline const NotationText kPupilColumns[] = { { "なまえ", "名前" }, { "かいすう", "回数" }, { "もんだい", "問題" },
+inline const NotationText kPupilColumns[] = { kPupilNameColumn, { "かいすう", "回数" }, { "もんだい", "問題" },
     { "さいごの きろく", "最後の記録" }, { "せいかいりつ", "正答率" }, { "かわりかた", "変化" },
     { "まんなかの じかん", "中央値（秒）" }, { "よく まちがえる もんだい", "よくまちがえる問題" }, { "めも", "備考" } };
 enum PupilColumn { kName, kRuns, kProblems, kLastRun, kPercent, kTrend, kMedian, kMissed, kPupilNote };
@@ -37,7 +33,7 @@ inline QString MinuteText(const LocalDateTime& w)
         .arg(w.minute, 2, 10, QChar('0'));
 }
 
-// The figures of runs under kRunColumns 1 to 5: problems, first try, percent, median, total.
+// The figures of runs under kRunColumns (engine/Records.h) 1 to 5: problems, first try, percent, median, total.
 inline QStringList FigureTexts(const RunSummary& s)
 {
     const std::string separator = System().DecimalSeparator();

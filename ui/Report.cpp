@@ -70,11 +70,6 @@ QString DayText(const Day& day)
     return QStringLiteral("%1/%2/%3").arg(day.year).arg(day.month, 2, 10, QChar('0')).arg(day.day, 2, 10, QChar('0'));
 }
 
-QString FactText(const Fact& fact)
-{
-    return QStringLiteral("%1%2%3").arg(fact.left).arg(QChar::fromLatin1(fact.op)).arg(fact.right);
-}
-
 // The rows of the class table on each of the class's pages: the first page holds the grids below its
 // rows, the others rows alone.
 std::vector<std::pair<std::size_t, std::size_t>> ClassPlan(std::size_t pupils, double height)
@@ -456,7 +451,7 @@ private:
         for (std::size_t i = 0; i < shown; ++i) {
             const QRectF cell(room.left() + static_cast<double>(i % across) * kFactWidth,
                 room.top() + static_cast<double>(i / across) * kFactHeight, kFactWidth, kFactHeight);
-            Text(cell, Font(11), Qt::AlignLeft | Qt::AlignVCenter, FactText(facts[i]));
+            Text(cell, Font(11), Qt::AlignLeft | Qt::AlignVCenter, FromStd(FactText(facts[i])));
         }
         if (shown < facts.size()) {
             const QRectF rest(room.left() + static_cast<double>(shown % across) * kFactWidth,

@@ -8,6 +8,7 @@
 #include "ui/ReportCommand.h"
 #include "ui/UserFolders.h"
 #include "ui/Windows.h"
+#include "ui/WorkbookCommand.h"
 #include "ui/main.h"
 
 #include <QApplication>
@@ -44,6 +45,8 @@ struct CommandLine {
     QCommandLineOption quiet { { "q", "quiet" }, QStringLiteral("読み飛ばす行と集計だけを表示する（--check で）") };
     QCommandLineOption reportPdf { "report-pdf",
         QStringLiteral("FOLDER の記録の報告（1人1ページ）を PDF の OUT に書く（画面なし）"), QStringLiteral("OUT") };
+    QCommandLineOption exportXlsx { "export-xlsx",
+        QStringLiteral("記録を表計算用のブック OUT.xlsx に書き出す（画面なし）"), QStringLiteral("OUT.xlsx") };
 
     CommandLine()
     {
@@ -65,12 +68,17 @@ struct CommandLine {
                            "表示します。FOLDER を省くと、記録の画面が開くフォルダー（クラスが\n"
                            "設定してあればクラスのフォルダー、なければ結果ファイルのフォルダー）。\n"
                            "FOLDER を読めないか OUT を書けないときは終了コード 2 で、OUT は前の\n"
-                           "ままです。"));
-        parser.addOptions({ help, version, check, quiet, reportPdf });
+                           "ままです。\n"
+                           "\n"
+                           "--export-xlsx は、記録のフォルダー FOLDER（クラスのフォルダーか結果の\n"
+                           "フォルダー。ないときは、ウィンドウが開くフォルダー）のすべての記録を、\n"
+                           "表計算用のブックに書き出します。終了コードは、書き出せたら 0、\n"
+                           "フォルダーを読めないか OUT.xlsx を書けないと 2（OUT.xlsx は元のまま）。"));
+        parser.addOptions({ help, version, check, quiet, reportPdf, exportXlsx });
         parser.addPositionalArgument(
             QStringLiteral("FILE"), QStringLiteral("--check で調べる問題ファイル"), QStringLiteral("[FILE...]"));
         parser.addPositionalArgument(QStringLiteral("FOLDER"),
-            QStringLiteral("--report-pdf で報告する記録のフォルダー（クラスか結果ファイルの）"),
+            QStringLiteral("--report-pdf と --export-xlsx の記録のフォルダー（クラスか結果ファイルの）"),
             QStringLiteral("[FOLDER]"));
         for (const QtOption& qt : kQtOptions) {
             QCommandLineOption option(QString::fromLatin1(qt.name));
@@ -93,12 +101,16 @@ struct CommandLine {
             return Readable(parser.errorText());
         if (parser.isSet(help) || parser.isSet(version))
             return {};
-        if (parser.isSet(reportPdf)) {
-            if (parser.isSet(check) || parser.isSet(quiet))
-                return QStringLiteral("--report-pdf goes without --check and --quiet");
+        // A report or a workbook: one command alone, with one folder at most.
+        for (const QCommandLineOption* report : { &reportPdf, &exportXlsx }) {
+            if (!parser.isSet(*report))
+                continue;
+            const QString name = QStringLiteral("--") + report->names().constFirst();
+            if (parser.isSet(check) || parser.isSet(quiet) || (parser.isSet(reportPdf) && parser.isSet(exportXlsx)))
+                return name + QStringLiteral(" goes without --check, --quiet and the other report");
             if (parser.positionalArguments().size() > 1)
-                return QStringLiteral("--report-pdf takes one folder: %1")
-                    .arg(Readable(parser.positionalArguments().join(' ')));
+                return name
+                    + QStringLiteral(" takes one folder: %1").arg(Readable(parser.positionalArguments().join(' ')));
             return {};
         }
         if (parser.isSet(check) && parser.positionalArguments().isEmpty())
@@ -108,6 +120,15 @@ struct CommandLine {
         if (!parser.isSet(check) && !parser.positionalArguments().isEmpty())
             return QStringLiteral("files go with --check: %1").arg(Readable(parser.positionalArguments().join(' ')));
         return {};
+    }
+
+    // An argument's bytes as they were given (Parse took each byte as one character).
+    static std::string Bytes(const QString& argument) { return argument.toLatin1().toStdString(); }
+    // The folder a report or a workbook is of, when one is named.
+    std::optional<std::string> NamedFolder() const
+    {
+        const QStringList folders = parser.positionalArguments();
+        return folders.isEmpty() ? std::nullopt : std::optional(Bytes(folders[0]));
     }
 
     // The help names the program pikuno wherever it was started from, as its manual page does. The
@@ -162,10 +183,7 @@ int RunReport(int argc, char** argv, CommandLine& line)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("数遊帳"));
     UseJapaneseTexts(app);
-    const QStringList folders = line.parser.positionalArguments();
-    return ReportPdfCommand(line.parser.value(line.reportPdf).toLatin1().toStdString(),
-        folders.isEmpty() ? std::nullopt : std::optional<std::string>(folders[0].toLatin1().toStdString()), std::cout,
-        std::cerr);
+    return ReportPdfCommand(line.Bytes(line.parser.value(line.reportPdf)), line.NamedFolder(), std::cout, std::cerr);
 }
 
 int RunWindows(int argc, char** argv, CommandLine& line)
@@ -218,10 +236,13 @@ int RunPikuno(int argc, char** argv)
     if (line.parser.isSet(line.check)) {
         std::vector<std::string> paths;
         for (const QString& path : line.parser.positionalArguments())
-            paths.push_back(path.toLatin1().toStdString());
+            paths.push_back(CommandLine::Bytes(path));
         return CheckProblemFiles(paths, std::cout, line.parser.isSet(line.quiet));
     }
     if (line.parser.isSet(line.reportPdf))
         return RunReport(argc, argv, line);
+    if (line.parser.isSet(line.exportXlsx))
+        return ExportWorkbookCommand(
+            line.Bytes(line.parser.value(line.exportXlsx)), line.NamedFolder(), std::cout, std::cerr);
     return RunWindows(argc, argv, line);
 }

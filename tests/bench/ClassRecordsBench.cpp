@@ -11,7 +11,7 @@
 //                                        round, through the cache the window keeps between reads
 #include "engine/ClassList.h"
 #include "engine/ClassRecords.h"
-#include "tests/bench/PupilRuns.h"
+#include "tests/bench/ClassFixture.h"
 
 #include <chrono>
 #include <cstdio>
@@ -28,41 +28,6 @@ namespace {
 constexpr int kRuns = 200;
 constexpr int kRows = 45;
 constexpr int kNewFiles = 30;
-
-std::string PupilName(int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "生徒%03d", n);
-    return name;
-}
-
-// A run a day from 3 April 2023, at a time of the pupil's own.
-LocalDateTime RunDay(int pupil, int run)
-{
-    using namespace std::chrono;
-    const year_month_day day { sys_days { 2023y / April / 3 } + days { run } };
-    return { static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
-        static_cast<int>(static_cast<unsigned>(day.day())), 8 + pupil % 8, pupil % 60, 0 };
-}
-
-void MakeClass(const std::string& folder, int pupils)
-{
-    if (std::filesystem::exists(folder + "/" + kClassListName))
-        return;
-    std::filesystem::create_directories(folder);
-    std::mt19937 random(11);
-    std::vector<std::string> names;
-    for (int p = 1; p <= pupils; ++p) {
-        names.push_back(PupilName(p));
-        const std::string pupil = PupilFolder(folder, names.back());
-        std::filesystem::create_directories(pupil);
-        for (int run = 0; run < kRuns; ++run)
-            std::ofstream(pupil + "kekka" + ResultsStamp(RunDay(p, run)) + ".csv", std::ios::binary)
-                << PupilRunBytes(random, kRows);
-    }
-    // Last, so that a fixture cut short by an interruption is made again.
-    WriteClassList(folder, names);
-}
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -137,8 +102,8 @@ int Reread(const std::string& folder, int rounds)
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
-        MakeClass(std::string(argv[2]) + "/class", 30);
-        MakeClass(std::string(argv[2]) + "/school", 600);
+        MakeClass(std::string(argv[2]) + "/class", 30, kRuns, kRows);
+        MakeClass(std::string(argv[2]) + "/school", 600, kRuns, kRows);
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--read") == 0)

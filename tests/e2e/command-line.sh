@@ -8,23 +8,9 @@ set -euo pipefail
 pikuno=$(realpath "$1")
 version=$2
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_LOGGING_RULES
-work=$(mktemp -d /tmp/pikuno-command-line-XXXXXX)
-mkdir -m 700 "$work/xdg" "$work/program"
-export XDG_RUNTIME_DIR=$work/xdg
-app=
-trap '[ -z "$app" ] || kill "$app" 2>/dev/null; rm -rf "$work"' EXIT
-failed=0
-fail() {
-    echo "FAIL: $*" >&2
-    failed=1
-}
-run() { # expected exit code, arguments...: standard output in $work/out, standard error in $work/err
-    local code=$1 rc=0
-    shift
-    (cd "$fixtures" && exec timeout 20 "$pikuno" "$@") >"$work/out" 2>"$work/err" || rc=$?
-    [ "$rc" -eq "$code" ] || fail "pikuno $*: exit $rc, not $code: $(cat "$work/err")"
-}
+run_in=$fixtures
+# shellcheck source=cli-lib.sh
+source "$(dirname "$0")/cli-lib.sh"
 usage='Usage: pikuno [options] [FILE...] [FOLDER]'
 
 # The help and the version, on standard output only. Qt's options are taken but not listed.
@@ -111,5 +97,4 @@ run 2 -platform offscreen -display :9
 grep -qxF "pikuno: not an option of this program or of Qt here: -display :9" "$work/err" ||
     fail "-display on the offscreen platform: $(cat "$work/err")"
 
-[ "$failed" -eq 0 ] || exit 1
-echo "command line: 1 passed, 0 failed"
+passed "command line"

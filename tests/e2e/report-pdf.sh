@@ -6,22 +6,8 @@
 #   report-pdf.sh PIKUNO
 set -euo pipefail
 pikuno=$(realpath "$1")
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_LOGGING_RULES
-work=$(mktemp -d /tmp/pikuno-report-pdf-XXXXXX)
-mkdir -m 700 "$work/xdg"
-export XDG_RUNTIME_DIR=$work/xdg
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() {
-    echo "FAIL: $*" >&2
-    failed=1
-}
-run() { # expected exit code, arguments...: standard output in $work/out, standard error in $work/err
-    local code=$1 rc=0
-    shift
-    (cd "$work" && exec timeout 60 "$pikuno" "$@") >"$work/out" 2>"$work/err" || rc=$?
-    [ "$rc" -eq "$code" ] || fail "pikuno $*: exit $rc, not $code: $(cat "$work/err")"
-}
+# shellcheck source=cli-lib.sh
+source "$(dirname "$0")/cli-lib.sh"
 page() { pdftotext -f "$2" -l "$2" "$1" -; }
 pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
 # A results file of "7+5 × 3.0"-like rows, in code page 932 with CR LF.
@@ -72,9 +58,7 @@ page "$work/results.pdf" 1 | grep -qF 'けっか' || fail "the results folder's 
 
 # No FOLDER: the one the program shows, here a copy of pikuno alone in a folder (the portable
 # layout) with its results beside it.
-mkdir "$work/program"
 cp "$pikuno" "$work/program/pikuno"
-cp "$(dirname "$pikuno")/pikuno-chart.so" "$work/program/"
 cp "$work/けっか/kekka20240301090000.csv" "$work/program/"
 (cd "$work" && exec timeout 60 "$work/program/pikuno" --report-pdf default.pdf) >"$work/out" 2>"$work/err" ||
     fail "no FOLDER: $(cat "$work/err")"
@@ -107,5 +91,4 @@ grep -qF 'pikuno: --report-pdf goes without --check' "$work/err" || fail "with -
 run 2 --report-pdf
 grep -qF "pikuno: Missing value after '--report-pdf'" "$work/err" || fail "no OUT: $(cat "$work/err")"
 
-[ "$failed" -eq 0 ] || exit 1
-echo "report pdf: 1 passed, 0 failed"
+passed "report pdf"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The manual page pikuno(1) is made from the program's own --help and --version: it documents each
-# option that pikuno --help lists (--check and --quiet among them) and the program's version, has a
-# NAME line that whatis can read, and man formats it without a warning in a terminal of 80 columns and
-# in lintian's of 120.
+# option that pikuno --help lists (--check, --quiet and --export-xlsx among them) and the program's
+# version, has a NAME line that whatis can read, and man formats it without a warning in a terminal
+# of 80 columns and in lintian's of 120.
 #   check-manual.sh PIKUNO.1.GZ PIKUNO
 set -euo pipefail
 page=$1
@@ -25,11 +25,12 @@ grep -qF '"pikuno - 小学1年生のたし算・ひき算の練習' <<<"$whatis"
 # Each option of --help, as the tag of its entry under OPTIONS.
 options=$(sed -n '/^OPTIONS$/,/^[A-Z]/p' <<<"$text")
 listed=$("$pikuno" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
-for option in --check --quiet --help --version --report-pdf; do
+for option in --check --quiet --help --version --report-pdf --export-xlsx; do
     grep -qxF -- "$option" <<<"$listed" || fail "pikuno --help does not list $option"
 done
 for option in $listed; do
-    grep -qE "^       (-[a-z], )?$option( <[A-Z]+>)?\$" <<<"$options" || fail "$option is not documented: $options"
+    # An option that takes a value is tagged with its name: --export-xlsx <OUT.xlsx>.
+    grep -qE "^       (-[a-z], )?$option( <[^>]+>)?\$" <<<"$options" || fail "$option is not documented: $options"
 done
 version=$("$pikuno" --version | head -n 1 | awk '{print $NF}')
 grep -qE "^数遊帳 $version +" <<<"$(tail -n 1 <<<"$text")" || fail "the page is not of version $version: $(tail -n 1 <<<"$text")"

@@ -1,10 +1,13 @@
 // The records window on a class, offscreen: a row for each pupil over the period chosen, one pupil's
 // own runs, the class grid of several pupils with their names on hover, the class's drill, a file
-// still being written; and without a class, the window as it always was.
+// still being written; and without a class, the window as it always was. What the window would
+// report, written as a workbook for spreadsheets.
 #include "engine/ClassList.h"
 #include "engine/QuizState.h"
+#include "engine/Workbook.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
+#include "tests/support/WorkbookReader.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/FactGrid.h"
 #include "ui/GuiPlatform.h"
@@ -326,6 +329,70 @@ private slots:
         }
         const QString folder = QFileInfo(QString::fromStdString(m_dir->Path()).chopped(1)).fileName();
         QCOMPARE(covered(RecordsWindow()->ChosenReport()), "pupil " + folder + " 1-7 " + folder + ":20240307,20240301");
+    }
+
+    // 表計算用に書き出す writes what a report would cover, to the file the save dialog names, off the
+    // GUI thread; it is offered only when that holds a run, and a file that cannot be written is said.
+    void theWorkbookHoldsWhatIsChosen()
+    {
+        // The runs of the sheet of runs as "name date".
+        const auto runs = [](const std::string& path) {
+            const WorkbookRead read = ReadWorkbook(path);
+            QStringList rows;
+            for (std::size_t i = 3; i < read.lines.size() && read.lines[i].rfind("sheet ", 0) != 0; ++i) {
+                const QStringList cells = QString::fromStdString(read.lines[i]).split('\t');
+                rows << cells[0].mid(2) + " " + cells[1].mid(2);
+            }
+            return read.status == 0 ? rows : QStringList { QString::fromStdString(read.output) };
+        };
+        Open();
+        OpenRecords();
+        QPushButton* button = RecordsWindow()->ExportButton;
+        QVERIFY(button->isEnabled());
+        ChoosePeriod(TRecordsForm::ThisWeek);
+        Choose({ 3 }); // 伊藤 has no run this week
+        QVERIFY(!button->isEnabled());
+        Choose({ 0, 2 });
+        QVERIFY(button->isEnabled());
+
+        QStringList proposals;
+        SaveAsProposed(&proposals);
+        QTest::mouseClick(button, Qt::LeftButton);
+        const QString path = QString::fromStdString(m_class) + "きろく20240309.xlsx";
+        QCOMPARE(proposals, QStringList { path });
+        QTRY_VERIFY(!RecordsWindow()->Exporting());
+        QCOMPARE(runs(path.toStdString()),
+            QStringList({ "佐藤 2024-03-04 00:00:00", "佐藤 2024-03-08 09:00:00", "高橋 2024-03-09 14:05:00" }));
+        const std::string reference = m_dir->File("reference.xlsx");
+        QVERIFY(WriteWorkbook(reference, RecordsWindow()->ChosenReport(), false));
+        QCOMPARE(ReadWorkbook(path.toStdString()).lines, ReadWorkbook(reference).lines);
+        QVERIFY(m_messages.empty());
+
+        // A folder that is a file: the error report.
+        WriteFile("a file", "");
+        TestHooks::AnswerSaveDialogs(
+            [this](const SaveDialogSetup&) { return QString::fromStdString(m_dir->File("a file/きろく.xlsx")); });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(!RecordsWindow()->Exporting());
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("error"));
+        QCOMPARE(m_messages[0].text, QString("Invalid filename."));
+
+        // Without a class, the runs chosen, proposed in the results folder.
+        user.classFolder.clear();
+        WriteFile("kekka20240301090000.csv", ResultsFile({ "12-5 ○ 2.5" }));
+        WriteFile("kekka20240305090000.csv", ResultsFile({ "3+4 ○ 2.5" }));
+        OpenRecords();
+        RecordsWindow()->RunList->clearSelection();
+        QVERIFY(!button->isEnabled());
+        RecordsWindow()->RunList->topLevelItem(1)->setSelected(true);
+        QVERIFY(button->isEnabled());
+        SaveAsProposed(&proposals);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(proposals.last(), Folder() + "きろく20240309.xlsx");
+        QTRY_VERIFY(!RecordsWindow()->Exporting());
+        const QString folder = QFileInfo(Folder().chopped(1)).fileName();
+        QCOMPARE(runs(proposals.last().toStdString()), QStringList { folder + " 2024-03-01 09:00:00" });
     }
 
     // Without a class the window is the one history of the results folder, as it always was; it
