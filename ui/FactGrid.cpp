@@ -3,12 +3,10 @@
 #include "engine/Format.h"
 #include "ui/Contrast.h"
 #include "ui/GuiPlatform.h"
+#include "ui/TextBatch.h"
 
-#include <QGlyphRun>
-#include <QHash>
 #include <QHelpEvent>
 #include <QPainter>
-#include <QTextLayout>
 #include <QToolTip>
 
 namespace {
@@ -196,66 +194,36 @@ void FactGrid::paintEvent(QPaintEvent*)
     Paint(painter, palette());
 }
 
-namespace {
-
-// A grid draws the same few marks and numbers hundreds of times: each is laid out once, in the
-// painter's font for its device, and then only placed. On paper, laying every one out anew was most
-// of what a page cost.
-class CentredTexts {
-public:
-    explicit CentredTexts(const QPainter& painter)
-        : m_font(painter.font())
-        , m_device(painter.device())
-    {
-    }
-
-    void Draw(QPainter& painter, const QRect& rect, const QString& text)
-    {
-        auto laid = m_laid.find(text);
-        if (laid == m_laid.end()) {
-            QTextLayout layout(text, m_font, m_device);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            layout.endLayout();
-            laid = m_laid.insert(text, { layout.glyphRuns(), line.naturalTextWidth(), line.height() });
-        }
-        const QPointF at(rect.x() + (rect.width() - laid->width) / 2, rect.y() + (rect.height() - laid->height) / 2);
-        for (const QGlyphRun& run : laid->runs)
-            painter.drawGlyphRun(at, run);
-    }
-
-private:
-    struct Laid {
-        QList<QGlyphRun> runs;
-        qreal width = 0;
-        qreal height = 0;
-    };
-    QFont m_font;
-    QPaintDevice* m_device;
-    QHash<QString, Laid> m_laid;
-};
-
-} // namespace
-
 void FactGrid::Paint(QPainter& painter, const QPalette& palette) const
 {
     const Ground ground = GroundOn(palette);
     const QColor ink = palette.color(QPalette::WindowText);
     painter.setPen(ink);
     painter.drawText(QRect(0, 0, sizeHint().width(), kCell), Qt::AlignLeft | Qt::AlignVCenter, m_title);
-    CentredTexts texts(painter);
-    texts.Draw(painter, QRect(0, kCell, kCell, kCell), QString(QChar::fromLatin1(m_op)));
+    TextBatch texts(painter.font(), painter.device());
+    texts.Add(QRect(0, kCell, kCell, kCell), Qt::AlignCenter, QString(QChar::fromLatin1(m_op)), ink);
     for (int n = 0; n < m_extent; ++n) {
-        texts.Draw(painter, QRect((n + 1) * kCell, kCell, kCell, kCell), QString::number(n));
-        texts.Draw(painter, QRect(0, (n + 2) * kCell, kCell, kCell), QString::number(n));
+        texts.Add(QRect((n + 1) * kCell, kCell, kCell, kCell), Qt::AlignCenter, QString::number(n), ink);
+        texts.Add(QRect(0, (n + 2) * kCell, kCell, kCell), Qt::AlignCenter, QString::number(n), ink);
     }
     for (int left = 0; left < m_extent; ++left) {
-        for (int right = 0; right < m_extent; ++right) {
-            const auto look = LookOf(left, right);
-            painter.fillRect(CellRect(left, right), look ? look->fill : ground.notAsked);
+        // A row's cells of one colour in one stroke.
+        int from = 0;
+        QColor fill;
+        for (int right = 0; right <= m_extent; ++right) {
+            const auto look = right < m_extent ? LookOf(left, right) : std::nullopt;
+            const QColor colour = right < m_extent ? (look ? look->fill : ground.notAsked) : QColor();
+            if (right > 0 && colour != fill)
+                painter.fillRect(CellRect(left, from).united(CellRect(left, right - 1)), fill);
+            if (right == 0 || colour != fill) {
+                from = right;
+                fill = colour;
+            }
+            if (look && !look->mark.isEmpty())
+                texts.Add(CellRect(left, right), Qt::AlignCenter, look->mark, look->ink);
         }
     }
-    // The cells' edges as whole lines: one stroke each instead of four a cell.
+    // The cells' edges as whole lines.
     const int first = kCell;
     const int last = (m_extent + 1) * kCell;
     painter.setPen(ground.lines);
@@ -263,14 +231,7 @@ void FactGrid::Paint(QPainter& painter, const QPalette& palette) const
         painter.drawLine(first + n * kCell, 2 * kCell, first + n * kCell, last + kCell);
         painter.drawLine(first, (n + 2) * kCell, last, (n + 2) * kCell);
     }
-    for (int left = 0; left < m_extent; ++left) {
-        for (int right = 0; right < m_extent; ++right) {
-            if (const auto look = LookOf(left, right); look && !look->mark.isEmpty()) {
-                painter.setPen(look->ink);
-                texts.Draw(painter, CellRect(left, right), look->mark);
-            }
-        }
-    }
+    texts.Draw(painter);
 }
 
 bool FactGrid::event(QEvent* event)

@@ -6,6 +6,7 @@
 #include "ui/GuiPlatform.h"
 #include "ui/RecordsTexts.h"
 #include "ui/RunChart.h"
+#include "ui/TextBatch.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -345,19 +346,18 @@ private:
         // The grid: the percent's five steps across, the dates' ticks down.
         const QColor gridLine(0xd7, 0xd6, 0xd5);
         const QColor ink(0x40, 0x40, 0x40);
+        TextBatch labels(font, m_painter.device());
         for (int i = 0; i <= 4; ++i) {
             const double y = percentY(25.0 * i);
             m_painter.setPen(QPen(gridLine, 0.5));
             m_painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
-            m_painter.setPen(ink);
-            m_painter.drawText(QRectF(rect.left(), y - line / 2, area.left() - rect.left() - 4, line),
-                Qt::AlignRight | Qt::AlignVCenter, QString::number(25 * i));
+            labels.Add(QRectF(rect.left(), y - line / 2, area.left() - rect.left() - 4, line),
+                Qt::AlignRight | Qt::AlignVCenter, QString::number(25 * i), ink);
         }
         for (int i = 0; i < seconds.ticks; ++i) {
             const double y = secondsY(seconds.step * i);
-            m_painter.setPen(ink);
-            m_painter.drawText(QRectF(area.right() + 4, y - line / 2, rightLabels + 2, line),
-                Qt::AlignLeft | Qt::AlignVCenter, secondsLabels[i]);
+            labels.Add(QRectF(area.right() + 4, y - line / 2, rightLabels + 2, line), Qt::AlignLeft | Qt::AlignVCenter,
+                secondsLabels[i], ink);
         }
         for (int i = 0; i < timeTicks; ++i) {
             const double x = area.left() + area.width() * i / (timeTicks - 1);
@@ -365,13 +365,13 @@ private:
             m_painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
             const QDateTime when
                 = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(from + (to - from) * i / (timeTicks - 1)));
-            m_painter.setPen(ink);
-            m_painter.drawText(QRectF(x - 40, area.bottom() + 2, 80, line), Qt::AlignHCenter | Qt::AlignTop,
-                when.toString(dateFormat));
+            labels.Add(QRectF(x - 40, area.bottom() + 2, 80, line), Qt::AlignHCenter | Qt::AlignTop,
+                when.toString(dateFormat), ink);
         }
         m_painter.setPen(QPen(ink, 0.8));
         m_painter.setBrush(Qt::NoBrush);
         m_painter.drawRect(area);
+        labels.Draw(m_painter);
 
         // The two series, in the grids' blue and orange made to stand out on white.
         const QColor colours[] = { KeepContrast(QColor(0, 114, 178), Qt::white, kGraphicsContrast),
@@ -448,11 +448,13 @@ private:
         const std::size_t cells = across * down;
         // Where they do not all fit, the last two cells tell how many are left out.
         const std::size_t shown = facts.size() <= cells ? facts.size() : cells - 2;
+        TextBatch texts(Font(11), m_painter.device());
         for (std::size_t i = 0; i < shown; ++i) {
             const QRectF cell(room.left() + static_cast<double>(i % across) * kFactWidth,
                 room.top() + static_cast<double>(i / across) * kFactHeight, kFactWidth, kFactHeight);
-            Text(cell, Font(11), Qt::AlignLeft | Qt::AlignVCenter, FromStd(FactText(facts[i])));
+            texts.Add(cell, Qt::AlignLeft | Qt::AlignVCenter, FromStd(FactText(facts[i])), Qt::black);
         }
+        texts.Draw(m_painter);
         if (shown < facts.size()) {
             const QRectF rest(room.left() + static_cast<double>(shown % across) * kFactWidth,
                 room.top() + static_cast<double>(shown / across) * kFactHeight, 2 * kFactWidth, kFactHeight);
