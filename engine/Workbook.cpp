@@ -188,6 +188,11 @@ std::optional<WorkbookCounts> WriteWorkbook(
     lxw_format* date = NumberFormat(book.get(), "yyyy/mm/dd hh:mm:ss");
     lxw_format* percent = NumberFormat(book.get(), "0%");
     lxw_format* seconds = NumberFormat(book.get(), "0.0");
+    // The problem and the mark in the middle of their cells, clear of the number to their left.
+    lxw_format* centred = workbook_add_format(book.get());
+    if (centred == nullptr)
+        throw WorkbookError(LibraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    format_set_align(centred, LXW_ALIGN_CENTER);
 
     double nameWidth = 0;
     std::size_t total = 0;
@@ -249,9 +254,9 @@ std::optional<WorkbookCounts> WriteWorkbook(
                 answers.Text(pupil.name);
                 answers.Date(r.when, date);
                 answers.Number(static_cast<double>(i + 1));
-                answers.Text(FactText(a.fact)); // text, never a formula, a date or a number
+                answers.Text(FactText(a.fact), centred); // text, never a formula, a date or a number
                 answers.Number(FactAnswer(a.fact));
-                answers.Text(std::string(a.firstTry ? kFirstTryMark : kMissedMark));
+                answers.Text(std::string(a.firstTry ? kFirstTryMark : kMissedMark), centred);
                 answers.Number(a.tenths / 10.0, seconds);
             }
         }
