@@ -12,6 +12,7 @@
 #include "engine/ClassList.h"
 #include "engine/ClassRecords.h"
 #include "tests/bench/ClassFixture.h"
+#include "tests/bench/Measure.h"
 
 #include <chrono>
 #include <cstdio>
@@ -20,7 +21,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -28,8 +28,6 @@ namespace {
 constexpr int kRuns = 200;
 constexpr int kRows = 45;
 constexpr int kNewFiles = 30;
-
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // What the window does on opening, or on reading again after an earlier sheet: read, a row a
 // pupil (again only where a pupil's runs changed), the grid with every pupil chosen.
@@ -58,12 +56,9 @@ int Read(const std::string& folder)
 {
     const auto start = std::chrono::steady_clock::now();
     const Opened opened = Open(folder, nullptr, nullptr);
-    const double ms = Ms(std::chrono::steady_clock::now() - start);
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
+    const double ms = MsSince(start);
     std::printf("%zu pupils, %zu runs, %lld answers, %zu facts in %.0f ms; peak memory %.1f MB\n",
-        opened.sheet.rows.size(), opened.runs, static_cast<long long>(opened.answers), opened.facts, ms,
-        static_cast<double>(usage.ru_maxrss) / 1024.0);
+        opened.sheet.rows.size(), opened.runs, static_cast<long long>(opened.answers), opened.facts, ms, PeakMb());
     return 0;
 }
 
@@ -74,7 +69,7 @@ int Reread(const std::string& folder, int rounds)
         RecordsCache cache;
         auto start = std::chrono::steady_clock::now();
         const Opened first = Open(folder, &cache, nullptr);
-        const double full = Ms(std::chrono::steady_clock::now() - start);
+        const double full = MsSince(start);
         const RecordsCache::Counts fullRead = cache.LastRead();
         std::vector<std::string> added;
         for (int i = 0; i < kNewFiles; ++i) {
@@ -85,7 +80,7 @@ int Reread(const std::string& folder, int rounds)
         }
         start = std::chrono::steady_clock::now();
         const Opened again = Open(folder, &cache, &first.sheet);
-        const double ms = Ms(std::chrono::steady_clock::now() - start);
+        const double ms = MsSince(start);
         const RecordsCache::Counts& counts = cache.LastRead();
         std::printf("full read %.0f ms (%zu runs, %zu files read); after %d new files %.0f ms (%zu runs, %zu files "
                     "read, %zu kept, %zu folders looked into): %.1f %%\n",

@@ -6,30 +6,17 @@
 //   report_bench FOLDER OUT.pdf [ROUNDS]
 #include "engine/ClassRecords.h"
 #include "engine/ReportSource.h"
+#include "tests/bench/Measure.h"
 #include "ui/Dialogs.h"
 #include "ui/Report.h"
 
 #include <QApplication>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-namespace {
-
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,16 +36,16 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         auto start = std::chrono::steady_clock::now();
         const ReportSource source = ReadReportSource(argv[1], Period {}).value();
-        reads.push_back(Ms(std::chrono::steady_clock::now() - start));
+        reads.push_back(MsSince(start));
         start = std::chrono::steady_clock::now();
         WriteReportPdf(argv[2], source, true);
-        writes.push_back(Ms(std::chrono::steady_clock::now() - start));
+        writes.push_back(MsSince(start));
         pages = ReportPages(source);
         if (ofClass) {
             start = std::chrono::steady_clock::now();
             auto records = std::make_shared<const ClassRecords>(ReadClassRecords(argv[1]).value());
             const ClassSheet sheet = SheetOf(records, Period {}).value();
-            opens.push_back(Ms(std::chrono::steady_clock::now() - start));
+            opens.push_back(MsSince(start));
         }
     }
     const double read = Median(reads);

@@ -8,28 +8,16 @@
 #include "engine/ReportSource.h"
 #include "engine/Workbook.h"
 #include "tests/bench/ClassFixture.h"
+#include "tests/bench/Measure.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace {
 
 constexpr int kRuns = 200;
 constexpr int kRows = 20;
-
-double MsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double PeakMb()
-{
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 int Run(const std::string& folder, const char* out)
 {
