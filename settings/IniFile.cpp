@@ -1,6 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "engine/Cp932.h"
+#include "engine/base/Cp932.h"
 
 #include <algorithm>
 

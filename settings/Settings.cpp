@@ -1,10 +1,10 @@
 #include "settings/Settings.h"
 
-#include "engine/Cp932.h"
-#include "engine/FileIo.h"
-#include "engine/Layout.h"
-#include "engine/Platform.h"
-#include "engine/QuizState.h"
+#include "engine/base/Cp932.h"
+#include "engine/base/FileIo.h"
+#include "engine/base/Layout.h"
+#include "engine/base/Platform.h"
+#include "engine/quiz/QuizState.h"
 #include "settings/IniFile.h"
 
 #include <cerrno>

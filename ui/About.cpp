@@ -1,6 +1,6 @@
 #include "ui/About.h"
 
-#include "ui/GuiPlatform.h"
+#include "ui/platform/GuiPlatform.h"
 
 #include <QFrame>
 #include <QIcon>

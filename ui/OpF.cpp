@@ -1,8 +1,8 @@
 #include "ui/OpF.h"
 
-#include "engine/QuizState.h"
+#include "engine/quiz/QuizState.h"
 #include "settings/Settings.h"
-#include "ui/GuiPlatform.h"
+#include "ui/platform/GuiPlatform.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

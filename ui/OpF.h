@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "ui/Dialogs.h"
+#include "ui/platform/Dialogs.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,8 +1,7 @@
 #include "ui/kekkaF.h"
 
-#include "engine/ClassList.h"
-#include "engine/QuizState.h"
-#include "ui/GuiPlatform.h"
+#include "engine/quiz/QuizState.h"
+#include "ui/platform/GuiPlatform.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -55,8 +54,9 @@ void TKekkaForm::FormShow()
     Guarded(this, [this] { BuildResults(*this); });
     // The teacher looks for the files here, which is not beside the program once it is installed, and
     // is the pupil's own folder in a class.
-    ListView1->setToolTip(
-        user.output ? QStringLiteral("結果ファイルの保存先：") + FromStd(WhereRunResultsGo()) : QString());
+    ListView1->setToolTip(user.output
+            ? QStringLiteral("結果ファイルの保存先：") + FromStd(WhereRunResultsGo(user.classFolder, user.pupil))
+            : QString());
 }
 
 void TKekkaForm::ShowResults(const QWidget* owner)

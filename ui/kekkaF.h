@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Results.h"
+#include "engine/quiz/Results.h"
 
 #include <QDialog>
 

@@ -1,14 +1,14 @@
 #include "ui/main.h"
 
-#include "engine/Platform.h"
-#include "engine/QuizState.h"
+#include "engine/base/Platform.h"
+#include "engine/quiz/QuizState.h"
 #include "settings/Settings.h"
-#include "ui/BackgroundJob.h"
-#include "ui/Dialogs.h"
-#include "ui/Help.h"
-#include "ui/Logging.h"
-#include "ui/ProgressCell.h"
-#include "ui/SizePresets.h"
+#include "ui/app/Help.h"
+#include "ui/platform/BackgroundJob.h"
+#include "ui/platform/Dialogs.h"
+#include "ui/platform/Logging.h"
+#include "ui/pupil/ProgressCell.h"
+#include "ui/pupil/SizePresets.h"
 
 #include <QAction>
 #include <QApplication>

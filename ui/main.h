@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/RunController.h"
-#include "engine/TypedAnswer.h"
-#include "ui/Dialogs.h"
-#include "ui/GuiPlatform.h"
-#include "ui/NamePicker.h"
+#include "engine/quiz/RunController.h"
+#include "engine/quiz/TypedAnswer.h"
+#include "ui/platform/Dialogs.h"
+#include "ui/platform/GuiPlatform.h"
+#include "ui/pupil/NamePicker.h"
 
 #include <QMainWindow>
 

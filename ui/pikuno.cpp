@@ -1,3 +1,3 @@
-#include "ui/Startup.h"
+#include "ui/app/Startup.h"
 
 int main(int argc, char** argv) { return RunPikuno(argc, argv); }

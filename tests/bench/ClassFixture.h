@@ -2,7 +2,7 @@
 
 // A class folder of generated pupils for the benchmarks: a run a day for each pupil, as a teacher's
 // share holds them after a school year.
-#include "engine/ClassList.h"
+#include "engine/formats/ClassList.h"
 #include "tests/bench/PupilRuns.h"
 
 #include <chrono>

@@ -9,8 +9,9 @@
 //   class_records_bench --reread FOLDER [ROUNDS]
 //                                        reads it whole, then again after 30 new files appear, each
 //                                        round, through the cache the window keeps between reads
-#include "engine/ClassList.h"
-#include "engine/ClassRecords.h"
+#include "engine/formats/ClassList.h"
+#include "engine/records/ClassRecords.h"
+#include "engine/records/ClassSheet.h"
 #include "tests/bench/ClassFixture.h"
 #include "tests/bench/Measure.h"
 

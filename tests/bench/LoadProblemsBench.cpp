@@ -3,8 +3,9 @@
 // kept, so that a whole-process load can be set beside `wc -l` on the same file:
 //   engine_bench --make-files      makes the files and prints their paths
 //   engine_bench --load PATH       loads PATH once and prints the outcome and the count
-#include "engine/ProblemFile.h"
-#include "engine/QuizState.h"
+#include "engine/formats/ProblemFile.h"
+#include "engine/quiz/LoadProblems.h"
+#include "engine/quiz/QuizState.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ResultsFile.h"
+#include "engine/formats/ResultsFile.h"
 
 #include <random>
 #include <string>

@@ -3,7 +3,8 @@
 // beside `cat` of the same files.
 //   records_bench --make DIR     makes the files in DIR (kept when they are there already)
 //   records_bench --read DIR     reads and summarises them once, and prints what it found
-#include "engine/Records.h"
+#include "engine/records/Figures.h"
+#include "engine/records/Records.h"
 #include "tests/bench/PupilRuns.h"
 
 #include <cstdio>

@@ -4,11 +4,14 @@
 // then a row of figures for every pupil over all their runs: what the teacher waits for before the
 // window shows the class); report-pdf-bench.sh runs it on a class of 30 pupils with a year of runs each.
 //   report_bench FOLDER OUT.pdf [ROUNDS]
-#include "engine/ClassRecords.h"
-#include "engine/ReportSource.h"
+#include "engine/records/ClassRecords.h"
+#include "engine/records/ClassSheet.h"
+#include "engine/records/Period.h"
+#include "engine/records/ReportSource.h"
 #include "tests/bench/Measure.h"
-#include "ui/Dialogs.h"
-#include "ui/Report.h"
+#include "ui/platform/Dialogs.h"
+#include "ui/platform/JapaneseTexts.h"
+#include "ui/report/Report.h"
 
 #include <QApplication>
 

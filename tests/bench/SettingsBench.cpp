@@ -8,8 +8,8 @@
 // read the file (`read`: 1 when it gave the file's values, 0 for the defaults) or the save
 // replaced it (`saved`: 0 when it was refused). The files are made afresh in a folder under the
 // temporary folder (PIKUNO_BENCH_DIR overrides it).
-#include "engine/Platform.h"
-#include "engine/QuizState.h"
+#include "engine/base/Platform.h"
+#include "engine/quiz/QuizState.h"
 #include "settings/Settings.h"
 
 #include <benchmark/benchmark.h>

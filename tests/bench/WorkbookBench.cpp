@@ -5,8 +5,8 @@
 //                                        and prints the time and the peak memory
 //   workbook_bench --write FOLDER OUT    reads it the same way, then writes the workbook of every run
 //                                        to OUT, and prints both times and the peak memory
-#include "engine/ReportSource.h"
-#include "engine/Workbook.h"
+#include "engine/records/ReportSource.h"
+#include "engine/records/Workbook.h"
 #include "tests/bench/ClassFixture.h"
 #include "tests/bench/Measure.h"
 

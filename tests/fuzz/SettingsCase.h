@@ -4,9 +4,9 @@
 // the bytes of a settings file. The settings targets read their inputs the same way, so each one's
 // corpus feeds the other.
 #include "../settings/IniProperties.h"
-#include "engine/Cp932.h"
-#include "engine/Layout.h"
-#include "engine/Platform.h"
+#include "engine/base/Cp932.h"
+#include "engine/base/Layout.h"
+#include "engine/base/Platform.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 

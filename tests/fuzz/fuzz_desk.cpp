@@ -1,8 +1,8 @@
 // The teacher's desk on any bytes: a problem file's report for every line is well-formed UTF-8
 // with a mark exactly on the skipped lines, and a results file either parses into rows that read
 // back the same when written out again, or is refused with a reason; neither crashes nor hangs.
-#include "engine/ProblemCheck.h"
-#include "engine/Records.h"
+#include "engine/formats/ProblemCheck.h"
+#include "engine/records/Records.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,10 @@
 // that lines, numbers, CR LF and double-byte characters cross the edges of the pieces): every line
 // gets one report that matches a plain line-by-line reading of the same bytes by the file rules,
 // and the table that the loader fills from the reports holds exactly the stored lines.
-#include "engine/ProblemFile.h"
-#include "engine/QuizState.h"
+#include "engine/formats/ProblemFile.h"
+#include "engine/quiz/LoadProblems.h"
+#include "engine/quiz/QuizState.h"
+#include "tests/support/PlainProblemRules.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // The files live in /dev/shm, and the fuzz build does not sync them, so that a run is not a disk
 // write.
 #include "SettingsCase.h"
-#include "engine/QuizState.h"
+#include "engine/quiz/QuizState.h"
 
 #include <cstdlib>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // The settings file as the file system can hand it over: things that are not files, files too
 // large, read-only files, links, and saves killed part-way.
-#include "engine/FileIo.h"
+#include "engine/base/FileIo.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/ChildProcess.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/QuizState.h"
+#include "engine/quiz/QuizState.h"
 #include "settings/Settings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"

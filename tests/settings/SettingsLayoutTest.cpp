@@ -1,5 +1,5 @@
 // The settings in the installed layout: the per-user file, never one beside the program.
-#include "engine/QuizState.h"
+#include "engine/quiz/QuizState.h"
 #include "settings/Settings.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"

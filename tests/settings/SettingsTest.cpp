@@ -1,6 +1,6 @@
 #include "settings/Settings.h"
-#include "engine/Cp932.h"
-#include "engine/QuizState.h"
+#include "engine/base/Cp932.h"
+#include "engine/quiz/QuizState.h"
 #include "settings/IniFile.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/FileSizeLimit.h"

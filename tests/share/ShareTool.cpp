@@ -16,12 +16,12 @@
 // SERVER is the same folder as the server holds it (the exported folder), where a step hook looks
 // at the temporary file to tell which way a file was placed: an unnamed temporary (O_TMPFILE) or a
 // named one, then link(), a rename that replaces nothing, or the copy; or, replacing, rename().
-#include "engine/ClassList.h"
-#include "engine/ClassRecords.h"
-#include "engine/FileIo.h"
-#include "engine/QuizState.h"
-#include "engine/Records.h"
-#include "engine/Results.h"
+#include "engine/base/FileIo.h"
+#include "engine/formats/ClassList.h"
+#include "engine/quiz/QuizState.h"
+#include "engine/quiz/Results.h"
+#include "engine/records/ClassRecords.h"
+#include "engine/records/Records.h"
 #include "settings/Settings.h"
 #include "tests/support/TestPlatform.h"
 

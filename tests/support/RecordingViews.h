@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Results.h"
-#include "engine/RunController.h"
+#include "engine/quiz/Results.h"
+#include "engine/quiz/RunController.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Platform.h"
+#include "engine/base/Platform.h"
 
 #include <string>
 

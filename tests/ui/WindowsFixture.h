@@ -3,15 +3,16 @@
 // What every window test starts from: the windows made afresh over an empty program folder of
 // its own, on a platform whose clock and date the test sets, with message boxes recorded; and
 // all of it undone afterwards, test hooks included.
-#include "engine/Cp932.h"
-#include "engine/QuizState.h"
+#include "engine/base/Cp932.h"
+#include "engine/quiz/QuizState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
-#include "ui/DesktopOpen.h"
-#include "ui/Dialogs.h"
-#include "ui/GuiPlatform.h"
-#include "ui/Windows.h"
+#include "ui/app/Windows.h"
 #include "ui/main.h"
+#include "ui/platform/DesktopOpen.h"
+#include "ui/platform/Dialogs.h"
+#include "ui/platform/GuiPlatform.h"
+#include "ui/platform/JapaneseTexts.h"
 
 #include <QApplication>
 #include <QPointer>

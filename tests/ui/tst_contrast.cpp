@@ -4,22 +4,22 @@
 // the pixels the window paints; only the records chart's lines are taken in the exact colour of
 // their pens (against the pixels around each point), since a line one pixel wide is all edge.
 // Disabled controls are left out: WCAG asks no contrast of an inactive control.
-#include "engine/ClassList.h"
+#include "engine/formats/ClassList.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/About.h"
-#include "ui/CheckF.h"
-#include "ui/ClassF.h"
-#include "ui/Contrast.h"
-#include "ui/DrillF.h"
-#include "ui/FactGrid.h"
-#include "ui/NamePicker.h"
 #include "ui/OpF.h"
-#include "ui/ProgressCell.h"
-#include "ui/RecordsF.h"
-#include "ui/RunChart.h"
-#include "ui/Windows.h"
+#include "ui/app/Windows.h"
+#include "ui/desk/CheckF.h"
+#include "ui/desk/ClassF.h"
+#include "ui/desk/DrillF.h"
+#include "ui/desk/RecordsF.h"
+#include "ui/figures/FactGrid.h"
+#include "ui/figures/RunChart.h"
 #include "ui/kekkaF.h"
 #include "ui/main.h"
+#include "ui/platform/Contrast.h"
+#include "ui/pupil/NamePicker.h"
+#include "ui/pupil/ProgressCell.h"
 
 #include <QAbstractItemView>
 #include <QChart>

@@ -2,8 +2,8 @@
 // (QT_SCALE_FACTOR): CTest runs this at 1, 1.5 and 2, offscreen.
 #include "tests/ui/WindowsFixture.h"
 #include "ui/About.h"
-#include "ui/GuiPlatform.h"
 #include "ui/main.h"
+#include "ui/platform/GuiPlatform.h"
 
 #include <QApplication>
 #include <QLabel>

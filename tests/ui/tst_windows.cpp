@@ -1,18 +1,18 @@
 // The real windows, offscreen, driven through their fixed names.
-#include "engine/QuizState.h"
+#include "engine/quiz/QuizState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/About.h"
-#include "ui/DesktopOpen.h"
-#include "ui/Dialogs.h"
-#include "ui/GuiPlatform.h"
 #include "ui/OpF.h"
-#include "ui/ProgressCell.h"
-#include "ui/SizePresets.h"
-#include "ui/UserFolders.h"
 #include "ui/kekkaF.h"
 #include "ui/main.h"
+#include "ui/platform/DesktopOpen.h"
+#include "ui/platform/Dialogs.h"
+#include "ui/platform/GuiPlatform.h"
+#include "ui/platform/UserFolders.h"
+#include "ui/pupil/ProgressCell.h"
+#include "ui/pupil/SizePresets.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A class: a folder, which may be on the school's network share or a synced folder, holding the
+// class list and a folder of results files per pupil, named after the pupil. Every machine that
+// points at the folder sees the same class; the share is the only thing they have in common.
+
+// The class list's file name in the class folder: one name a line, code page 932, CR LF.
+inline constexpr const char* kClassListName = "名簿.txt";
+
+// Why a name cannot be a pupil's, in plain Japanese naming it, or nothing when it can: it becomes a
+// folder name on every share a school may use. Refused: an empty name, a control character, any of
+// \ / : * ? " < > | (which Windows servers refuse), "." or "..", a trailing dot or blank, a
+// character code page 932 cannot hold, a name longer than a folder name may be, and a duplicate of
+// one of `others` (compared as a Windows share compares names: ASCII letters without regard to case).
+std::optional<std::string> PupilNameProblem(const std::string& name, const std::vector<std::string>& others);
+
+// The class list as read from a class folder.
+struct ClassList {
+    std::vector<std::string> names; // in the list's order, UTF-8
+    // Why the list could not be read ("" when it was, or when there is none: a new class). Lines
+    // that are not a pupil's name are left out and counted in `skipped`.
+    std::string error;
+    int skipped = 0;
+};
+
+// <classFolder>/名簿.txt.
+std::string ClassListPath(const std::string& classFolder);
+
+// Reads <classFolder>/名簿.txt: a name a line, blank lines and blanks around a name ignored.
+ClassList ReadClassList(const std::string& classFolder);
+
+// Writes the class list, replacing the file whole and atomically (a temporary file in the class
+// folder, then a rename, a named temporary where the share has no O_TMPFILE or hard links). Raises
+// IoError when it cannot be written, and std::invalid_argument with PupilNameProblem's text when a
+// name cannot be a pupil's; nothing is written then.
+void WriteClassList(const std::string& classFolder, const std::vector<std::string>& names);
+
+// The folder of a pupil's results files: <classFolder>/<name>/.
+std::string PupilFolder(const std::string& classFolder, const std::string& name);
+
+// Gives a pupil's folder of results their new name when the class list renames them, so that their
+// results stay theirs; nothing when they have no folder yet. Raises std::runtime_error, naming both,
+// when it cannot: a folder of the new name is there already (two pupils' results are never mixed),
+// or the share refuses.
+void RenamePupilFolder(const std::string& classFolder, const std::string& from, const std::string& to);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/records/Records.h"
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The runs of every pupil of a class folder. What they come to over a period is in ClassSheet.h.
+
+// The runs of one pupil: the folder of the class list's name, or a folder of results that has no
+// name in the list (a pupil taken off it, a name written another way), never left out.
+struct PupilRecords {
+    std::string name; // the name in the list, or the folder's name
+    bool listed = true;
+    std::vector<RunPtr> runs; // newest first
+};
+
+struct ClassRecords {
+    // The pupils of the class list in its order (with or without runs), then the folders that hold
+    // results files without a name in the list, by their names.
+    std::vector<PupilRecords> pupils;
+    // Why the class list could not be read, or "".
+    std::string listError;
+};
+
+// Reads the class list and the results files of every pupil's folder, with progress over all the
+// files together; nothing when cancelled. A name in the list finds its folder as a Windows share
+// does where no folder has its very name (ASCII letters without regard to case).
+std::optional<ClassRecords> ReadClassRecords(
+    const std::string& classFolder, const RecordsProgress& progress = {}, RecordsCache* cache = nullptr);

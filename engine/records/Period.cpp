@@ -1,0 +1,60 @@
+#include "engine/records/Period.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+std::chrono::sys_days DaysOf(const Day& d)
+{
+    using namespace std::chrono;
+    return sys_days { year { d.year } / month { static_cast<unsigned>(d.month) }
+        / day { static_cast<unsigned>(d.day) } };
+}
+
+Day DayAt(std::chrono::sys_days days)
+{
+    const std::chrono::year_month_day ymd { days };
+    return { static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+        static_cast<int>(static_cast<unsigned>(ymd.day())) };
+}
+
+} // namespace
+
+Day DayOf(const LocalDateTime& when) { return { when.year, when.month, when.day }; }
+
+bool Period::Holds(const LocalDateTime& when) const
+{
+    const Day day = DayOf(when);
+    return (!first || day >= *first) && (!last || day <= *last);
+}
+
+Period PeriodOf(PeriodKind kind, const LocalDateTime& now, Day from, Day to)
+{
+    const Day today = DayOf(now);
+    switch (kind) {
+    case PeriodKind::ThisWeek: {
+        const std::chrono::sys_days days = DaysOf(today);
+        // Days since Monday: c_encoding counts from Sunday.
+        const std::chrono::days sinceMonday { (std::chrono::weekday { days }.c_encoding() + 6) % 7 };
+        return { DayAt(days - sinceMonday), DayAt(days - sinceMonday + std::chrono::days { 6 }) };
+    }
+    case PeriodKind::ThisMonth:
+        return { Day { today.year, today.month, 1 }, Day { today.year, today.month, 31 } };
+    case PeriodKind::All:
+        return {};
+    case PeriodKind::Range:
+        return { std::min(from, to), std::max(from, to) };
+    }
+    return {};
+}
+
+std::vector<RunPtr> RunsInPeriod(const std::vector<RunPtr>& newestFirst, const Period& period)
+{
+    std::vector<RunPtr> runs;
+    for (const RunPtr& run : newestFirst) {
+        if (period.Holds(run->when))
+            runs.push_back(run);
+    }
+    return runs;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/base/Platform.h"
+#include "engine/records/Records.h"
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The days a teacher looks at: this week, this month, every run, or days chosen.
+
+// A day of the calendar.
+struct Day {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    auto operator<=>(const Day&) const = default;
+};
+Day DayOf(const LocalDateTime& when);
+
+// The days the figures are taken over, both ends included: from midnight at the start of the first
+// to midnight at the end of the last. No end: no bound on that side.
+struct Period {
+    std::optional<Day> first;
+    std::optional<Day> last;
+    bool Holds(const LocalDateTime& when) const;
+    bool operator==(const Period&) const = default;
+};
+
+enum class PeriodKind : std::uint8_t { ThisWeek, ThisMonth, All, Range };
+// The period of a kind on the day of `now`: this week from Monday to Sunday (a school week and its
+// weekend), this calendar month, every run, or the days from `from` to `to` (in either order).
+Period PeriodOf(PeriodKind kind, const LocalDateTime& now, Day from = {}, Day to = {});
+
+// The runs of newestFirst in the period, newest first.
+std::vector<RunPtr> RunsInPeriod(const std::vector<RunPtr>& newestFirst, const Period& period);

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/base/Platform.h"
+#include "engine/formats/ResultsFile.h"
+
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The history of runs, read back from the results files: what the teacher's records window shows
+// and what "practise the misses" drills. The figures of runs are in Figures.h.
+
+// A results file cut short that was modified this many seconds before or after now is still being
+// written: by another machine on the share, or by a tool that syncs the folder. After it is cut
+// short for good. Either side of now, since a share's clock may run a little ahead of this machine's.
+inline constexpr int kBeingWrittenSeconds = 10;
+
+// The columns of a run's row in both notations: the records window's list, and the workbook's sheet
+// of runs after the pupil's name. The last holds why a file does not count (RunNote).
+inline constexpr NotationText kRunColumns[]
+    = { { "ひづけ", "日時" }, { "もんだい", "問題" }, { "1かいで せいかい", "1回で正解" }, { "せいかいりつ", "正答率" },
+          { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" }, { "めも", "備考" } };
+inline constexpr NotationText kPupilNameColumn { "なまえ", "名前" };
+
+// One results file.
+struct RunRecord {
+    std::string name; // the file name, such as kekka20240309140507_2.csv
+    LocalDateTime when; // from the name
+    std::int32_t suffix = 1; // 2 for _2 ...
+    // Empty when the file parses; else why not, in plain Japanese, and the run has no answers.
+    std::string error;
+    // The file is cut short and was modified moments ago (kBeingWrittenSeconds): a run still being
+    // written, not a broken file. `error` says where it is cut, so it counts in no figure; it is
+    // read again next time.
+    bool beingWritten = false;
+    std::vector<RecordedAnswer> answers;
+};
+
+// Why a run counts in no figure, with its file's name: "読めません：<why>（kekka….csv）" or
+// "書き込み中（kekka….csv）"; empty for a run that counts.
+std::string RunNote(const RunRecord& run);
+
+// The order in which runs were made: by the date and time of the name, then by _N.
+bool MadeBefore(const RunRecord& a, const RunRecord& b);
+std::vector<const RunRecord*> OldestFirst(std::vector<const RunRecord*> runs);
+
+// Runs once read are shared, never changed: between the window that shows them and the cache that
+// keeps them for the next read, across threads.
+using RunPtr = std::shared_ptr<const RunRecord>;
+
+// Called every few hundred files with the files read so far and their number; false cancels.
+using RecordsProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// The results files read before, kept for the next read of the same folders: a file found again
+// under its path with the same size and modification time is taken from here, not read again. A
+// file still being written is not kept. Use it from one thread at a time.
+class RecordsCache {
+public:
+    // What the last read did: the files it read, the files it took from here, and the folders it
+    // looked into file by file (the others were as the cache had them).
+    struct Counts {
+        std::size_t read = 0;
+        std::size_t kept = 0;
+        std::size_t listed = 0;
+    };
+    const Counts& LastRead() const { return m_counts; }
+    // The files kept now.
+    std::size_t Size() const;
+
+private:
+    friend struct FolderReader;
+    struct Stamp {
+        std::uint64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Kept {
+        Stamp stamp;
+        RunPtr run;
+    };
+    struct Folder {
+        // The folder's own modification time, when every file in it counted and it had not changed
+        // for a while: until a file comes or goes, its files are the ones kept.
+        std::optional<std::int64_t> settled;
+        std::vector<Kept> files; // newest first, as the runs are
+    };
+    std::map<std::string, Folder> m_folders;
+    Counts m_counts;
+};
+
+// Every results file of the folder, newest first (by the date and time of the name, then _N).
+// Nothing when cancelled. A folder that cannot be read has no results files. With a cache, the
+// files unchanged since it was filled are not read again, and the cache keeps this read's files.
+std::optional<std::vector<RunPtr>> ReadRecords(
+    const std::string& folder, const RecordsProgress& progress = {}, RecordsCache* cache = nullptr);
+// The same for several folders at once, with progress over all their files together: the runs of
+// each folder, in the folders' order. After a read that was not cancelled, the cache keeps these
+// folders only.
+std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(
+    const std::vector<std::string>& folders, const RecordsProgress& progress = {}, RecordsCache* cache = nullptr);

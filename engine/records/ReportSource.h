@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/records/ClassRecords.h"
+#include "engine/records/Period.h"
+#include "engine/records/Records.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a report handed on covers, a printed page per pupil or a workbook: the pupils chosen, each
+// with their runs in a period.
+
+struct ReportPupil {
+    std::string name; // the name in the class list, or the folder's name
+    std::vector<RunPtr> runs; // the runs in the period, newest first, those that cannot be counted included
+};
+
+struct ReportSource {
+    bool ofClass = false; // a class (a page of the class before the pupils' pages), or one pupil's folder
+    std::string title; // the class folder's name, or the results folder's
+    Period period;
+    std::vector<ReportPupil> pupils;
+};
+
+// The last name of a folder's path, whether or not it ends in '/'.
+std::string FolderName(const std::string& folder);
+
+// Whether the folder holds a class list (名簿.txt): a class folder, not a results folder.
+bool IsClassFolder(const std::string& folder);
+
+// Reads a class folder (every pupil of its list in its order, then the folders of results with no
+// name in it, as the records window shows them) or a results folder (one pupil, named after the
+// folder), keeping the runs in the period. Throws IoError when the folder cannot be listed; nothing
+// when cancelled.
+std::optional<ReportSource> ReadReportSource(
+    const std::string& folder, const Period& period, const RecordsProgress& progress = {});

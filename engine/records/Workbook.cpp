@@ -1,0 +1,280 @@
+#include "engine/records/Workbook.h"
+
+#include "engine/base/FileIo.h"
+#include "engine/records/Figures.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::string LibraryErrorText(lxw_error error)
+{
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return "メモリーが足りません";
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return "作業用のファイルを一時フォルダーに作れないか読めません（一時フォルダーがいっぱいかもしれません）";
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return "ブックのファイルをまとめられません（一時フォルダーがいっぱいかもしれません）";
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        return "表計算の1枚に入る行の数（1048576 行）を超えます。期間か人数をしぼってください";
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return "1つのセルに入らない長さの文字があります";
+    default:
+        return std::string("ブックを作れません（") + lxw_strerror(error) + "）";
+    }
+}
+
+void Check(lxw_error error)
+{
+    if (error != LXW_NO_ERROR)
+        throw WorkbookError(LibraryErrorText(error));
+}
+
+// A folder of its own under the system's temporary folder, removed with what is in it.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        // A TMPDIR that is no folder gives an error and an empty path, which would put the folder at the root.
+        std::error_code error;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+        if (error)
+            throw WorkbookError("一時フォルダー（TMPDIR）がありません（" + IoErrorText(error.value()) + "）");
+        std::string pattern = (temporary / "pikuno-xlsx-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw WorkbookError("作業用のフォルダーを一時フォルダーに作れません（" + IoErrorText(errno) + "）");
+        m_path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string& Path() { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+struct FreeWorkbook {
+    void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
+};
+
+// How wide a text shows, in the width of a digit: a kana or kanji takes two.
+double TextWidth(const std::string& text)
+{
+    double width = 0;
+    for (const unsigned char c : text) {
+        if (c < 0x80)
+            width += 1;
+        else if (c >= 0xC0)
+            width += 2; // the lead byte of a character beyond ASCII; its trail bytes take nothing
+    }
+    return width;
+}
+
+struct Column {
+    const NotationText* header;
+    double width; // at least, in digits; the header's own width counts too
+};
+
+class Sheet {
+public:
+    Sheet(lxw_workbook* book, const NotationText& name, bool kanji, const std::vector<Column>& columns,
+        lxw_format* headerFormat)
+        : m_sheet(workbook_add_worksheet(book, name.In(kanji)))
+    {
+        if (m_sheet == nullptr)
+            throw WorkbookError(LibraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED));
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const char* header = columns[c].header->In(kanji);
+            const double width = std::max(columns[c].width, TextWidth(header)) + 2;
+            Check(worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr));
+        }
+        worksheet_freeze_panes(m_sheet, 1, 0);
+        // Printed, every column on the page's width, the header on every page.
+        worksheet_set_landscape(m_sheet);
+        worksheet_fit_to_pages(m_sheet, 1, 0);
+        Check(worksheet_repeat_rows(m_sheet, 0, 0));
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            Check(worksheet_write_string(
+                m_sheet, 0, static_cast<lxw_col_t>(c), columns[c].header->In(kanji), headerFormat));
+    }
+
+    // The next row, from its first column. Past the last row a sheet has, the library refuses.
+    void NewRow()
+    {
+        ++m_row;
+        m_col = 0;
+    }
+    void Text(const std::string& text, lxw_format* format = nullptr)
+    {
+        Check(worksheet_write_string(m_sheet, m_row, m_col++, text.c_str(), format));
+    }
+    void Number(double value, lxw_format* format = nullptr)
+    {
+        Check(worksheet_write_number(m_sheet, m_row, m_col++, value, format));
+    }
+    void Date(const LocalDateTime& w, lxw_format* format)
+    {
+        lxw_datetime when { w.year, w.month, w.day, w.hour, w.minute, static_cast<double>(w.second) };
+        Check(worksheet_write_datetime(m_sheet, m_row, m_col++, &when, format));
+    }
+    void Blank() { ++m_col; }
+
+private:
+    lxw_worksheet* m_sheet;
+    lxw_row_t m_row = 0;
+    lxw_col_t m_col = 0;
+};
+
+lxw_format* NumberFormat(lxw_workbook* book, const char* pattern)
+{
+    lxw_format* format = workbook_add_format(book);
+    if (format == nullptr)
+        throw WorkbookError(LibraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    format_set_num_format(format, pattern);
+    return format;
+}
+
+// Copies the finished workbook over the path, whole or not at all.
+void PutInPlace(const std::string& made, const std::string& path)
+{
+    InputFile in(made, std::numeric_limits<std::uint64_t>::max());
+    if (in.GetState() != InputFile::State::Open)
+        throw WorkbookError("作ったブックを読めません（" + UnreadableText(in) + "）");
+    ReplaceFile(path, [&in](OutputFile& out) {
+        std::vector<char> buffer(1 << 16);
+        while (const std::size_t n = in.Read(buffer.data(), buffer.size()))
+            out.Write({ buffer.data(), n });
+    });
+}
+
+} // namespace
+
+std::optional<WorkbookCounts> WriteWorkbook(
+    const std::string& path, const ReportSource& source, bool kanji, const RecordsProgress& progress)
+{
+    ScratchFolder scratch;
+    const std::string made = scratch.Path() + "/book.xlsx";
+    // Row by row to the scratch folder, so that memory stays flat however long the records are.
+    lxw_workbook_options options { LXW_TRUE, scratch.Path().data(), LXW_FALSE };
+    std::unique_ptr<lxw_workbook, FreeWorkbook> book(workbook_new_opt(made.c_str(), &options));
+    if (book == nullptr)
+        throw WorkbookError(LibraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED));
+
+    lxw_format* header = workbook_add_format(book.get());
+    if (header == nullptr)
+        throw WorkbookError(LibraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    format_set_bold(header);
+    lxw_format* date = NumberFormat(book.get(), "yyyy/mm/dd hh:mm:ss");
+    lxw_format* percent = NumberFormat(book.get(), "0%");
+    lxw_format* seconds = NumberFormat(book.get(), "0.0");
+    // The problem and the mark in the middle of their cells, clear of the number to their left.
+    lxw_format* centred = workbook_add_format(book.get());
+    if (centred == nullptr)
+        throw WorkbookError(LibraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED));
+    format_set_align(centred, LXW_ALIGN_CENTER);
+
+    double nameWidth = 0;
+    std::size_t total = 0;
+    for (const ReportPupil& pupil : source.pupils) {
+        nameWidth = std::max(nameWidth, TextWidth(pupil.name));
+        total += pupil.runs.size();
+    }
+    constexpr double kDateWidth = 19; // 2024/03/09 14:05:07
+    constexpr double kNumberWidth = 6;
+    const NotationText* run = kRunColumns;
+    Sheet runs(book.get(), kRunsSheet, kanji,
+        { { &kPupilNameColumn, nameWidth }, { &run[0], kDateWidth }, { &run[1], kNumberWidth },
+            { &run[2], kNumberWidth }, { &run[3], kNumberWidth }, { &run[4], kNumberWidth }, { &run[5], kNumberWidth },
+            { &run[6], 40 } },
+        header);
+    const NotationText* result = kResultsColumns;
+    Sheet answers(book.get(), kAnswersSheet, kanji,
+        { { &kPupilNameColumn, nameWidth }, { &run[0], kDateWidth }, { &result[0], kNumberWidth },
+            { &result[1], kNumberWidth }, { &result[2], kNumberWidth }, { &result[3], 2 },
+            { &result[4], kNumberWidth } },
+        header);
+
+    WorkbookCounts counts;
+    for (const ReportPupil& pupil : source.pupils) {
+        if (!pupil.runs.empty())
+            ++counts.pupils;
+        // Oldest first, as a log reads.
+        for (auto it = pupil.runs.rbegin(); it != pupil.runs.rend(); ++it) {
+            if (progress && !progress(counts.runs, total))
+                return std::nullopt;
+            const RunRecord& r = **it;
+            ++counts.runs;
+            runs.NewRow();
+            runs.Text(pupil.name);
+            runs.Date(r.when, date);
+            if (!r.error.empty()) {
+                ++counts.uncounted;
+                for (int c = 0; c < 5; ++c)
+                    runs.Blank();
+                runs.Text(RunNote(r));
+                continue;
+            }
+            const RunSummary s = Summarise({ &r });
+            runs.Number(s.answered);
+            runs.Number(s.firstTry);
+            if (s.answered > 0) {
+                runs.Number(s.Percent() / 100.0, percent);
+                runs.Number(static_cast<double>(s.medianTenthsX2) / 20.0, seconds);
+            } else {
+                runs.Blank();
+                runs.Blank();
+            }
+            runs.Number(static_cast<double>(s.totalTenths) / 10.0, seconds);
+
+            for (std::size_t i = 0; i < r.answers.size(); ++i) {
+                const RecordedAnswer& a = r.answers[i];
+                ++counts.answers;
+                answers.NewRow();
+                answers.Text(pupil.name);
+                answers.Date(r.when, date);
+                answers.Number(static_cast<double>(i + 1));
+                answers.Text(FactText(a.fact), centred); // text, never a formula, a date or a number
+                answers.Number(FactAnswer(a.fact));
+                answers.Text(std::string(a.firstTry ? kFirstTryMark : kMissedMark), centred);
+                answers.Number(a.tenths / 10.0, seconds);
+            }
+        }
+    }
+    if (progress && !progress(total, total))
+        return std::nullopt;
+
+    const lxw_error closed = workbook_close(book.release()); // frees the workbook, whatever it says
+    Check(closed);
+    PutInPlace(made, path);
+    return counts;
+}
+
+std::string WorkbookCountsText(const WorkbookCounts& counts)
+{
+    std::string text = std::to_string(counts.pupils) + " 人、記録 " + std::to_string(counts.runs) + " 回";
+    if (counts.uncounted > 0)
+        text += "（数えられない記録 " + std::to_string(counts.uncounted) + " 回を含む）";
+    return text + "、問題 " + std::to_string(counts.answers) + " 問";
+}

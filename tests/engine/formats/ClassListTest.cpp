@@ -1,0 +1,143 @@
+// The class list: the names a pupil's folder can take on any share, the list read and written
+// as code page 932 with CR LF, and where a run's results file goes.
+#include "engine/formats/ClassList.h"
+
+#include "engine/base/Cp932.h"
+#include "engine/base/FileIo.h"
+#include "engine/quiz/QuizState.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    const char* problem; // nullptr: the name is a pupil's
+};
+
+const std::vector<std::string> kOthers = { "たろう", "Hanako" };
+
+constexpr NameCase kNames[] = {
+    { "じろう", nullptr },
+    { "さくら 2", nullptr }, // a blank inside is a name's own
+    { "ｹﾝ", nullptr },
+    { "Ａｙａ．", nullptr }, // full-width letters and dot are not the share's
+    { "", "名前が空です" },
+    { "たろう", "「たろう」はもう名簿にあります" },
+    { "HANAKO", "「HANAKO」はもう名簿にあります" }, // a Windows share does not tell case apart
+    { "a/b", "「a/b」には \\ / : * ? \" < > | は使えません" },
+    { "a\\b", "「a\\b」には \\ / : * ? \" < > | は使えません" },
+    { "what?", "「what?」には \\ / : * ? \" < > | は使えません" },
+    { "a|b", "「a|b」には \\ / : * ? \" < > | は使えません" },
+    { "a\tb", "「a\tb」には見えない制御文字があります" },
+    { "a\xC2\x85", "「a\xC2\x85」には見えない制御文字があります" },
+    { ".", "「.」は名前に使えません" },
+    { "..", "「..」は名前に使えません" },
+    { "けん.", "「けん.」の最後に点や空白は使えません" },
+    { "けん ", "「けん 」の最後に点や空白は使えません" },
+    { "けん　", "「けん　」の最後に点や空白は使えません" },
+    { " けん", "「 けん」の最初に空白は使えません" },
+    { "con", "「con」は Windows のフォルダー名に使えません" },
+    { "LPT1.txt", "「LPT1.txt」は Windows のフォルダー名に使えません" },
+    { "COM10", nullptr },
+    { "😀", "「😀」には名簿に書けない文字があります" },
+    { "¥", "「¥」には名簿に書けない文字があります" },
+};
+
+TEST(ClassListTest, NamesThatEveryShareTakes)
+{
+    for (const NameCase& c : kNames) {
+        const auto problem = PupilNameProblem(c.name, kOthers);
+        if (c.problem == nullptr)
+            EXPECT_EQ(problem, std::nullopt) << c.name;
+        else
+            EXPECT_EQ(problem.value_or("(taken)"), c.problem) << c.name;
+    }
+    const std::string longest(255, 'a');
+    EXPECT_EQ(PupilNameProblem(longest, {}), std::nullopt);
+    EXPECT_EQ(PupilNameProblem(longest + "a", {}).value_or(""), "「" + longest + "a」は長すぎます（255 バイトまで）");
+}
+
+TEST(ClassListTest, ListIsReadAsWrittenAndLeavesOutWhatIsNoName)
+{
+    TempDir dir;
+    EXPECT_TRUE(ReadClassList(dir.Path()).names.empty()); // no list yet: a new class
+    EXPECT_EQ(ReadClassList(dir.Path()).error, "");
+
+    WriteClassList(dir.Path(), { "たろう", "はなこ", "Ken" });
+    EXPECT_EQ(ReadBytes(dir.File("名簿.txt")), *Utf8ToCp932("たろう\r\nはなこ\r\nKen\r\n"));
+    EXPECT_EQ(ReadClassList(dir.Path()).names, (std::vector<std::string> { "たろう", "はなこ", "Ken" }));
+
+    // Written by hand: LF or CR LF, blank lines, blanks around names, a name twice, a bad name.
+    WriteBytes(dir.File("名簿.txt"), *Utf8ToCp932("  たろう \n\r\n\tはなこ　\r\nTAROU\r\nたろう\r\na/b\r\nけん"));
+    const ClassList list = ReadClassList(dir.Path());
+    EXPECT_EQ(list.names, (std::vector<std::string> { "たろう", "はなこ", "TAROU", "けん" }));
+    EXPECT_EQ(list.skipped, 2);
+
+    std::filesystem::remove(dir.File("名簿.txt"));
+    std::filesystem::create_directory(dir.File("名簿.txt"));
+    EXPECT_EQ(ReadClassList(dir.Path()).error, "ファイルではなくフォルダーです");
+}
+
+TEST(ClassListTest, ListWithANameThatIsNoneIsNotWritten)
+{
+    TempDir dir;
+    WriteClassList(dir.Path(), { "たろう" });
+    const std::string before = ReadBytes(dir.File("名簿.txt"));
+    for (const std::vector<std::string>& names :
+        { std::vector<std::string> { "はなこ", "ハナコ", "はなこ" }, std::vector<std::string> { "a:b" } }) {
+        EXPECT_THROW(WriteClassList(dir.Path(), names), std::invalid_argument);
+        EXPECT_EQ(ReadBytes(dir.File("名簿.txt")), before);
+    }
+    EXPECT_THROW(WriteClassList(dir.File("missing"), { "たろう" }), IoError);
+}
+
+TEST(ClassListTest, RenamedPupilTakesTheirResultsAlong)
+{
+    TempDir dir;
+    const std::string classFolder = dir.File("1-2/");
+    std::filesystem::create_directory(classFolder);
+    const auto folders = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(classFolder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    RenamePupilFolder(classFolder, "たろう", "太郎"); // no runs yet: nothing to take
+    EXPECT_TRUE(folders().empty());
+
+    std::filesystem::create_directory(classFolder + "たろう");
+    WriteBytes(classFolder + "たろう/kekka20240309140507.csv", "run");
+    RenamePupilFolder(classFolder, "たろう", "太郎");
+    EXPECT_EQ(folders(), (std::vector<std::string> { "太郎" }));
+    EXPECT_EQ(ReadBytes(classFolder + "太郎/kekka20240309140507.csv"), "run");
+
+    RenamePupilFolder(classFolder, "太郎", "太郎"); // the same name: its own folder, left as it is
+    std::filesystem::create_directory(classFolder + "ken");
+    RenamePupilFolder(classFolder, "ken", "Ken"); // a case only: a share that tells none finds itself
+    EXPECT_EQ(folders(), (std::vector<std::string> { "Ken", "太郎" }));
+
+    // Two pupils' results are never mixed: a folder of the new name stays, and so does the old.
+    try {
+        RenamePupilFolder(classFolder, "Ken", "太郎");
+        ADD_FAILURE() << "renamed over another pupil's folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(
+            e.what(), "「Ken」の結果のフォルダーを「太郎」に変えられません（同じ名前のフォルダーがもうあります）");
+    }
+    EXPECT_EQ(folders(), (std::vector<std::string> { "Ken", "太郎" }));
+    EXPECT_EQ(ReadBytes(classFolder + "太郎/kekka20240309140507.csv"), "run");
+
+    // A class folder that is a file: the share says no.
+    WriteBytes(dir.File("plain"), "");
+    EXPECT_THROW(RenamePupilFolder(dir.File("plain/"), "a", "b"), std::runtime_error);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+#include "engine/quiz/Results.h"
+#include "engine/base/FileIo.h"
+#include "engine/quiz/QuizState.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/RecordingViews.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class ResultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetQuizState();
+        platform.programFolder = dir.Path();
+        user.output = true;
+    }
+    void Answered(int slot, int left, const char* op, int right, int ms, bool firstTry)
+    {
+        Problem& p = user.problems[slot];
+        p.left = left;
+        p.op = op;
+        p.right = right;
+        p.seconds = static_cast<float>(ms / 1000.0);
+        p.firstTry = firstTry;
+    }
+    std::string ResultsFile(const std::string& suffix = "") const
+    {
+        return dir.File("kekka20240309140507" + suffix + ".csv");
+    }
+
+    TempDir dir;
+    TestPlatform platform;
+    ScopedPlatform scoped { platform };
+    RecordingResultsView view;
+};
+
+const std::string kHeaderBytes
+    = "\x89\xF1\x90\x94,\x96\xE2\x91\xE8,\x93\x9A\x82\xA6,\x8C\x8B\x89\xCA,\x8E\x9E\x8A\xD4\r\n";
+
+TEST_F(ResultsTest, RowsAndFileBytes)
+{
+    Answered(1, 3, "+", 4, 2500, true);
+    Answered(2, 12, "-", 5, 350, false);
+    Answered(3, 0, "+", 0, 2050, true);
+    Answered(4, 1, "+", 1, 999, true); // on screen when Stop was pressed: not listed
+    user.current = 4;
+    platform.separator = ",";
+
+    BuildResults(view);
+
+    EXPECT_EQ(view.rows, (Rows { "1|3+4|7|○|2,5", "2|12-5|7|×|0,3", "3|0+0|0|○|2,0" }));
+    EXPECT_EQ(ReadBytes(ResultsFile()),
+        kHeaderBytes + "1,3+4,7,\x81\x9B,2.5\r\n2,12-5,7,\x81\x7E,0.3\r\n3,0+0,0,\x81\x9B,2.0\r\n");
+}
+
+TEST_F(ResultsTest, NoRowsGivesTheHeaderAlone)
+{
+    view.rows = { "old" };
+    user.current = 1;
+    BuildResults(view);
+    EXPECT_TRUE(view.rows.empty());
+    EXPECT_EQ(ReadBytes(ResultsFile()), kHeaderBytes);
+    EXPECT_EQ(ReadBytes(ResultsFile()).size(), 26u) << "the header alone is 26 bytes";
+}
+
+TEST_F(ResultsTest, FiveHundredRows)
+{
+    for (int n = 1; n <= 500; ++n)
+        Answered(n, n % 11, "+", 0, n, true);
+    user.current = 501;
+    BuildResults(view);
+    ASSERT_EQ(view.rows.size(), 500u);
+    EXPECT_EQ(view.rows.back(), "500|5+0|5|○|0.5");
+}
+
+TEST_F(ResultsTest, OutputOffWritesNothing)
+{
+    user.output = false;
+    Answered(1, 1, "+", 1, 1000, true);
+    user.current = 2;
+    BuildResults(view);
+    EXPECT_EQ(view.rows, (Rows { "1|1+1|2|○|1.0" }));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
+TEST_F(ResultsTest, StampHasTwoDigitFields)
+{
+    EXPECT_EQ(ResultsStamp({ 2025, 1, 1, 9, 5, 7 }), "20250101090507");
+    EXPECT_EQ(ResultsStamp({ 2024, 12, 31, 23, 59, 59 }), "20241231235959");
+}
+
+TEST_F(ResultsTest, NeverReplacesAnExistingFile)
+{
+    user.current = 1;
+    WriteBytes(ResultsFile(), "keep");
+    std::filesystem::create_directory(ResultsFile("_2"));
+    BuildResults(view);
+    BuildResults(view);
+    EXPECT_EQ(ReadBytes(ResultsFile()), "keep");
+    EXPECT_EQ(ReadBytes(ResultsFile("_3")), kHeaderBytes);
+    EXPECT_EQ(ReadBytes(ResultsFile("_4")), kHeaderBytes);
+}
+
+TEST_F(ResultsTest, InstalledLayoutWritesToTheResultsFolder)
+{
+    platform.folders.results = dir.File("Documents/数遊帳/");
+    std::filesystem::create_directories(platform.folders.results);
+    Answered(1, 3, "+", 4, 2500, true);
+    user.current = 2;
+
+    BuildResults(view);
+
+    EXPECT_EQ(
+        ReadBytes(platform.folders.results + "kekka20240309140507.csv").substr(0, kHeaderBytes.size()), kHeaderBytes);
+    EXPECT_FALSE(std::filesystem::exists(ResultsFile())) << "nothing beside the program";
+}
+
+TEST_F(ResultsTest, FailedCreateStillListsTheRun)
+{
+    struct CreateCase {
+        const char* name;
+        std::string folder;
+        const char* text;
+    };
+    WriteBytes(dir.File("plain"), "");
+    const CreateCase cases[] = {
+        { "missing folder", dir.File("missing/"), "Invalid filename" },
+        { "path through a file", dir.File("plain/"), "Invalid filename" },
+        { "read-only file system", "/proc/", "" }, // the text depends on the kernel: checked below
+    };
+    Answered(1, 1, "+", 1, 1000, true);
+    user.current = 2;
+    for (const CreateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.programFolder = c.folder;
+        view.rows = { "previous" };
+        try {
+            BuildResults(view);
+            FAIL() << "no error";
+        } catch (const IoError& e) {
+            if (*c.text != '\0')
+                EXPECT_STREQ(e.what(), c.text);
+            else // /proc takes no new file: EACCES or ENOENT, by kernel
+                EXPECT_TRUE(e.Errno() == EACCES || e.Errno() == ENOENT) << e.what();
+        }
+        EXPECT_EQ(view.rows, (Rows { "1|1+1|2|○|1.0" })) << "this run's rows, never the previous report's";
+    }
+}
+
+TEST(RunResultsFolderTest, ThePupilsFolderMadeWhenNeeded)
+{
+    TempDir dir;
+    TestPlatform platform;
+    platform.programFolder = dir.Path();
+    ScopedPlatform scoped(platform);
+    EXPECT_EQ(RunResultsFolder("", ""), dir.Path()); // no class
+    EXPECT_EQ(RunResultsFolder("", "たろう"), dir.Path()); // no class, a name all the same
+    const std::string classFolder = dir.File("1-2");
+    EXPECT_EQ(WhereRunResultsGo(classFolder, "たろう"), dir.File("1-2/たろう/"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("1-2"))) << "naming the folder makes nothing";
+    // The share is not there (not mounted): the run's file cannot be written, and says so.
+    EXPECT_THROW(RunResultsFolder(classFolder, "たろう"), IoError);
+    std::filesystem::create_directory(dir.File("1-2"));
+    EXPECT_EQ(RunResultsFolder(classFolder, "たろう"), dir.File("1-2/たろう/"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("1-2/たろう")));
+    EXPECT_EQ(RunResultsFolder(classFolder, "たろう"), dir.File("1-2/たろう/")); // there already
+    EXPECT_EQ(RunResultsFolder(classFolder, ""), dir.Path()); // no pupil chosen
+    EXPECT_EQ(WhereRunResultsGo(classFolder, ""), dir.Path());
+    WriteBytes(dir.File("1-2/はなこ"), "a file in the way");
+    EXPECT_THROW(RunResultsFolder(classFolder, "はなこ"), IoError);
+}
+
+TEST(OutputFileTest, FullDiskShowsAtWriteOrClose)
+{
+    {
+        OutputFile file(::open("/dev/full", O_WRONLY | O_CLOEXEC), 8);
+        file.Write("1234");
+        EXPECT_THROW(
+            {
+                try {
+                    file.Write("56789");
+                } catch (const IoError& e) {
+                    EXPECT_STREQ(e.what(), "I/O error 28");
+                    throw;
+                }
+            },
+            IoError);
+    }
+    OutputFile file(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    file.Write("short");
+    EXPECT_THROW(file.Close(), IoError);
+}
+
+// A disk that fills up while the file is written: at its first byte, inside the header, or part-way
+// through the rows. The run is listed whole all the same, and no file stays behind, not even an
+// empty one.
+TEST_F(ResultsTest, FailedWriteLeavesNoFileAndListsTheWholeRun)
+{
+    for (int n = 1; n <= 500; ++n)
+        Answered(n, 1, "+", 1, 1000, true);
+    user.current = 501;
+    for (const rlim_t room : { rlim_t { 0 }, rlim_t { 10 }, rlim_t { 1000 } }) {
+        SCOPED_TRACE(room);
+        view.rows = { "previous" };
+        std::string error;
+        try {
+            const FileSizeLimit limit(room); // the rows of 500 problems need about 8000 bytes
+            BuildResults(view);
+        } catch (const IoError& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, "I/O error 27");
+        ASSERT_EQ(view.rows.size(), 500u) << "every row of this run, never the previous report's";
+        EXPECT_EQ(view.rows.back(), "500|1+1|2|○|1.0");
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "a file was left behind";
+    }
+    // The next run finds its name free.
+    BuildResults(view);
+    EXPECT_EQ(ReadBytes(ResultsFile()).substr(0, kHeaderBytes.size()), kHeaderBytes);
+}
+
+} // namespace

@@ -1,0 +1,668 @@
+// The records read back from the results files, their figures, and the drills made from them.
+#include "engine/records/Records.h"
+#include "engine/base/Cp932.h"
+#include "engine/base/FileIo.h"
+#include "engine/base/Platform.h"
+#include "engine/formats/DrillFile.h"
+#include "engine/formats/ProblemFile.h"
+#include "engine/quiz/LoadProblems.h"
+#include "engine/quiz/QuizState.h"
+#include "engine/quiz/Results.h"
+#include "engine/records/Figures.h"
+#include "tests/engine/records/ResultsFixture.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace {
+
+// The answers as "3+4 ○ 2.5".
+std::string Describe(const std::vector<RecordedAnswer>& answers)
+{
+    std::string text;
+    for (const RecordedAnswer& a : answers) {
+        text += (text.empty() ? "" : ", ") + std::to_string(a.fact.left) + a.fact.op + std::to_string(a.fact.right)
+            + (a.firstTry ? " ○ " : " × ") + std::to_string(a.tenths / 10) + "." + std::to_string(a.tenths % 10);
+    }
+    return text;
+}
+
+struct ParseCase {
+    const char* name;
+    std::string bytes;
+    const char* answers; // as Describe gives them
+    const char* error; // "" when the file parses
+};
+
+const ParseCase kParses[] = {
+    { "good", ResultsBytes({ kHeader, "1,3+4,7,○,2.5", "2,12-5,7,×,4.0", "3,0+0,0,○,0.0" }),
+        "3+4 ○ 2.5, 12-5 × 4.0, 0+0 ○ 0.0", "" },
+    { "long times", ResultsBytes({ kHeader, "1,10-3,7,○,12345.7" }), "10-3 ○ 12345.7", "" },
+    { "header only: a run stopped before any answer", ResultsBytes({ kHeader }), "", "" },
+    { "LF line ends of an editor", Utf8ToCp932(kHeader + "\n1,3+4,7,○,2.5\n").value(), "3+4 ○ 2.5", "" },
+    { "empty", "", "", "空のファイルです" },
+    { "cut inside a row", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }) + Utf8ToCp932("2,5-5,0,").value(), "",
+        "3 行目の途中で切れています" },
+    { "cut inside the header", Utf8ToCp932("回数,問題").value(), "", "1 行目の途中で切れています" },
+    { "cut before the last line end", ResultsBytes({ kHeader }) + "1,3+4,7,\x81\x9B,2.5\r", "",
+        "2 行目の途中で切れています" },
+    { "a UTF-8 header: a foreign file", kHeader + "\r\n1,3+4,7,○,2.5\r\n", "",
+        "結果ファイルの見出し（回数,問題,答え,結果,時間）がありません" },
+    { "another program's CSV", "name,score\r\nA,10\r\n", "",
+        "結果ファイルの見出し（回数,問題,答え,結果,時間）がありません" },
+    { "rows out of order", ResultsBytes({ kHeader, "1,3+4,7,○,2.5", "3,1+1,2,○,1.0" }), "",
+        "3 行目が結果の形ではありません" },
+    { "answer that does not fit the problem", ResultsBytes({ kHeader, "1,3+4,8,○,2.5" }), "",
+        "2 行目が結果の形ではありません" },
+    { "mark that is neither ○ nor ×", ResultsBytes({ kHeader, "1,3+4,7,x,2.5" }), "",
+        "2 行目が結果の形ではありません" },
+    { "time without its tenths", ResultsBytes({ kHeader, "1,3+4,7,○,2" }), "", "2 行目が結果の形ではありません" },
+    { "a sixth field", ResultsBytes({ kHeader, "1,3+4,7,○,2.5,x" }), "", "2 行目が結果の形ではありません" },
+    { "a blank line", ResultsBytes({ kHeader, "1,3+4,7,○,2.5", "" }), "", "3 行目が結果の形ではありません" },
+    { "a number too long to be one", ResultsBytes({ kHeader, "1,3+4,7,○,12345678901.0" }), "",
+        "2 行目が結果の形ではありません" },
+};
+
+TEST(RecordsParseTest, GoodTruncatedForeignAndEmptyFiles)
+{
+    for (const ParseCase& c : kParses) {
+        SCOPED_TRACE(c.name);
+        std::vector<RecordedAnswer> answers { { { '+', 9, 9 }, true, 1 } };
+        const auto error = ParseResults(c.bytes, answers);
+        EXPECT_EQ(error.value_or(""), c.error);
+        EXPECT_EQ(Describe(answers), c.answers) << "nothing is kept of a file that does not parse";
+    }
+}
+
+TEST(RecordsParseTest, ResultsFileNames)
+{
+    const auto when = [](std::string_view name) {
+        const auto parsed = ParseResultsName(name);
+        if (!parsed)
+            return std::string("-");
+        const LocalDateTime& w = parsed->first;
+        return ResultsStamp(w) + "#" + std::to_string(parsed->second);
+    };
+    EXPECT_EQ(when("kekka20240309140507.csv"), "20240309140507#1");
+    EXPECT_EQ(when("kekka20250101090507_2.csv"), "20250101090507#2");
+    EXPECT_EQ(when("kekka20250101090507_13.csv"), "20250101090507#13");
+    for (const char* other : { "kekka2024030914050.csv", "kekka202403091405077.csv", "kekka20240309140507_1.csv",
+             "kekka20240309140507_02.csv", "kekka20240309140507_.csv", "kekka20240309140507.CSV",
+             "kekka20241309140507.csv", "kekka20240309250507.csv", "xkekka20240309140507.csv",
+             "kekka20240309140507.csv.bak", "まちがい20240309.csv" })
+        EXPECT_EQ(when(other), "-") << other;
+}
+
+class RecordsFolderTest : public ::testing::Test {
+protected:
+    void Write(const std::string& name, const std::string& bytes) { WriteBytes(dir.File(name), bytes); }
+    std::vector<RunRecord> Read()
+    {
+        std::vector<RunRecord> copies;
+        if (const auto runs = ReadRecords(dir.Path())) {
+            for (const RunPtr& run : *runs)
+                copies.push_back(*run);
+        }
+        return copies;
+    }
+    TempDir dir;
+};
+
+TEST_F(RecordsFolderTest, ReadsEveryResultsFileNewestFirstAndListsTheUnreadable)
+{
+    Write("kekka20240309140507.csv", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }));
+    Write("kekka20240309140507_2.csv", ResultsBytes({ kHeader, "1,5-5,0,×,1.0" }));
+    Write("kekka20240310080000.csv", "");
+    Write("kekka20231231235959.csv", ResultsBytes({ kHeader, "1,1+1,2,○,0.5", "2,2+2,4,○,0.7" }));
+    Write("kekka20240309140507_10.csv", "name,score\r\n");
+    Write("足し算.csv", "1,+,1\r\n");
+    Write("kekka.csv", ResultsBytes({ kHeader }));
+    std::filesystem::create_directory(dir.File("kekka20240401000000.csv"));
+    Write("kekka20240402000000.csv", "");
+    std::filesystem::resize_file(dir.File("kekka20240402000000.csv"), 2u << 20); // sparse, far over any run
+    std::filesystem::create_symlink(dir.File("gone"), dir.File("kekka20240403000000.csv"));
+
+    const std::vector<RunRecord> runs = Read();
+    std::vector<std::string> seen;
+    for (const RunRecord& run : runs)
+        seen.push_back(run.name + " " + (run.error.empty() ? Describe(run.answers) : run.error));
+    EXPECT_EQ(seen,
+        (std::vector<std::string> {
+            "kekka20240403000000.csv ファイルが見つかりません",
+            "kekka20240402000000.csv ファイルが大きすぎます",
+            "kekka20240401000000.csv ファイルではなくフォルダーです",
+            "kekka20240310080000.csv 空のファイルです",
+            "kekka20240309140507_10.csv 結果ファイルの見出し（回数,問題,答え,結果,時間）がありません",
+            "kekka20240309140507_2.csv 5-5 × 1.0",
+            "kekka20240309140507.csv 3+4 ○ 2.5",
+            "kekka20231231235959.csv 1+1 ○ 0.5, 2+2 ○ 0.7",
+        }));
+    EXPECT_EQ(runs[5].when.hour, 14);
+    EXPECT_EQ(runs[5].suffix, 2);
+    EXPECT_TRUE(ReadRecords(dir.File("missing/")).value().empty());
+}
+
+TEST_F(RecordsFolderTest, ReadsBackWhatTheReportWrites)
+{
+    TestPlatform platform;
+    platform.programFolder = dir.Path();
+    ScopedPlatform scoped(platform);
+    ResetQuizState();
+    user.output = true;
+    user.current = 4;
+    user.problems[1] = { 3, 4, "+", 2.5f, true };
+    user.problems[2] = { 12, 5, "-", 0.35f, false };
+    user.problems[3] = { 0, 0, "+", 75.0f, true };
+    struct NoList : ResultsView {
+        void ClearRows() override { }
+        void AddRow(
+            const std::string&, const std::string&, const std::string&, const std::string&, const std::string&) override
+        {
+        }
+    } view;
+    BuildResults(view);
+    BuildResults(view);
+    EXPECT_EQ(System().ResultsFolder(), dir.Path());
+
+    const std::vector<RunRecord> runs = Read();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].name, "kekka20240309140507_2.csv");
+    EXPECT_EQ(runs[0].error, "");
+    EXPECT_EQ(Describe(runs[0].answers), "3+4 ○ 2.5, 12-5 × 0.3, 0+0 ○ 75.0");
+}
+
+TEST_F(RecordsFolderTest, ProgressAndCancel)
+{
+    for (int i = 0; i < 600; ++i)
+        Write("kekka" + std::to_string(2000 + i) + "0309140507.csv", ResultsBytes({ kHeader }));
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    const auto runs = ReadRecords(dir.Path(), [&calls](std::size_t done, std::size_t total) {
+        calls.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_TRUE(runs.has_value());
+    EXPECT_EQ(runs->size(), 600u);
+    EXPECT_EQ(calls.front(), std::make_pair(std::size_t { 0 }, std::size_t { 600 }));
+    EXPECT_EQ(calls.back(), std::make_pair(std::size_t { 600 }, std::size_t { 600 }));
+    EXPECT_LE(calls.size(), 5u) << "every few hundred files, not every file";
+    EXPECT_FALSE(ReadRecords(dir.Path(), [](std::size_t done, std::size_t) { return done < 256; }).has_value());
+}
+
+// A results file cut short is being written when it was modified within a few seconds of now,
+// either side (a share's clock may run ahead); else it is broken. A whole file is fine however new.
+struct WritingCase {
+    const char* name;
+    std::string bytes;
+    std::int64_t age; // seconds from the file's modification to now
+    const char* state; // "fine", "being written" or "broken"
+};
+
+const WritingCase kWritings[] = {
+    { "cut inside a row, just now", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }) + "2,5-", 0, "being written" },
+    { "cut inside a row, 9 s ago", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }) + "2,5-", 9, "being written" },
+    { "cut inside a row, 10 s ago", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }) + "2,5-", 10, "broken" },
+    { "cut inside a row, an hour ago", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }) + "2,5-", 3600, "broken" },
+    { "cut, on a share whose clock is 9 s ahead", ResultsBytes({ kHeader }) + "1,3", -9, "being written" },
+    { "cut, on a share whose clock is 10 s ahead", ResultsBytes({ kHeader }) + "1,3", -10, "broken" },
+    { "cut, dated a year ahead", ResultsBytes({ kHeader }) + "1,3", -366 * 86400, "broken" },
+    { "cut inside the header, just now", Utf8ToCp932("回数,問題").value(), 1, "being written" },
+    { "created and nothing written yet", "", 2, "being written" },
+    { "empty and old", "", 60, "broken" },
+    { "cut before the last LF", ResultsBytes({ kHeader }) + "1,3+4,7,\x81\x9B,2.5\r", 3, "being written" },
+    { "whole, just now", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), 0, "fine" },
+    { "the header alone, just now", ResultsBytes({ kHeader }), 1, "fine" },
+    { "whole but foreign, just now", "name,score\r\n", 1, "broken" },
+};
+
+TEST_F(RecordsFolderTest, AFileCutShortAndJustModifiedIsBeingWritten)
+{
+    TestPlatform platform;
+    platform.now = { 2024, 3, 9, 14, 5, 7 };
+    ScopedPlatform scoped(platform);
+    for (const WritingCase& c : kWritings) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("kekka20240309140500.csv");
+        Write("kekka20240309140500.csv", c.bytes);
+        SetModified(path, EpochSeconds(platform.now) - c.age, 500'000'000);
+        const std::vector<RunRecord> runs = Read();
+        ASSERT_EQ(runs.size(), 1u);
+        const RunRecord& run = runs[0];
+        EXPECT_EQ(run.beingWritten  ? "being written"
+                : run.error.empty() ? "fine"
+                                    : "broken",
+            std::string(c.state))
+            << run.error;
+        EXPECT_EQ(run.error.empty(), std::string(c.state) == "fine") << "a file being written counts in no figure";
+    }
+}
+
+// A file that grows while it is read is being written, though the bytes read end at a line's end.
+TEST_F(RecordsFolderTest, AFileThatGrowsWhileItIsReadIsBeingWritten)
+{
+    // /proc files are sized 0 and read to their end, as a file that grew is; this one ends in LF.
+    const std::string path = dir.File("kekka20240309140500.csv");
+    std::filesystem::create_symlink("/proc/self/status", path);
+    struct stat info { };
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    std::tm local {};
+    ASSERT_NE(::localtime_r(&info.st_mtim.tv_sec, &local), nullptr);
+    TestPlatform platform;
+    platform.now = { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec };
+    ScopedPlatform scoped(platform);
+    const std::vector<RunRecord> runs = Read();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].beingWritten) << runs[0].error;
+    EXPECT_FALSE(runs[0].error.empty());
+}
+
+// The cache gives back the runs of the files whose size and modification time have not changed,
+// reads the others, and forgets the files gone.
+TEST_F(RecordsFolderTest, TheCacheReadsOnlyWhatChanged)
+{
+    TestPlatform platform;
+    platform.now = { 2024, 3, 9, 14, 5, 7 };
+    ScopedPlatform scoped(platform);
+    const std::int64_t now = EpochSeconds(platform.now);
+    const auto write = [&](const std::string& name, const std::vector<std::string>& rows, std::int64_t age) {
+        Write(name, ResultsOf(rows));
+        SetModified(dir.File(name), now - age);
+    };
+    write("kekka20240301090000.csv", { "1+1 ○ 1.0" }, 3600);
+    write("kekka20240302090000.csv", { "2+2 ○ 1.0" }, 3600);
+    write("kekka20240303090000.csv", { "3+3 × 1.0" }, 3600);
+    write("kekka20240304090000.csv", { "4+4 ○ 1.0" }, 3600);
+    RecordsCache cache;
+    const auto describe = [](const std::optional<std::vector<RunPtr>>& runs) {
+        std::string text;
+        for (const RunPtr& run : runs.value())
+            text += run->name.substr(11, 2) + ":" + std::to_string(run->answers.size()) + " ";
+        return text;
+    };
+    const auto counts = [&cache] {
+        return std::to_string(cache.LastRead().read) + " read, " + std::to_string(cache.LastRead().kept) + " kept";
+    };
+
+    const auto first = ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(describe(first), "04:1 03:1 02:1 01:1 ");
+    EXPECT_EQ(counts(), "4 read, 0 kept");
+    EXPECT_EQ(cache.Size(), 4u);
+
+    const auto again = ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(counts(), "0 read, 4 kept");
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ((*again)[i].get(), (*first)[i].get()) << "the very run, not a new read of it";
+
+    // A file that grew, one with the same size and another modification time, one new, one gone.
+    write("kekka20240301090000.csv", { "1+1 ○ 1.0", "5+5 ○ 1.0" }, 3600);
+    write("kekka20240302090000.csv", { "2+2 × 1.0" }, 3599);
+    write("kekka20240305090000.csv", { "6+1 ○ 1.0" }, 60);
+    std::filesystem::remove(dir.File("kekka20240304090000.csv"));
+    const auto changed = ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(describe(changed), "05:1 03:1 02:1 01:2 ");
+    EXPECT_EQ(counts(), "3 read, 1 kept");
+    EXPECT_FALSE((*changed)[2]->answers[0].firstTry) << "the rewritten file's own answer";
+    EXPECT_EQ(cache.Size(), 4u) << "the removed file is forgotten";
+
+    // A file being written is read again at every read, until it is whole.
+    Write("kekka20240306090000.csv", ResultsBytes({ kHeader }) + "1,7");
+    SetModified(dir.File("kekka20240306090000.csv"), now - 1);
+    ReadRecords(dir.Path(), {}, &cache);
+    const auto writing = ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(counts(), "1 read, 4 kept");
+    EXPECT_TRUE(writing->front()->beingWritten);
+    write("kekka20240306090000.csv", { "7+1 ○ 1.0" }, 0);
+    const auto written = ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(counts(), "1 read, 4 kept");
+    EXPECT_FALSE(written->front()->beingWritten);
+    EXPECT_EQ(written->front()->answers.size(), 1u);
+    ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(counts(), "0 read, 5 kept");
+}
+
+// Folders a, b and c, each with this many runs of one answer, from 1 March 2024 at 9:00 a day on.
+std::vector<std::string> FoldersOfRuns(const TempDir& dir, int runs)
+{
+    std::vector<std::string> folders;
+    for (const char* name : { "a", "b", "c" }) {
+        folders.push_back(dir.File(name) + "/");
+        std::filesystem::create_directory(folders.back());
+        for (int i = 0; i < runs; ++i)
+            WriteBytes(folders.back() + "kekka" + ResultsStamp({ 2024, 3, 1 + i % 28, 9 + i / 28, 0, 0 }) + ".csv",
+                ResultsOf({ "1+1 ○ 1.0" }));
+    }
+    return folders;
+}
+
+// The cache keeps the folders of the last whole read: a read cancelled part-way keeps the folders
+// it finished, and loses nothing it held.
+TEST(RecordsCacheTest, KeepsTheFoldersOfTheLastRead)
+{
+    TempDir dir;
+    const std::vector<std::string> folders = FoldersOfRuns(dir, 100);
+    RecordsCache cache;
+    // Cancelled at the 256th file, in the third folder: the first two are kept.
+    EXPECT_FALSE(ReadFolders(
+        folders, [](std::size_t done, std::size_t) { return done < 256; }, &cache)
+                     .has_value());
+    EXPECT_EQ(cache.Size(), 200u);
+    const auto all = ReadFolders(folders, {}, &cache);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(all->size(), 3u);
+    EXPECT_EQ(cache.LastRead().kept, 200u);
+    EXPECT_EQ(cache.LastRead().read, 100u);
+    EXPECT_EQ(cache.Size(), 300u);
+    ReadRecords(folders[1], {}, &cache);
+    EXPECT_EQ(cache.LastRead().kept, 100u);
+    EXPECT_EQ(cache.Size(), 100u) << "only the folder read last";
+}
+
+// A folder in which every file counted, and which has not changed for a while, is taken as the
+// cache has it until a file comes or goes there, which changes the folder's own time; one that
+// changed moments ago, one dated ahead of this machine's clock, and one holding a file that does not
+// count are looked into file by file each time.
+TEST(RecordsCacheTest, AFolderThatHasNotChangedIsTakenWhole)
+{
+    TempDir dir;
+    const std::vector<std::string> folders = FoldersOfRuns(dir, 3);
+    const auto clockAt = [](std::int64_t fromNow) {
+        const std::time_t at = std::time(nullptr) + fromNow;
+        std::tm local {};
+        ::localtime_r(&at, &local);
+        return LocalDateTime { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+            local.tm_sec };
+    };
+    TestPlatform platform;
+    platform.now = clockAt(60);
+    ScopedPlatform scoped(platform);
+    RecordsCache cache;
+    const auto read = [&] {
+        const auto runs = ReadFolders(folders, {}, &cache);
+        std::size_t count = 0;
+        for (const auto& folder : runs.value())
+            count += folder.size();
+        const RecordsCache::Counts& c = cache.LastRead();
+        return std::to_string(count) + " runs: " + std::to_string(c.read) + " read, " + std::to_string(c.kept)
+            + " kept, " + std::to_string(c.listed) + " folders looked into";
+    };
+    EXPECT_EQ(read(), "9 runs: 9 read, 0 kept, 3 folders looked into");
+    EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 0 folders looked into");
+    WriteBytes(folders[1] + "kekka20240304090000.csv", ResultsOf({ "1+1 ○ 1.0" }));
+    EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 1 folders looked into");
+    std::filesystem::remove(folders[2] + "kekka20240301090000.csv");
+    EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 1 folders looked into");
+    EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 0 folders looked into");
+
+    // A file that does not count keeps its folder looked into.
+    WriteBytes(folders[2] + "kekka20240305090000.csv", "name,score\r\n");
+    EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 1 folders looked into");
+    EXPECT_EQ(read(), "10 runs: 0 read, 10 kept, 1 folders looked into");
+    std::filesystem::remove(folders[2] + "kekka20240305090000.csv");
+
+    // Changed moments ago (c, and a now): either may change again within the same tick of its clock.
+    platform.now = clockAt(0);
+    WriteBytes(folders[0] + "kekka20240306090000.csv", ResultsOf({ "1+1 ○ 1.0" }));
+    EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 2 folders looked into");
+    EXPECT_EQ(read(), "10 runs: 0 read, 10 kept, 2 folders looked into");
+    // Dated ahead of this machine's clock, as on a share whose clock runs ahead.
+    platform.now = clockAt(-3600);
+    cache = RecordsCache();
+    EXPECT_EQ(read(), "10 runs: 10 read, 0 kept, 3 folders looked into");
+    EXPECT_EQ(read(), "10 runs: 0 read, 10 kept, 3 folders looked into");
+}
+
+// A run of the given answers on a day of March 2024: "3+4 ○ 2.5".
+RunRecord RunOf(int day, const std::vector<std::string>& rows) { return RunAt({ 2024, 3, day, 9, 0, 0 }, rows); }
+
+struct SummaryCase {
+    const char* name;
+    std::vector<std::string> rows;
+    std::int32_t answered, firstTry;
+    const char* percent;
+    const char* median;
+    const char* total;
+};
+
+const SummaryCase kSummaries[] = {
+    { "no answers", {}, 0, 0, "-", "-", "0.0" },
+    { "one answer", { "3+4 ○ 2.5" }, 1, 1, "100%", "2.5", "2.5" },
+    { "odd count: the middle time", { "1+1 ○ 3.0", "2+2 × 1.0", "3+3 ○ 2.0" }, 3, 2, "67%", "2.0", "6.0" },
+    { "even count: the mean of the two middle times", { "1+1 ○ 1.0", "2+2 ○ 2.5", "3+3 ○ 9.0", "4+4 × 0.5" }, 4, 3,
+        "75%", "1.8", "13.0" },
+    { "even count, whole tenths", { "1+1 × 1.0", "2+2 × 1.2" }, 2, 0, "0%", "1.1", "2.2" },
+    { "a half percent rounds up",
+        { "1+1 ○ 1.0", "1+2 ○ 1.0", "1+3 ○ 1.0", "1+4 ○ 1.0", "1+5 ○ 1.0", "1+6 ○ 1.0", "1+7 ○ 1.0", "1+8 × 1.0" }, 8,
+        7, "88%", "1.0", "8.0" },
+};
+
+TEST(RecordsSummaryTest, PercentMedianAndTotal)
+{
+    for (const SummaryCase& c : kSummaries) {
+        SCOPED_TRACE(c.name);
+        const RunRecord run = RunOf(1, c.rows);
+        const RunSummary s = Summarise({ &run });
+        EXPECT_EQ(s.answered, c.answered);
+        EXPECT_EQ(s.firstTry, c.firstTry);
+        EXPECT_EQ(PercentText(s), c.percent);
+        EXPECT_EQ(MedianText(s, "."), c.median);
+        EXPECT_EQ(TotalText(s, ","), std::string(c.total).replace(std::string(c.total).find('.'), 1, ","));
+    }
+    // Over several runs the figures take every answer of them.
+    const RunRecord a = RunOf(1, { "1+1 ○ 1.0", "2+2 × 3.0" });
+    const RunRecord b = RunOf(2, { "3+3 ○ 2.0" });
+    const RunSummary both = Summarise({ &a, &b });
+    EXPECT_EQ(both.answered, 3);
+    EXPECT_EQ(MedianText(both, "."), "2.0");
+}
+
+TEST(RecordsSummaryTest, SlowIsMoreThanTwiceTheMedianAndMissedIsAWrongPress)
+{
+    // Median 2.0 s: twice it is 4.0 s, which is not slow yet.
+    const RunRecord run
+        = RunOf(1, { "1+1 ○ 1.0", "2+2 ○ 2.0", "3+3 ○ 4.0", "4+4 ○ 4.1", "5+5 × 0.5", "1+2 × 9.0", "1+3 ○ 2.0" });
+    const RunSummary s = Summarise({ &run });
+    ASSERT_EQ(MedianText(s, "."), "2.0");
+    std::string states;
+    for (const RecordedAnswer& a : run.answers)
+        states += "FSM"[static_cast<int>(StateOf(a, s.medianTenthsX2))];
+    EXPECT_EQ(states, "FFFSMMF");
+
+    // A fact takes the worst of its answers, with the counts and times for the hover.
+    const RunRecord later = RunOf(2, { "1+1 ○ 9.0", "2+2 × 1.0", "3+3 ○ 1.0" });
+    const auto cells = FactCells({ &run, &later }, s.medianTenthsX2);
+    const FactCell& oneOne = cells.at({ '+', 1, 1 });
+    EXPECT_EQ(oneOne.asked, 2);
+    EXPECT_EQ(oneOne.slow, 1);
+    EXPECT_EQ(oneOne.missed, 0);
+    EXPECT_EQ(oneOne.totalTenths, 100);
+    EXPECT_EQ(oneOne.longestTenths, 90);
+    EXPECT_EQ(oneOne.state, AnswerState::Slow);
+    EXPECT_EQ(cells.at({ '+', 2, 2 }).state, AnswerState::Missed);
+    EXPECT_EQ(cells.at({ '+', 3, 3 }).state, AnswerState::Fast);
+    EXPECT_EQ(cells.count({ '-', 1, 1 }), 0u);
+
+    // Facts past 20 and facts up to it are counted alike, each apart.
+    const RunRecord wide = RunOf(3, { "30-25 × 1.0", "20-20 ○ 1.0", "21+0 ○ 1.0", "30-25 ○ 1.0", "0+21 ○ 1.0" });
+    std::string seen;
+    for (const auto& [fact, cell] : FactCells({ &wide }, 20))
+        seen += std::to_string(fact.left) + fact.op + std::to_string(fact.right) + ":" + std::to_string(cell.asked)
+            + "FSM"[static_cast<int>(cell.state)] + " ";
+    EXPECT_EQ(seen, "0+21:1F 21+0:1F 20-20:1F 30-25:2M ");
+}
+
+TEST(RecordsPractiseTest, MissedAndSlowProblemsOnceInTheOrderFirstAsked)
+{
+    const RunRecord older = RunOf(1, { "1+1 ○ 1.0", "2+2 × 1.0", "3+3 ○ 9.0", "9-4 ○ 1.0" });
+    const RunRecord newer = RunOf(2, { "9-4 × 1.0", "2+2 × 1.0", "5+5 ○ 1.0", "3+3 ○ 1.0" });
+    // The window hands the runs newest first; the drill asks them in the order they came up.
+    EXPECT_EQ(PractiseFacts({ &newer, &older }), (std::vector<Fact> { { '+', 2, 2 }, { '+', 3, 3 }, { '-', 9, 4 } }));
+    EXPECT_EQ(PractiseFacts({ &newer }), (std::vector<Fact> { { '-', 9, 4 }, { '+', 2, 2 } }));
+    EXPECT_TRUE(PractiseFacts({}).empty());
+}
+
+TEST(RecordsPractiseTest, MissesFileByteForByte)
+{
+    TempDir dir;
+    const std::vector<Fact> facts { { '+', 2, 2 }, { '-', 10, 3 }, { '+', 0, 7 } };
+    const std::string path = dir.File("まちがい20240309.csv");
+    WriteProblemFile(path, facts, false);
+    EXPECT_EQ(ReadBytes(path), "2,+,2\r\n10,-,3\r\n0,+,7\r\n");
+
+    // Never over a file without being told to.
+    try {
+        WriteProblemFile(path, { { '+', 1, 1 } }, false);
+        FAIL() << "an existing file was replaced";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.Errno(), EEXIST);
+    }
+    EXPECT_EQ(ReadBytes(path), "2,+,2\r\n10,-,3\r\n0,+,7\r\n");
+    WriteProblemFile(path, { { '+', 1, 1 } }, true);
+    EXPECT_EQ(ReadBytes(path), "1,+,1\r\n");
+
+    // The date in the proposed name, and the first name not taken.
+    const LocalDateTime when { 2024, 3, 9, 14, 5, 7 };
+    EXPECT_EQ(DatedFileName(dir.Path(), "まちがい", when), dir.File("まちがい20240309_2.csv"));
+    EXPECT_EQ(DatedFileName(dir.Path(), "もんだい", when), dir.File("もんだい20240309.csv"));
+}
+
+// A disk that fills up while a problem file is written. A new file (the misses to practise, a new
+// drill) is then not there at all, not even empty; a file the teacher asked to replace keeps its
+// old bytes.
+TEST(RecordsPractiseTest, FailedWriteLeavesNoNewFileAndKeepsTheReplacedOne)
+{
+    TempDir dir;
+    std::vector<Fact> facts;
+    for (int i = 0; i < 100; ++i)
+        facts.push_back({ '+', i % 5, 1 }); // 700 bytes
+    const std::string kept = "1,+,1\r\n2,+,2\r\n3,+,3\r\n4,+,4\r\n5,+,5\r\n6,+,6\r\n7,+,7\r\n8,+,8\r\n";
+    WriteBytes(dir.File("old.csv"), kept);
+    for (const rlim_t room : { rlim_t { 0 }, rlim_t { 20 }, rlim_t { 600 } }) {
+        SCOPED_TRACE(room);
+        for (const auto& [name, replace] : { std::pair { "new.csv", false }, std::pair { "old.csv", true } }) {
+            SCOPED_TRACE(name);
+            try {
+                const FileSizeLimit limit(room);
+                WriteProblemFile(dir.File(name), facts, replace);
+                ADD_FAILURE() << "no error";
+            } catch (const IoError& e) {
+                EXPECT_EQ(e.Errno(), EFBIG);
+            }
+        }
+        EXPECT_EQ(dir.Entries(), std::vector<std::string> { "old.csv" });
+        EXPECT_EQ(ReadBytes(dir.File("old.csv")), kept);
+    }
+}
+
+// A replace killed while it writes leaves the teacher's file as it was.
+TEST(RecordsPractiseTest, ReplaceKilledWhileItWritesKeepsTheOldFile)
+{
+    TempDir dir;
+    const std::string path = dir.File("drill.csv");
+    WriteBytes(path, "1,+,1\r\n2,+,2\r\n");
+    const int status = InChild([&path] {
+        replaceFileTestHooks.step = [](const char* step) {
+            if (std::strcmp(step, "written") == 0)
+                std::raise(SIGKILL);
+        };
+        WriteProblemFile(path, { { '+', 3, 3 } }, true);
+        return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the write was not reached";
+    EXPECT_EQ(ReadBytes(path), "1,+,1\r\n2,+,2\r\n");
+    WriteProblemFile(path, { { '+', 3, 3 } }, true);
+    EXPECT_EQ(ReadBytes(path), "3,+,3\r\n");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string> { "drill.csv" });
+}
+
+// The problems a file gives Start, as "3+4 10-3".
+std::string StartReads(const std::string& bytes)
+{
+    TempDir dir;
+    ResetQuizState();
+    user.problemFile = dir.File("drill.csv");
+    WriteBytes(user.problemFile, bytes);
+    std::string text;
+    if (LoadProblems().outcome != LoadOutcome::Loaded)
+        return text;
+    for (int n = 1; n <= user.count; ++n)
+        text += (n > 1 ? " " : "") + ProblemText(user.problems[n]);
+    return text;
+}
+
+std::string Describe(const std::vector<Fact>& facts)
+{
+    std::string text;
+    for (const Fact& f : facts)
+        text += (text.empty() ? "" : " ") + std::to_string(f.left) + f.op + std::to_string(f.right);
+    return text;
+}
+
+struct DrillCase {
+    const char* name;
+    DrillPlan plan;
+    std::size_t count;
+    const char* first; // the first few facts, in order
+};
+
+const DrillCase kDrills[] = {
+    { "additions to 10", { true, false, 0, 10, 10, false }, 66, "0+0 0+1 0+2" },
+    { "subtractions to 10", { false, true, 0, 10, 10, false }, 66, "0-0 1-0 1-1" },
+    { "both", { true, true, 0, 10, 10, false }, 132, "0+0 0+1 0+2" },
+    { "answers up to 5", { true, false, 0, 10, 5, false }, 21, "0+0 0+1 0+2" },
+    { "without zero", { true, true, 0, 10, 10, true }, 45 + 45, "1+1 1+2 1+3" },
+    { "numbers 3 to 6", { true, false, 3, 6, 10, false }, 13, "3+3 3+4 3+5" },
+    { "subtraction up to 20", { false, true, 0, 20, 10, false }, 176, "0-0 1-0 1-1" },
+    { "nothing fits", { true, false, 6, 10, 10, true }, 0, "" },
+    { "no operator", { false, false, 0, 10, 10, false }, 0, "" },
+};
+
+TEST(RecordsDrillTest, EveryLineIsAProblemOfTheRequestedRanges)
+{
+    for (const DrillCase& c : kDrills) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Fact> facts = MakeDrill(c.plan);
+        EXPECT_EQ(facts.size(), c.count);
+        EXPECT_EQ(Describe(facts).substr(0, std::string(c.first).size()), c.first);
+        const std::int32_t smallest = c.plan.withoutZero ? 1 : 0;
+        for (const Fact& f : facts) {
+            const int result = f.op == '+' ? f.left + f.right : f.left - f.right;
+            EXPECT_TRUE((f.op == '+' && c.plan.addition) || (f.op == '-' && c.plan.subtraction));
+            EXPECT_GE(f.left, std::max(c.plan.low, smallest));
+            EXPECT_GE(f.right, std::max(c.plan.low, smallest));
+            EXPECT_LE(f.left, c.plan.high);
+            EXPECT_LE(f.right, c.plan.high);
+            EXPECT_GE(result, smallest);
+            EXPECT_LE(result, c.plan.largestAnswer);
+        }
+        EXPECT_EQ(std::set<Fact>(facts.begin(), facts.end()).size(), facts.size()) << "each once";
+        // Start reads every line of the file as a problem, in the file's order.
+        EXPECT_EQ(StartReads(ProblemFileBytes(facts)), Describe(facts));
+    }
+}
+
+TEST(RecordsDrillTest, ShuffleKeepsEveryFact)
+{
+    const std::vector<Fact> ordered = MakeDrill({ true, true, 0, 10, 10, false });
+    std::vector<Fact> a = ordered;
+    std::vector<Fact> b = ordered;
+    System().Seed(1);
+    ShuffleFacts(a);
+    System().Seed(2);
+    ShuffleFacts(b);
+    EXPECT_NE(a, ordered);
+    EXPECT_NE(a, b);
+    std::sort(a.begin(), a.end());
+    std::vector<Fact> sorted = ordered;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(a, sorted);
+}
+
+} // namespace

@@ -1,0 +1,620 @@
+// A class, offscreen: the teacher sets up the class folder and its list in the class settings
+// window; the pupil picks their name, which the main window shows, and their runs go into their
+// folder. Without a class nothing of it shows.
+#include "engine/base/Cp932.h"
+#include "engine/formats/ClassList.h"
+#include "engine/quiz/QuizState.h"
+#include "tests/ui/WindowsFixture.h"
+#include "ui/desk/ClassF.h"
+#include "ui/kekkaF.h"
+#include "ui/main.h"
+#include "ui/platform/Dialogs.h"
+#include "ui/platform/GuiPlatform.h"
+#include "ui/pupil/NamePicker.h"
+
+#include <QFileDialog>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+class tst_class : public QObject, WindowsFixture {
+    Q_OBJECT
+
+private:
+    std::string ClassFolder() const { return m_dir->File("1-2"); }
+    // A class set up before the program starts: the settings file names the folder, which holds the list.
+    void PrepareClass(const std::vector<std::string>& names, const std::string& settings = {})
+    {
+        fs::create_directory(ClassFolder());
+        if (!names.empty())
+            WriteClassList(ClassFolder(), names);
+        WriteFile("pikuno.ini", settings + ClassSettings(ClassFolder()));
+        WriteFile("足し算.csv", "1,+,1\r\n2,+,2\r\n");
+    }
+    // A results file of an earlier run in a pupil's folder.
+    void WriteEarlierRun(const std::string& pupil, const std::string& name, const std::string& bytes)
+    {
+        fs::create_directories(ClassFolder() + "/" + pupil);
+        WriteBytes(ClassFolder() + "/" + pupil + "/" + name, bytes);
+    }
+    // The name picker on the screen, if any.
+    static TNamePicker* ShownPicker()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* picker = qobject_cast<TNamePicker*>(w); picker != nullptr && picker->isVisible())
+                return picker;
+        }
+        return nullptr;
+    }
+    static QStringList ButtonNames(const TNamePicker* picker)
+    {
+        QStringList names;
+        for (const TButton* button : picker->NameButtons())
+            names << button->text();
+        return names;
+    }
+    static QStringList FileMenu()
+    {
+        QStringList items;
+        for (QAction* a : Mainform->File1->actions())
+            items << (a->isSeparator() ? "-" : a->text());
+        return items;
+    }
+    static QWidget* OwnerOf(const QWidget* window)
+    {
+        QWindow* parent = window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (parent != nullptr && w->windowHandle() == parent)
+                return w;
+        }
+        return nullptr;
+    }
+    // Answers a run of the problem file in order; the results window then shows.
+    void RunToTheEnd()
+    {
+        QVERIFY(Mainform->Button12->isEnabled());
+        while (Mainform->Button12->isEnabled()) {
+            m_platform->monotonicMs += 1000;
+            QTest::mouseClick(Mainform->Key(user.answer), Qt::LeftButton);
+        }
+        QVERIFY(KekkaForm->isVisible());
+    }
+    static QStringList Entries(const std::string& folder)
+    {
+        QStringList names;
+        if (fs::is_directory(folder)) {
+            for (const auto& entry : fs::directory_iterator(folder))
+                names << QString::fromStdString(entry.path().filename().string());
+        }
+        names.sort();
+        return names;
+    }
+    TClassForm* OpenClassWindow()
+    {
+        Mainform->Class1->trigger();
+        TClassForm* form = ClassWindow();
+        return form->isVisible() ? form : nullptr;
+    }
+    // Types a name as an input method hands over kana: committed text.
+    void TypeName(TClassForm* form, const QString& name)
+    {
+        form->NameEdit->clear();
+        QInputMethodEvent typed;
+        typed.setCommitString(name);
+        QApplication::sendEvent(form->NameEdit, &typed);
+    }
+
+private slots:
+    void initTestCase() { UseJapaneseTexts(*qApp); }
+    void init() { MakeWindows(); }
+    void cleanup()
+    {
+        TestHooks::AnswerFolderDialogs(nullptr);
+        RemoveWindows();
+    }
+
+    void withoutAClassNothingOfItShows()
+    {
+        WriteFile("足し算.csv", "1,+,1\r\n");
+        Open();
+        QTest::qWait(0); // the picker would come once the main window is up
+        QCoreApplication::processEvents();
+        QCOMPARE(ShownPicker(), nullptr);
+        QCOMPARE(FileMenu(),
+            QStringList({ "問題の読み込み(&R)...", "問題ファイルのチェック(&C)...", "これまでの記録(&K)...", "-",
+                "終了(&X)" }));
+        QStringList settings;
+        for (QAction* a : Mainform->S1->actions())
+            settings << a->text();
+        QCOMPARE(settings, QStringList({ "オプション(&O)...", "クラスの設定(&C)...", "画面サイズ(&D)" }));
+        QVERIFY(Mainform->StatusPanel2->isHidden());
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        QCOMPARE(ShownPicker(), nullptr);
+        RunToTheEnd();
+        QCOMPARE(Entries(m_dir->Path()), QStringList({ "kekka20240309140507.csv", "足し算.csv" }));
+        QVERIFY(m_messages.empty());
+    }
+
+    void classSettingsSaveTheListAndTheFolder()
+    {
+        fs::create_directory(ClassFolder());
+        WriteFile("pikuno.ini", "[Setting]\r\nkanji=0\r\n");
+        Open();
+        TClassForm* form = OpenClassWindow();
+        QVERIFY(form != nullptr);
+        QCOMPARE(OwnerOf(form), Mainform);
+        QVERIFY(form->FolderEdit->text().isEmpty());
+        QVERIFY(!form->NameEdit->isEnabled() && !form->AddButton->isEnabled()); // no folder, no list
+        QVERIFY(!form->SaveButton->isEnabled());
+
+        FolderDialogSetup asked;
+        TestHooks::AnswerFolderDialogs([&](const FolderDialogSetup& setup) -> std::optional<QString> {
+            asked = setup;
+            return QString::fromStdString(ClassFolder());
+        });
+        QTest::mouseClick(form->ChooseButton, Qt::LeftButton);
+        QCOMPARE(asked.directory, QDir::homePath());
+        QCOMPARE(form->FolderEdit->text(), QString::fromStdString(ClassFolder()));
+        QVERIFY(form->ListState->text().startsWith("名簿に名前がまだありません"));
+        for (const char* name : { "たろう", "はなこ", "ｹﾝ 2" }) {
+            TypeName(form, name);
+            QTest::keyClick(form->NameEdit, Qt::Key_Return); // Enter adds
+        }
+        TypeName(form, "  さくら　"); // blanks around a name are not the name's
+        QTest::mouseClick(form->AddButton, Qt::LeftButton);
+        QCOMPARE(form->Names(), QStringList({ "たろう", "はなこ", "ｹﾝ 2", "さくら" }));
+        QCOMPARE(form->ListState->text(), QString("名簿.txt：4 人（まだ保存していません）"));
+        QVERIFY(form->NameEdit->text().isEmpty());
+        QVERIFY2(!fs::exists(ClassFolder() + "/名簿.txt"), "nothing is written before 保存");
+
+        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+        QVERIFY(m_messages.empty());
+        QCOMPARE(ReadBytes(ClassFolder() + "/名簿.txt"), *Utf8ToCp932("たろう\r\nはなこ\r\nｹﾝ 2\r\nさくら\r\n"));
+        QCOMPARE(ReadBytes(m_dir->File("pikuno.ini")),
+            "[Setting]\r\nkanji=0\r\n[Class]\r\nfolder=" + *Utf8ToCp932(ClassFolder()) + "\r\n");
+        QCOMPARE(user.classFolder, ClassFolder() + "/");
+        QVERIFY(!form->SaveButton->isEnabled());
+        QCOMPARE(form->ListState->text(), QString("保存しました（名簿.txt：4 人）。"));
+        // The pupil's item comes into the menu, first.
+        QCOMPARE(FileMenu().first(), QString("なまえをえらぶ(&N)..."));
+        QVERIFY(form->isVisible());
+
+        // Another machine pointing at the folder sees the same class.
+        form->close();
+        ResetQuizState();
+        Mainform->FormShow();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QCOMPARE(ButtonNames(ShownPicker()), QStringList({ "たろう", "はなこ", "ｹﾝ 2", "さくら" }));
+    }
+
+    void badAndDuplicateNamesAreRefusedAsTheyAreTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("problem");
+        struct Refused {
+            const char* row;
+            const char* name;
+            const char* problem;
+        };
+        const Refused refused[] = {
+            { "duplicate", "はなこ", "「はなこ」はもう名簿にあります" },
+            { "duplicate but for case", "KEN", "「KEN」はもう名簿にあります" },
+            { "slash", "a/b", "「a/b」には \\ / : * ? \" < > | は使えません" },
+            { "question mark", "だれ?", "「だれ?」には \\ / : * ? \" < > | は使えません" },
+            { "trailing dot", "けん.", "「けん.」の最後に点や空白は使えません" },
+            { "device name", "con", "「con」は Windows のフォルダー名に使えません" },
+            { "not in code page 932", "😀", "「😀」には名簿に書けない文字があります" },
+        };
+        for (const Refused& r : refused)
+            QTest::newRow(r.row) << QString(r.name) << QString(r.problem);
+    }
+    void badAndDuplicateNamesAreRefusedAsTheyAreTyped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, problem);
+        PrepareClass({ "たろう", "はなこ", "ken" });
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        ShownPicker()->close();
+        TClassForm* form = OpenClassWindow();
+        QVERIFY(form != nullptr);
+        QCOMPARE(form->Names(), QStringList({ "たろう", "はなこ", "ken" }));
+        QCOMPARE(form->ListState->text(), QString("名簿.txt：3 人"));
+
+        TypeName(form, name);
+        QCOMPARE(form->NameProblem->text(), problem); // as it is typed
+        QTest::keyClick(form->NameEdit, Qt::Key_Return);
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("warning"));
+        QCOMPARE(m_messages[0].text, problem);
+        QCOMPARE(form->Names(), QStringList({ "たろう", "はなこ", "ken" }));
+
+        // Renaming たろう to it is refused the same way, but for its own name.
+        m_messages.clear();
+        form->NameList->setCurrentRow(0);
+        QCOMPARE(form->NameEdit->text(), QString("たろう"));
+        QVERIFY(form->NameProblem->text().isEmpty());
+        TypeName(form, name);
+        QTest::mouseClick(form->RenameButton, Qt::LeftButton);
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].text, problem);
+        QCOMPARE(form->Names(), QStringList({ "たろう", "はなこ", "ken" }));
+        QVERIFY(!form->SaveButton->isEnabled()); // nothing changed
+        TypeName(form, "");
+        QVERIFY(form->NameProblem->text().isEmpty()); // nothing typed is no mistake yet
+    }
+
+    void listIsReorderedRenamedAndTrimmedAndTheResultsFollow()
+    {
+        PrepareClass({ "たろう", "はなこ", "けん", "じろう" });
+        WriteEarlierRun("たろう", "kekka20240301100000.csv", "taro's run");
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QTest::mouseClick(ShownPicker()->NameButtons()[0], Qt::LeftButton); // たろう at this machine
+        QCOMPARE(Mainform->StatusPanel2->text(), QString("なまえ：たろう"));
+        TClassForm* form = OpenClassWindow();
+        QVERIFY(form != nullptr);
+
+        form->NameList->setCurrentRow(1); // はなこ up
+        QVERIFY(form->DownButton->isEnabled() && form->UpButton->isEnabled());
+        QTest::mouseClick(form->UpButton, Qt::LeftButton);
+        QCOMPARE(form->Names(), QStringList({ "はなこ", "たろう", "けん", "じろう" }));
+        QCOMPARE(form->NameList->currentRow(), 0);
+        QVERIFY(!form->UpButton->isEnabled());
+        QTest::mouseClick(form->DownButton, Qt::LeftButton);
+        QTest::mouseClick(form->DownButton, Qt::LeftButton);
+        QCOMPARE(form->Names(), QStringList({ "たろう", "けん", "はなこ", "じろう" }));
+
+        form->NameList->setCurrentRow(0); // たろう becomes 太郎
+        TypeName(form, "太郎");
+        QTest::mouseClick(form->RenameButton, Qt::LeftButton);
+        form->NameList->setCurrentRow(1); // けん leaves
+        QTest::mouseClick(form->RemoveButton, Qt::LeftButton);
+        form->NameList->setCurrentRow(form->NameList->count() - 1);
+        QVERIFY(!form->DownButton->isEnabled());
+        QCOMPARE(form->Names(), QStringList({ "太郎", "はなこ", "じろう" }));
+        QVERIFY(form->Changed());
+
+        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+        QVERIFY(m_messages.empty());
+        QCOMPARE(ReadBytes(ClassFolder() + "/名簿.txt"), *Utf8ToCp932("太郎\r\nはなこ\r\nじろう\r\n"));
+        // 太郎 keeps his runs, and is still the pupil here.
+        QCOMPARE(Entries(ClassFolder()), QStringList({ "名簿.txt", "太郎" }));
+        QCOMPARE(ReadBytes(ClassFolder() + "/太郎/kekka20240301100000.csv"), "taro's run");
+        QCOMPARE(user.pupil, std::string("太郎"));
+        QCOMPARE(Mainform->StatusPanel2->text(), QString("なまえ：太郎"));
+
+        // A pupil whose name leaves the list is no one's at this machine any more.
+        form->NameList->setCurrentRow(0);
+        QTest::mouseClick(form->RemoveButton, Qt::LeftButton);
+        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+        QCOMPARE(user.pupil, std::string());
+        QVERIFY(Mainform->StatusPanel2->isHidden());
+        QVERIFY2(fs::exists(ClassFolder() + "/太郎/kekka20240301100000.csv"), "results are never removed");
+    }
+
+    void renameOntoAnotherPupilsFolderKeepsBothAndSaysSo()
+    {
+        PrepareClass({ "けん", "はなこ" });
+        WriteEarlierRun("けん", "kekka20240301100000.csv", "ken");
+        WriteEarlierRun("ケン", "kekka20240302100000.csv", "an earlier ケン");
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        ShownPicker()->close();
+        TClassForm* form = OpenClassWindow();
+        form->NameList->setCurrentRow(0);
+        TypeName(form, "ケン");
+        QTest::mouseClick(form->RenameButton, Qt::LeftButton);
+        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].text,
+            QString("「けん」の結果のフォルダーを「ケン」に変えられません（同じ名前のフォルダーがもうあります）"));
+        QCOMPARE(ReadBytes(ClassFolder() + "/名簿.txt"), *Utf8ToCp932("ケン\r\nはなこ\r\n"));
+        QCOMPARE(ReadBytes(ClassFolder() + "/けん/kekka20240301100000.csv"), "ken");
+        QCOMPARE(ReadBytes(ClassFolder() + "/ケン/kekka20240302100000.csv"), "an earlier ケン");
+    }
+
+    void listThatCannotBeReadSaysWhy()
+    {
+        QLoggingCategory::setFilterRules("pikuno.files.info=true");
+        PrepareClass({});
+        fs::create_directory(ClassFolder() + "/名簿.txt");
+        QTest::ignoreMessage(
+            QtInfoMsg, QRegularExpression("^class list not read: .*/1-2/名簿\\.txt ファイルではなくフォルダーです$"));
+        Open();
+        // No name to pick: the program goes on as without a class, and says why in the log.
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(ShownPicker(), nullptr);
+        QTest::ignoreMessage(
+            QtInfoMsg, QRegularExpression("^class list not read: .*/1-2/名簿\\.txt ファイルではなくフォルダーです$"));
+        TClassForm* form = OpenClassWindow();
+        QCOMPARE(form->ListState->text(), QString("名簿.txt を読み込めません：ファイルではなくフォルダーです"));
+        QVERIFY(!form->NameEdit->isEnabled() && !form->AddButton->isEnabled());
+        form->close();
+        QLoggingCategory::setFilterRules({});
+
+        // Lines that are no name are left out, and counted.
+        fs::remove(ClassFolder() + "/名簿.txt");
+        WriteBytes(ClassFolder() + "/名簿.txt", *Utf8ToCp932("たろう\r\na/b\r\nたろう\r\nはなこ\r\n"));
+        form = OpenClassWindow();
+        QCOMPARE(form->Names(), QStringList({ "たろう", "はなこ" }));
+        QCOMPARE(form->ListState->text(),
+            QString("名簿.txt：2 人。名前に使えない 2 行は読み飛ばしました（保存すると名簿からなくなります）"));
+    }
+
+    void noClassClearsTheFolderAndThePupil()
+    {
+        PrepareClass({ "たろう" }, "; kept\r\n");
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QTest::keyClick(ShownPicker()->NameButtons()[0], Qt::Key_Space);
+        QCOMPARE(user.pupil, std::string("たろう"));
+        TClassForm* form = OpenClassWindow();
+        QTest::mouseClick(form->NoClassButton, Qt::LeftButton);
+        QVERIFY(form->FolderEdit->text().isEmpty());
+        QCOMPARE(form->NameList->count(), 0);
+        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+        QCOMPARE(ReadBytes(m_dir->File("pikuno.ini")), "; kept\r\n[Class]\r\nfolder=\r\n");
+        QCOMPARE(user.classFolder, std::string());
+        QCOMPARE(user.pupil, std::string());
+        QVERIFY(Mainform->StatusPanel2->isHidden());
+        QVERIFY(!FileMenu().contains("なまえをえらぶ(&N)..."));
+        QCOMPARE(ReadBytes(ClassFolder() + "/名簿.txt"), *Utf8ToCp932("たろう\r\n")); // the class stays for later
+        // Start runs as without a class, into the results folder of the layout.
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        RunToTheEnd();
+        QVERIFY(fs::exists(m_dir->File("kekka20240309140507.csv")));
+    }
+
+    void editsNotSavedAreAskedAbout()
+    {
+        PrepareClass({ "たろう" });
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        ShownPicker()->close();
+        TClassForm* form = OpenClassWindow();
+        TypeName(form, "はなこ");
+        QTest::keyClick(form->NameEdit, Qt::Key_Return);
+        // いいえ: the edits go, and the window opens again with what is saved.
+        TestHooks::AnswerQuestions([](const QString&) { return false; });
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].text, QString("クラスの設定を保存していません。保存しますか？"));
+        QCOMPARE(ReadBytes(ClassFolder() + "/名簿.txt"), *Utf8ToCp932("たろう\r\n"));
+        form = OpenClassWindow();
+        QCOMPARE(form->Names(), QStringList({ "たろう" }));
+
+        // はい: saved, then closed.
+        TypeName(form, "はなこ");
+        QTest::mouseClick(form->AddButton, Qt::LeftButton);
+        TestHooks::AnswerQuestions(nullptr);
+        QTest::mouseClick(form->CloseButton, Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(ReadBytes(ClassFolder() + "/名簿.txt"), *Utf8ToCp932("たろう\r\nはなこ\r\n"));
+
+        // A save that fails keeps the window open, with its edits.
+        form = OpenClassWindow();
+        TypeName(form, "じろう");
+        QTest::mouseClick(form->AddButton, Qt::LeftButton);
+        fs::remove_all(ClassFolder()); // the share has gone
+        m_messages.clear();
+        QTest::mouseClick(form->CloseButton, Qt::LeftButton);
+        QVERIFY(form->isVisible());
+        QCOMPARE(m_messages.size(), size_t(2));
+        QCOMPARE(m_messages[1].kind, QString("error"));
+        QCOMPARE(m_messages[1].text,
+            QString::fromStdString(ClassFolder() + "/名簿.txt に書き込めません（Invalid filename）."));
+    }
+
+    void pickedPupilIsShownAndTheirRunsGoIntoTheirFolder()
+    {
+        PrepareClass({ "たろう", "はなこ", "ながいなまえのこども" });
+        QLoggingCategory::setFilterRules("pikuno.layout.info=true");
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^class folder .*/1-2/ with 3 names on its list$"));
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QLoggingCategory::setFilterRules({});
+        TNamePicker* picker = ShownPicker();
+        QCOMPARE(OwnerOf(picker), Mainform);
+        QCOMPARE(picker->windowModality(), Qt::WindowModal);
+        QCOMPARE(picker->windowTitle(), QString("なまえを えらんでね"));
+        QCOMPARE(picker->Heading->text(), QString("なまえを えらんでね"));
+        QCOMPARE(ButtonNames(picker), QStringList({ "たろう", "はなこ", "ながいなまえのこども" }));
+        for (TButton* button : picker->NameButtons()) {
+            QCOMPARE(button->size(), QSize(80, 85)); // the keys' size and designed font
+            QCOMPARE(button->DesignedPixels(), 32);
+            QVERIFY(button->isVisible());
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QSize text = QFontMetrics(button->font()).size(Qt::TextShowMnemonic, button->text());
+            QVERIFY2(CaptionRoom(button, option).width() >= text.width(), qPrintable(button->text()));
+        }
+        QVERIFY(picker->NameButtons()[2]->font().pixelSize() < 32); // a long name fits in a smaller size
+        QVERIFY(Mainform->StatusPanel2->isHidden());
+
+        // The keyboard: the first name has the focus, the arrows move it, Enter picks.
+        QTRY_COMPARE(QApplication::focusWidget(), picker->NameButtons()[0]);
+        QStyleOptionButton focused;
+        focused.initFrom(picker->NameButtons()[0]);
+        QVERIFY2(focused.state & QStyle::State_KeyboardFocusChange, "the focus is drawn before any key is pressed");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), picker->NameButtons()[1]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!picker->isVisible());
+        QCOMPARE(user.pupil, std::string("はなこ"));
+        QCOMPARE(Mainform->StatusPanel2->text(), QString("なまえ：はなこ"));
+        QVERIFY(Mainform->StatusPanel2->isVisible());
+        QVERIFY2(!Mainform->Button12->isEnabled(), "a name picked at start-up starts nothing");
+
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        RunToTheEnd();
+        QCOMPARE(Entries(ClassFolder() + "/はなこ"), QStringList({ "kekka20240309140507.csv" }));
+        QCOMPARE(KekkaForm->ListView1->toolTip(),
+            QString::fromStdString("結果ファイルの保存先：" + ClassFolder() + "/はなこ/"));
+        KekkaForm->close();
+
+        // Another pupil, from the menu: the one chosen so far has the focus.
+        Mainform->Pick1->trigger();
+        QVERIFY(picker->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), picker->NameButtons()[1]);
+        QTest::mouseClick(picker->NameButtons()[0], Qt::LeftButton);
+        QCOMPARE(Mainform->StatusPanel2->text(), QString("なまえ：たろう"));
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        RunToTheEnd();
+        QCOMPARE(Entries(ClassFolder() + "/たろう"), QStringList({ "kekka20240309140507.csv" }));
+        QCOMPARE(Entries(ClassFolder() + "/はなこ"), QStringList({ "kekka20240309140507.csv" }));
+        QCOMPARE(Entries(m_dir->Path()), QStringList({ "1-2", "pikuno.ini", "足し算.csv" }));
+    }
+
+    void startWithoutANameOpensThePickerAndThenRuns()
+    {
+        PrepareClass({ "たろう", "はなこ" }, "[Setting]\r\nkanji=1\r\n");
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QCOMPARE(ShownPicker()->Heading->text(), QString("名前を選んでください"));
+        QTest::keyClick(ShownPicker(), Qt::Key_Escape); // closed without a name
+        QCOMPARE(ShownPicker(), nullptr);
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        QVERIFY(ShownPicker() != nullptr);
+        QVERIFY2(!Mainform->Button12->isEnabled(), "no run before a name");
+        QTest::mouseClick(ShownPicker()->NameButtons()[1], Qt::LeftButton);
+        QCOMPARE(ShownPicker(), nullptr);
+        QCOMPARE(Mainform->StatusPanel2->text(), QString("名前：はなこ"));
+        QVERIFY2(Mainform->Button12->isEnabled(), "the run Start asked for begins");
+        QCOMPARE(Mainform->Label2->text().isEmpty(), false);
+        RunToTheEnd();
+        QVERIFY(fs::exists(ClassFolder() + "/はなこ/kekka20240309140507.csv"));
+    }
+
+    void classWithoutNamesStartsAsWithout()
+    {
+        PrepareClass({});
+        Open();
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(ShownPicker(), nullptr);
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        QCOMPARE(ShownPicker(), nullptr);
+        RunToTheEnd();
+        QVERIFY(fs::exists(m_dir->File("kekka20240309140507.csv")));
+        // The menu's picker says there is no name.
+        Mainform->Pick1->trigger();
+        QVERIFY(ShownPicker() != nullptr);
+        QVERIFY(ShownPicker()->EmptyLabel->isVisible());
+        QCOMPARE(ShownPicker()->EmptyLabel->text(), QString("めいぼに なまえが ありません"));
+    }
+
+    void largeClassScrolls()
+    {
+        std::vector<std::string> names;
+        for (int i = 1; i <= 40; ++i)
+            names.push_back("こ" + std::to_string(i));
+        PrepareClass(names);
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        TNamePicker* picker = ShownPicker();
+        QCOMPARE(picker->NameButtons().size(), size_t(40));
+        QScrollBar* bar = picker->NameArea->verticalScrollBar();
+        QVERIFY(bar->isVisible() && bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(picker->height() < 600);
+        const auto shown = [picker](const TButton* button) {
+            const QRect inView(button->mapTo(picker->NameArea->viewport(), QPoint(0, 0)), button->size());
+            return picker->NameArea->viewport()->rect().contains(inView);
+        };
+        QVERIFY(!shown(picker->NameButtons()[39]));
+        // Down the rows to the last name: the list scrolls along.
+        QTRY_COMPARE(QApplication::focusWidget(), picker->NameButtons()[0]);
+        for (int row = 0; row < 6; ++row)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), picker->NameButtons()[36]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // no row below: stays
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), picker->NameButtons()[39]);
+        QVERIFY(shown(picker->NameButtons()[39]));
+        QVERIFY(bar->value() > 0);
+        // Tab goes round to the first name, which comes back into view.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), picker->NameButtons()[0]);
+        QVERIFY(shown(picker->NameButtons()[0]));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(user.pupil, std::string("こ1"));
+    }
+
+    void shareThatIsGoneShowsTheErrorAndTheRun()
+    {
+        PrepareClass({ "たろう" });
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QTest::mouseClick(ShownPicker()->NameButtons()[0], Qt::LeftButton);
+        fs::rename(ClassFolder(), m_dir->File("away")); // the share is no longer mounted
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        RunToTheEnd();
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("error"));
+        QCOMPARE(m_messages[0].text, QString("Invalid filename."));
+        QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), 2); // the run is listed, though not saved
+        QVERIFY(!fs::exists(ClassFolder()));
+    }
+
+    void folderDialogChoosesAFolderAboveEveryWindow()
+    {
+        TestHooks::RecordMessages(nullptr);
+        fs::create_directories(ClassFolder() + "/sub");
+        Open();
+        TClassForm* form = OpenClassWindow();
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        bool dirsOnly = false;
+        bool onTop = false;
+        Qt::WindowModality modality = Qt::NonModal;
+        QWidget* owner = nullptr;
+        QString title;
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&, poll] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            mode = dialog->fileMode();
+            dirsOnly = dialog->testOption(QFileDialog::ShowDirsOnly);
+            onTop = dialog->windowFlags() & Qt::WindowStaysOnTopHint;
+            modality = dialog->windowModality();
+            owner = OwnerOf(dialog);
+            title = dialog->windowTitle();
+            dialog->setDirectory(QString::fromStdString(ClassFolder()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        poll->start(5);
+        QTest::mouseClick(form->ChooseButton, Qt::LeftButton);
+        QCOMPARE(mode, QFileDialog::Directory);
+        QVERIFY(dirsOnly && onTop);
+        QCOMPARE(modality, Qt::ApplicationModal);
+        QCOMPARE(owner, form);
+        QCOMPARE(title, QString("クラスのフォルダーを選ぶ"));
+        QCOMPARE(form->FolderEdit->text(), QString::fromStdString(ClassFolder()));
+    }
+};
+
+QTEST_MAIN(tst_class)
+#include "tst_class.moc"

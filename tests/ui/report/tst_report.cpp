@@ -1,0 +1,277 @@
+// The report a teacher hands on, offscreen, read back with poppler's tools (not ours): a page for
+// each pupil chosen and a class page first, each pupil's name, figures and legend on their own page,
+// the Japanese font embedded, the chart in lines; saved from the records window, printed through the
+// print dialog, and never a half-written file.
+#include "engine/base/FileIo.h"
+#include "engine/formats/ClassList.h"
+#include "engine/quiz/QuizState.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/ui/WindowsFixture.h"
+#include "ui/desk/RecordsF.h"
+#include "ui/figures/FactGrid.h"
+#include "ui/figures/RunChart.h"
+#include "ui/report/Report.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+class tst_report : public QObject, WindowsFixture {
+    Q_OBJECT
+
+private:
+    std::string m_class;
+
+    static QString Tool(const QString& name, const QStringList& arguments)
+    {
+        QProcess tool;
+        tool.start(name, arguments);
+        if (!tool.waitForFinished(60'000) || tool.exitCode() != 0)
+            return QStringLiteral("(%1 failed: %2)").arg(name, QString::fromUtf8(tool.readAllStandardError()));
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    }
+    static int Pages(const QString& pdf)
+    {
+        const QString info = Tool("pdfinfo", { pdf });
+        const auto match = QRegularExpression("^Pages: +(\\d+)$", QRegularExpression::MultilineOption).match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    }
+    static QString PageText(const QString& pdf, int page)
+    {
+        return Tool("pdftotext", { "-f", QString::number(page), "-l", QString::number(page), pdf, "-" });
+    }
+    // The files in a folder, so that a test sees what a write left behind.
+    static QStringList Files(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+    void Run(const std::string& pupil, const LocalDateTime& when, const QStringList& rows)
+    {
+        const std::string folder = PupilFolder(m_class, pupil);
+        std::filesystem::create_directories(folder);
+        WriteBytes(folder + "kekka" + ResultsStamp(when) + ".csv", ResultsFile(rows));
+    }
+    // 佐藤 with three runs this month, 鈴木 with one, 高橋 with none.
+    void MakeClass()
+    {
+        m_class = m_dir->Path() + "1年2組/";
+        std::filesystem::create_directories(m_class);
+        WriteClassList(m_class, { "佐藤", "鈴木", "高橋" });
+        Run("佐藤", { 2024, 3, 2, 9, 0, 0 }, { "7+5 × 3.0", "1+1 ○ 1.0" });
+        Run("佐藤", { 2024, 3, 4, 0, 0, 0 }, { "7+5 × 2.0", "8+6 × 2.0", "1+1 ○ 1.0", "2+2 ○ 1.0" });
+        Run("佐藤", { 2024, 3, 8, 9, 0, 0 }, { "7+5 ○ 1.0", "8+6 × 1.0", "1+1 ○ 1.0", "2+2 ○ 1.0" });
+        Run("鈴木", { 2024, 3, 5, 10, 0, 0 }, { "13-9 × 4.0", "3+4 ○ 1.0", "1+1 ○ 1.0", "2+2 ○ 1.0" });
+        WriteFile("pikuno.ini", ClassSettings(m_class));
+    }
+    void OpenRecords()
+    {
+        Open();
+        Mainform->Records1->trigger();
+        QTRY_VERIFY(!RecordsWindow()->Reading());
+    }
+    void Choose(std::initializer_list<int> rows)
+    {
+        QTreeWidget* pupils = RecordsWindow()->PupilList;
+        pupils->clearSelection();
+        for (const int row : rows)
+            pupils->topLevelItem(row)->setSelected(true);
+    }
+    // Saves the report of the window's choice where the save dialog proposes; its path.
+    QString SaveProposed()
+    {
+        QStringList proposals;
+        SaveAsProposed(&proposals);
+        QTest::mouseClick(RecordsWindow()->PdfButton, Qt::LeftButton);
+        return proposals.value(0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        UseJapaneseTexts(*qApp);
+        TestHooks::LookForRunChartIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
+        for (const char* tool : { "pdfinfo", "pdftotext", "pdffonts", "pdfimages" })
+            QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), "poppler-utils is needed (scripts/install-deps)");
+    }
+    void cleanupTestCase() { TestHooks::LookForRunChartIn({}); }
+
+    void init()
+    {
+        MakeWindows();
+        MakeClass();
+    }
+    void cleanup()
+    {
+        TestHooks::AnswerPrintDialogs(nullptr);
+        RemoveWindows();
+    }
+
+    // A page for each pupil chosen, with the class's page first where there are several; without a
+    // class, the one page of the runs chosen. Nothing chosen: nothing to report.
+    void aPageForEachPupilChosen()
+    {
+        OpenRecords();
+        QVERIFY(RecordsWindow()->PdfButton->isEnabled() && RecordsWindow()->PrintButton->isEnabled());
+        const QString whole = SaveProposed();
+        QCOMPARE(whole, QString::fromStdString(m_class) + "きろく20240309.pdf");
+        QCOMPARE(Pages(whole), 1 + 3);
+        QCOMPARE(ReportPages(RecordsWindow()->ChosenReport()), 4);
+
+        Choose({ 1 });
+        const QString one = SaveProposed();
+        QCOMPARE(one, QString::fromStdString(m_class) + "きろく20240309_2.pdf"); // the first name is taken
+        QCOMPARE(Pages(one), 1);
+        QVERIFY(PageText(one, 1).contains("鈴木"));
+
+        Choose({ 0, 2 });
+        QCOMPARE(Pages(SaveProposed()), 1 + 2);
+
+        Choose({});
+        QVERIFY(!RecordsWindow()->PdfButton->isEnabled() && !RecordsWindow()->PrintButton->isEnabled());
+
+        // Without a class: the runs chosen of the results folder, on one page under its name.
+        user.classFolder.clear();
+        WriteFile("kekka20240301090000.csv", ResultsFile({ "3+4 ○ 2.5", "12-5 × 4.0" }));
+        WriteFile("kekka20240302090000.csv", ResultsFile({ "3+4 ○ 1.5" }));
+        Mainform->Records1->trigger();
+        QTRY_VERIFY(!RecordsWindow()->Reading());
+        const QString alone = SaveProposed();
+        QCOMPARE(QFileInfo(alone).absolutePath() + "/", Folder());
+        QCOMPARE(Pages(alone), 1);
+        const QString folderName = QDir(Folder()).dirName();
+        QVERIFY2(PageText(alone, 1).contains(folderName), qPrintable(PageText(alone, 1)));
+        RecordsWindow()->RunList->clearSelection();
+        QVERIFY(!RecordsWindow()->PdfButton->isEnabled());
+    }
+
+    // Each pupil's name, figures and legend on their own page; the class table and the class grid's
+    // legend on the first. The Japanese font is embedded and the chart is drawn in lines, no picture.
+    void eachPupilOnTheirOwnPage()
+    {
+        OpenRecords();
+        const QString pdf = SaveProposed();
+        const QString first = PageText(pdf, 1);
+        for (const char* text : { "1年2組", "なまえ", "さいごの", "佐藤", "鈴木", "高橋", "2024/03/08 09:00", "60%",
+                 "75%", "7+5 8+6", "13-9" })
+            QVERIFY2(first.contains(text), qPrintable(QStringLiteral("%1 not on page 1:\n%2").arg(text, first)));
+        QVERIFY2(first.contains(ClassGridLegend(false, true).left(12)), qPrintable(first));
+
+        struct Page {
+            const char* name;
+            QStringList figures; // runs, problems, first try, percent, median, total
+            const char* notHere;
+        };
+        const Page pages[] = {
+            { "佐藤", { "10", "6", "60%", "1.0", "14.0" }, "鈴木" },
+            { "鈴木", { "4", "3", "75%", "1.0", "7.0" }, "佐藤" },
+            { "高橋", { "この きかんの きろくは ありません" }, "鈴木" },
+        };
+        for (int i = 0; i < 3; ++i) {
+            const QString text = PageText(pdf, i + 2);
+            QVERIFY2(text.contains(pages[i].name), qPrintable(text));
+            for (const QString& figure : pages[i].figures)
+                QVERIFY2(text.contains(figure),
+                    qPrintable(QStringLiteral("%1 not on %2's page:\n%3").arg(figure, pages[i].name, text)));
+            QVERIFY2(!text.contains(pages[i].notHere), qPrintable(text));
+            QVERIFY2(text.contains(FactGridLegend(false).left(10)), qPrintable(text));
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\b%1 ?/ ?4\\b").arg(i + 2))), qPrintable(text));
+        }
+        // 佐藤 missed 7+5 and 8+6: the facts to practise, and the chart's series named.
+        const QString sato = PageText(pdf, 2);
+        QVERIFY2(
+            sato.contains("7+5") && sato.contains("8+6") && sato.contains("1かいで せいかい（%）"), qPrintable(sato));
+
+        const QString fonts = Tool("pdffonts", { pdf });
+        QVERIFY2(QRegularExpression("\\nIPAP?Gothic +CID TrueType +Identity-H +yes ").match(fonts).hasMatch(),
+            qPrintable(fonts));
+        const QString images = Tool("pdfimages", { "-list", pdf });
+        QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size(), 2); // the heads alone: no picture
+
+        ApplyNotation(true);
+        const QString kanji = PageText(SaveProposed(), 2);
+        QVERIFY2(kanji.contains("1回で正解") && kanji.contains(FactGridLegend(true).left(9)), qPrintable(kanji));
+    }
+
+    // The chart is drawn on the page itself, whether or not the window's chart module is there: its
+    // dates a day either side of the runs, the percent's and the seconds' axes, and the legend.
+    void thePageDrawsItsChartWithoutTheModule()
+    {
+        TempDir empty;
+        TestHooks::LookForRunChartIn(QString::fromStdString(empty.Path()));
+        OpenRecords();
+        Choose({ 0 });
+        const QString text = PageText(SaveProposed(), 1);
+        TestHooks::LookForRunChartIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
+        QVERIFY2(!text.contains("pikuno-chart.so"), qPrintable(text));
+        for (const char* label :
+            { "03/01", "03/09", "100", "75", "0.0", "1かいで せいかい（%）", "まんなかの じかん（びょう）" })
+            QVERIFY2(text.contains(label), qPrintable(QStringLiteral("%1 not in the chart:\n%2").arg(label, text)));
+    }
+
+    // Printing goes through the print dialog, on A4 unless the printer says otherwise; here into a
+    // PDF file, as the dialog's "print to file" does.
+    void printsThroughThePrintDialog()
+    {
+        const QString out = Folder() + "printed.pdf";
+        int asked = 0;
+        TestHooks::AnswerPrintDialogs([&](QPrinter& printer) {
+            ++asked;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(out);
+            return true;
+        });
+        OpenRecords();
+        Choose({ 0, 1 });
+        QTest::mouseClick(RecordsWindow()->PrintButton, Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QCOMPARE(Pages(out), 1 + 2);
+        QVERIFY(Tool("pdfinfo", { out }).contains("(A4)"));
+        QVERIFY(PageText(out, 3).contains("鈴木"));
+
+        // Cancelled in the dialog: nothing printed.
+        QFile::remove(out);
+        TestHooks::AnswerPrintDialogs([&](QPrinter&) { return false; });
+        QTest::mouseClick(RecordsWindow()->PrintButton, Qt::LeftButton);
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // A write that fails says why and leaves the file that was there, or none, and no temporary; so
+    // does a report cancelled part-way.
+    void aFailedWriteLeavesTheOldFileOrNone()
+    {
+        OpenRecords();
+        // A path through a regular file.
+        TestHooks::AnswerSaveDialogs([this](const SaveDialogSetup&) { return Folder() + "pikuno.ini/report.pdf"; });
+        QTest::mouseClick(RecordsWindow()->PdfButton, Qt::LeftButton);
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("error"));
+        QVERIFY2(m_messages[0].text.contains("Invalid filename"), qPrintable(m_messages[0].text));
+
+        const ReportSource source = RecordsWindow()->ChosenReport();
+        const std::string path = m_dir->File("report.pdf");
+        WriteBytes(path, "the old report");
+        const QStringList before = Files(Folder());
+        {
+            // The disk fills up part-way: a whole report takes more than this.
+            FileSizeLimit limit(16 * 1024);
+            QVERIFY_THROWS_EXCEPTION(IoError, WriteReportPdf(path, source, false));
+        }
+        QCOMPARE(ReadBytes(path), std::string("the old report"));
+        QCOMPARE(Files(Folder()), before);
+
+        int pages = 0;
+        QVERIFY(!WriteReportPdf(path, source, false, [&pages](int done, int) { return ++pages, done < 2; }));
+        QCOMPARE(pages, 2);
+        QCOMPARE(ReadBytes(path), std::string("the old report"));
+        QCOMPARE(Files(Folder()), before);
+
+        QVERIFY(WriteReportPdf(path, source, false));
+        QCOMPARE(Pages(QString::fromStdString(path)), 4);
+    }
+};
+
+QTEST_MAIN(tst_report)
+#include "tst_report.moc"

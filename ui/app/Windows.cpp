@@ -1,0 +1,106 @@
+#include "ui/app/Windows.h"
+
+#include "engine/quiz/QuizState.h"
+#include "ui/About.h"
+#include "ui/OpF.h"
+#include "ui/desk/CheckF.h"
+#include "ui/desk/ClassF.h"
+#include "ui/desk/DrillF.h"
+#include "ui/desk/RecordsF.h"
+#include "ui/desk/TeacherDesk.h"
+#include "ui/kekkaF.h"
+#include "ui/main.h"
+#include "ui/pupil/NamePicker.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+TeacherDesk* Desk = nullptr;
+TNamePicker* Picker = nullptr;
+
+// The picker for the pupil's reason; Start goes on without it when the class has no name to pick.
+void WantPupil(PickReason reason)
+{
+    if (!NamePickerWindow()->ShowFor(Mainform, reason) && reason == PickReason::Start)
+        Mainform->StartRun();
+}
+
+} // namespace
+
+void ApplyNotation(bool kanji)
+{
+    Mainform->ApplyNotation(kanji);
+    KekkaForm->ApplyNotation(kanji);
+    AboutBox->ApplyNotation(kanji);
+    if (Picker != nullptr)
+        Picker->ApplyNotation(kanji);
+    Desk->ApplyNotation(kanji);
+}
+
+TCheckForm* CheckWindow() { return Desk->Check(); }
+
+TRecordsForm* RecordsWindow() { return Desk->Records(); }
+
+TDrillForm* DrillWindow() { return Desk->Drill(); }
+
+TClassForm* ClassWindow() { return Desk->Class(); }
+
+TNamePicker* NamePickerWindow()
+{
+    if (Picker == nullptr) {
+        Picker = new TNamePicker;
+        Picker->ApplyNotation(user.kanji);
+        QObject::connect(Picker, &TNamePicker::picked, Mainform, [](const QString& name, bool thenStart) {
+            Mainform->activateWindow(); // the keyboard answers in the main window from the first problem
+            Mainform->UsePupil(name);
+            if (thenStart)
+                Mainform->StartRun();
+        });
+    }
+    return Picker;
+}
+
+void CreateWindows()
+{
+    KeepSelectionReadable();
+    Mainform = new TMainform;
+    AboutBox = new TAboutBox;
+    KekkaForm = new TKekkaForm;
+    OpForm = new TOpForm;
+    Desk = new TeacherDesk;
+    QObject::connect(Mainform, &TMainform::notationChosen, [](bool kanji) { ApplyNotation(kanji); });
+    QObject::connect(OpForm, &TOpForm::saved, [](bool kanji) { ApplyNotation(kanji); });
+    QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowDialog(Mainform); });
+    QObject::connect(Mainform, &TMainform::aboutRequested, AboutBox, [] { AboutBox->ShowBox(Mainform); });
+    QObject::connect(KekkaForm, &TKekkaForm::keyTyped, Mainform, [](QKeyEvent* event) {
+        if (Mainform->TypeKey(event->key(), event->text()))
+            event->accept();
+    });
+    QObject::connect(Mainform, &TMainform::resultsRequested, KekkaForm, [] { KekkaForm->ShowResults(Mainform); });
+    QObject::connect(Mainform, &TMainform::checkRequested, Desk,
+        [] { Desk->Check()->ShowFor(Mainform, FromStd(user.problemFile), Mainform->OpenDialog1); });
+    QObject::connect(Mainform, &TMainform::recordsRequested, Desk, [] { Desk->Records()->ShowRecords(Mainform); });
+    QObject::connect(
+        Desk, &TeacherDesk::drillRequested, Mainform, [] { Desk->Drill()->ShowForm(Desk->Records(), Mainform); });
+    QObject::connect(Desk, &TeacherDesk::problemFileMade, Mainform, &TMainform::UseProblemFile);
+    QObject::connect(Mainform, &TMainform::classSettingsRequested, Desk, [] { Desk->Class()->ShowForm(Mainform); });
+    QObject::connect(Desk, &TeacherDesk::classSaved, Mainform, &TMainform::ShowClass);
+    QObject::connect(Mainform, &TMainform::pupilWanted, Mainform, &WantPupil);
+}
+
+void DestroyWindows()
+{
+    delete Picker;
+    Picker = nullptr;
+    delete Desk;
+    Desk = nullptr;
+    delete OpForm;
+    delete KekkaForm;
+    delete AboutBox;
+    delete Mainform;
+    OpForm = nullptr;
+    KekkaForm = nullptr;
+    AboutBox = nullptr;
+    Mainform = nullptr;
+}

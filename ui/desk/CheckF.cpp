@@ -1,0 +1,219 @@
+#include "ui/desk/CheckF.h"
+
+#include "ui/platform/BackgroundJob.h"
+#include "ui/platform/GuiPlatform.h"
+#include "ui/platform/Logging.h"
+
+#include <QAbstractTableModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The colour of a skipped line's row; its mark says the same without colour.
+const QColor kSkippedBackground(255, 214, 153);
+
+const NotationText kTitle { "もんだいファイルのチェック", "問題ファイルのチェック" };
+const NotationText kHeaders[]
+    = { { "しるし", "印" }, { "ぎょう", "行" }, { "ないよう", "内容" }, { "はんてい", "判定" } };
+
+} // namespace
+
+// The lines of a check, listed without a widget per cell: a check lists up to 10,000 lines.
+class CheckModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void SetLines(std::vector<CheckedLine> lines)
+    {
+        beginResetModel();
+        m_lines = std::move(lines);
+        endResetModel();
+    }
+    void SetHeaders(const QStringList& headers)
+    {
+        m_headers = headers;
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+    const CheckedLine& Line(int row) const { return m_lines[static_cast<std::size_t>(row)]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const CheckedLine& line = Line(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+            return Text(line, index.column());
+        case Qt::ToolTipRole:
+            return index.column() >= 2 ? Text(line, index.column()) : QVariant();
+        case Qt::BackgroundRole:
+            return line.skipped ? QVariant(kSkippedBackground) : QVariant();
+        case Qt::ForegroundRole:
+            return line.skipped ? QVariant(QColor(Qt::black)) : QVariant();
+        case Qt::TextAlignmentRole:
+            return index.column() < 2 ? QVariant(Qt::AlignCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_headers.size())
+            return m_headers[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    static QString Text(const CheckedLine& line, int column)
+    {
+        switch (column) {
+        case 0:
+            return FromStd(line.mark);
+        case 1:
+            return QString::number(line.number);
+        case 2:
+            return FromStd(line.text);
+        default:
+            return FromStd(line.verdict);
+        }
+    }
+
+private:
+    std::vector<CheckedLine> m_lines;
+    QStringList m_headers;
+};
+
+TCheckForm::TCheckForm()
+    : m_model(new CheckModel(this))
+    , m_job(new BackgroundJob(this))
+{
+    MakeTeacherWindow(this, "CheckForm", 760, 520);
+
+    FileLabel = new QLabel(this);
+    FileLabel->setObjectName("FileLabel");
+    FileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ChooseButton = new QPushButton(QStringLiteral("ほかのファイルを選ぶ(&O)..."), this);
+    ChooseButton->setObjectName("ChooseButton");
+    connect(ChooseButton, &QPushButton::clicked, this, &TCheckForm::ChooseButtonClick);
+    connect(
+        m_job, &BackgroundJob::failed, this, [this] { SummaryLabel->setText(QStringLiteral("読み込めませんでした")); });
+
+    LineList = new QTableView(this);
+    LineList->setObjectName("LineList");
+    LineList->setModel(m_model);
+    LineList->setFont(ProgramFont(14));
+    LineList->verticalHeader()->hide();
+    LineList->verticalHeader()->setDefaultSectionSize(20);
+    LineList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LineList->setWordWrap(false);
+    LineList->horizontalHeader()->setStretchLastSection(true);
+
+    SummaryLabel = new QLabel(this);
+    SummaryLabel->setObjectName("SummaryLabel");
+    SummaryLabel->setFont(ProgramFont(16));
+    CloseButton = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    CloseButton->setObjectName("CloseButton");
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(FileLabel, 1);
+    top->addWidget(ChooseButton);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(SummaryLabel, 1);
+    bottom->addWidget(CloseButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(LineList, 1);
+    layout->addLayout(bottom);
+    ApplyNotation(false);
+}
+
+void TCheckForm::ShowFor(const QWidget* owner, const QString& path, const OpenDialogSetup& choose)
+{
+    m_choose = choose;
+    ShowModeless(this, owner, m_placed, [] { return QPoint(120, 80); });
+    CheckFile(path);
+}
+
+void TCheckForm::ChooseButtonClick()
+{
+    if (const auto path = RunOpenDialog(this, m_choose))
+        CheckFile(*path);
+}
+
+void TCheckForm::CheckFile(const QString& path)
+{
+    FileLabel->setText(path);
+    SummaryLabel->setText(QStringLiteral("読んでいます..."));
+    m_model->SetLines({});
+    // The work owns what it fills until the window takes it.
+    struct Result {
+        CheckCollector collector;
+        ScanResult scan { ScanOutcome::Cancelled, {} };
+    };
+    auto result = std::make_shared<Result>();
+    const std::string file = ToStd(path);
+    m_job->Start(
+        QStringLiteral("問題ファイルを読んでいます..."),
+        [result, file](const BackgroundJob::Progress& progress) {
+            result->scan = ScanProblemFile(file, result->collector, false, progress);
+        },
+        [this, result, path] {
+            const CheckTally& tally = result->collector.Tally();
+            QString summary = FromStd(CheckSummary(result->scan, tally));
+            if (result->scan.outcome != ScanOutcome::Read) {
+                qCInfo(lcFiles).noquote() << "problem file not checked:" << path << FromStd(result->scan.why);
+                SummaryLabel->setText(summary);
+                return;
+            }
+            if (result->collector.Cut())
+                summary += QStringLiteral("（最初の %1 行を表示。全部で %2 行）")
+                               .arg(result->collector.Lines().size())
+                               .arg(tally.lines);
+            SummaryLabel->setText(summary);
+            m_model->SetLines(result->collector.Lines());
+            LineList->resizeColumnToContents(0);
+            LineList->resizeColumnToContents(1);
+            LineList->resizeColumnToContents(2);
+            LineList->setColumnWidth(2, std::min(LineList->columnWidth(2), 260)); // the verdict needs the room
+        });
+}
+
+void TCheckForm::ApplyNotation(bool kanji)
+{
+    setWindowTitle(kTitle.In(kanji));
+    m_model->SetHeaders(CaptionsIn(kHeaders, kanji));
+}
+
+int TCheckForm::LineCount() const { return m_model->rowCount(); }
+
+QStringList TCheckForm::LineTexts(int row) const
+{
+    QStringList texts;
+    for (int column = 0; column < 4; ++column)
+        texts << CheckModel::Text(m_model->Line(row), column);
+    return texts;
+}
+
+bool TCheckForm::LineStandsOut(int row) const
+{
+    const QModelIndex index = m_model->index(row, 0);
+    return m_model->data(index, Qt::BackgroundRole).value<QColor>() == kSkippedBackground
+        && !m_model->data(index, Qt::DisplayRole).toString().isEmpty();
+}
+
+bool TCheckForm::Checking() const { return m_job->Running(); }
+
+void TCheckForm::keyPressEvent(QKeyEvent* event)
+{
+    if (!PressFocusedButton(this, event))
+        QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/formats/ProblemCheck.h"
+#include "ui/platform/Dialogs.h"
+
+#include <QDialog>
+
+class BackgroundJob;
+class CheckModel;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+// The problem-file check: every line of a problem file with what Start makes of it, the skipped
+// lines marked and coloured, and how many problems Start will ask.
+class TCheckForm : public QDialog {
+    Q_OBJECT
+
+public:
+    TCheckForm();
+
+    QLabel* FileLabel; // the file checked
+    QPushButton* ChooseButton; // "ほかのファイルを選ぶ(&O)..."
+    QTableView* LineList;
+    QLabel* SummaryLabel;
+    QPushButton* CloseButton;
+
+    // Shows the window above the window that opens it, for the file (the problem file in use), and
+    // checks it. `choose` is where the choose button's dialog starts.
+    void ShowFor(const QWidget* owner, const QString& path, const OpenDialogSetup& choose);
+    // Checks another file in the open window.
+    void CheckFile(const QString& path);
+    void ChooseButtonClick();
+    void ApplyNotation(bool kanji);
+
+    // The lines listed: mark, number, text, verdict; and whether each is shown as skipped.
+    int LineCount() const;
+    QStringList LineTexts(int row) const;
+    bool LineStandsOut(int row) const;
+    bool Checking() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ShowCheck(const QString& path);
+
+    CheckModel* m_model;
+    BackgroundJob* m_job;
+    OpenDialogSetup m_choose;
+    bool m_placed = false;
+};

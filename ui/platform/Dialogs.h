@@ -1,0 +1,91 @@
+#pragma once
+
+// Message boxes, questions and file dialogs: every one modal for the whole program and above every
+// window, each with a test hook that answers it instead of showing it.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QApplication;
+class QPrinter;
+class QWidget;
+
+// Makes a box or dialog modal for the whole program and keeps it above every window, the
+// stay-on-top results window and options dialog included: hidden behind them, it would leave the
+// program looking frozen. Every box, file dialog and progress dialog goes through here.
+void MakeModalAboveAll(QWidget* dialog);
+
+// A modal warning box with one OK button.
+void ShowWarningBox(QWidget* parent, const QString& text, const QString& caption);
+
+// The standard error report: the error's text followed by ".", caption "数遊帳", error icon, OK.
+void ShowErrorReport(QWidget* parent, const QString& text);
+
+// A modal question with はい and いいえ, above every window of the program; true for はい.
+bool AskYesNo(QWidget* parent, const QString& text, const QString& caption);
+
+// What an open-file dialog starts from. The dialog itself is built each time it runs and let go
+// when it closes: one kept from start-up costs start-up time, and its completion popup outlives it.
+struct OpenDialogSetup {
+    QString directory; // empty: where the file dialog chooses
+    QStringList nameFilters; // empty: every file
+};
+
+// Runs an open-file dialog modally, above every window of the program; the chosen file's full path,
+// or nothing when cancelled. The keyboard is back in the parent's window afterwards.
+std::optional<QString> RunOpenDialog(QWidget* parent, const OpenDialogSetup& setup);
+
+// What a save-file dialog starts from: the folder, the name it proposes and the filters.
+struct SaveDialogSetup {
+    QString directory;
+    QString fileName;
+    QStringList nameFilters;
+};
+
+// Runs a save-file dialog modally, above every window of the program; the chosen file's full path,
+// or nothing when cancelled. It never asks about a file that exists: the caller does, with
+// AskYesNo, so that the one question is the same in every place that saves.
+std::optional<QString> RunSaveDialog(QWidget* parent, const SaveDialogSetup& setup);
+
+// The file to save to: the save dialog over the proposed path (the folder and the name), then the one
+// question whether to replace a file that is there already. Nothing when the user cancels either.
+struct SaveChoice {
+    QString path;
+    bool replaces = false; // a file is there, and the user said to replace it
+};
+std::optional<SaveChoice> ChooseSaveFile(QWidget* parent, const QString& proposed, const QStringList& nameFilters);
+
+// What a folder dialog starts from: the folder and the dialog's caption.
+struct FolderDialogSetup {
+    QString directory; // empty: where the file dialog chooses
+    QString caption;
+};
+
+// Runs a dialog that chooses a folder (one on a network share as well) modally, above every window
+// of the program; the chosen folder's full path, or nothing when cancelled.
+std::optional<QString> RunFolderDialog(QWidget* parent, const FolderDialogSetup& setup);
+
+// Runs the system's print dialog for the printer modally, above every window of the program: the
+// printer, its page size and the pages chosen there. False when cancelled.
+bool RunPrintDialog(QWidget* parent, QPrinter& printer);
+
+// Test hooks: message boxes recorded instead of shown, file dialogs answered by the test.
+namespace TestHooks {
+struct Message {
+    QString kind; // "warning", "error" or "question"
+    QString text;
+    QString caption;
+};
+void RecordMessages(std::vector<Message>* messages); // nullptr shows real boxes again
+void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetup&)> answer);
+void AnswerSaveDialogs(std::function<std::optional<QString>(const SaveDialogSetup&)> answer);
+void AnswerFolderDialogs(std::function<std::optional<QString>(const FolderDialogSetup&)> answer);
+// The print dialog answered by the test, which may set the printer up (to print into a PDF file).
+void AnswerPrintDialogs(std::function<bool(QPrinter&)> answer);
+// Questions are recorded with the messages and answered by this (はい when none is set).
+void AnswerQuestions(std::function<bool(const QString&)> answer);
+}
