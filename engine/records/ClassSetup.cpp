@@ -5,7 +5,6 @@
 #include "engine/formats/ClassList.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -19,7 +18,6 @@ struct Move {
     std::string from; // in the class folder, now
     std::string to;
     std::string before; // the name the pupil had, for the teacher
-    std::size_t entry;
 };
 
 std::string Refusal(const Move& move, const std::string& why)
@@ -53,7 +51,7 @@ std::vector<Move> PlanMoves(const std::string& classFolder, const std::vector<Li
             continue; // no folder yet: nothing to take along
         taken[*at] = true;
         if (names[i].folder != names[i].name && folders[*at] != names[i].name)
-            moves.push_back({ folders[*at], names[i].name, names[i].folder, i });
+            moves.push_back({ folders[*at], names[i].name, names[i].folder });
     }
     std::vector<std::string> clashes;
     for (const Move& move : moves) {
