@@ -2,13 +2,11 @@
 
 #include "engine/base/Cp932.h"
 #include "engine/base/FileIo.h"
-#include "engine/base/Platform.h"
+#include "engine/base/Folders.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
-#include <string_view>
-#include <sys/stat.h>
 
 namespace {
 
@@ -41,12 +39,6 @@ std::string_view Trim(std::string_view text)
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Names as a Windows share compares them: ASCII letters without regard to case.
-bool SameOnAShare(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 // A control character: C0, DEL, or C1 (U+0080 to U+009F, C2 80 to C2 9F in UTF-8).
 bool HasControl(std::string_view name)
 {
@@ -75,12 +67,12 @@ bool IsDeviceName(std::string_view name)
 
 std::string Quoted(const std::string& name) { return "「" + name + "」"; }
 
-std::string InFolder(const std::string& folder, const std::string& name)
-{
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 } // namespace
+
+bool SameOnAShare(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
 
 std::string ClassListPath(const std::string& classFolder) { return InFolder(classFolder, kClassListName); }
 
@@ -117,6 +109,7 @@ ClassList ReadClassList(const std::string& classFolder)
     InputFile file(ClassListPath(classFolder), kLargestList);
     if (file.GetState() == InputFile::State::Missing)
         return list;
+    list.present = file.Why() != InputFile::Refusal::Folder && file.Error() != ENOTDIR;
     std::string bytes;
     if (file.GetState() == InputFile::State::Open) {
         try {
@@ -158,27 +151,40 @@ void WriteClassList(const std::string& classFolder, const std::vector<std::strin
 
 std::string PupilFolder(const std::string& classFolder, const std::string& name)
 {
-    return InFolder(classFolder, name) + "/";
+    return AsFolder(InFolder(classFolder, name));
 }
 
-void RenamePupilFolder(const std::string& classFolder, const std::string& from, const std::string& to)
+std::optional<std::size_t> FolderOfName(
+    const std::string& name, const std::vector<std::string>& folders, const std::vector<bool>& taken)
 {
-    const auto refused = [&](const std::string& why) {
-        return std::runtime_error(
-            Quoted(from) + "の結果のフォルダーを" + Quoted(to) + "に変えられません（" + why + "）");
-    };
-    const std::string source = InFolder(classFolder, from);
-    const std::string target = InFolder(classFolder, to);
-    struct stat was { };
-    if (::lstat(source.c_str(), &was) != 0) {
-        if (errno == ENOENT)
-            return;
-        throw refused(IoErrorText(errno));
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (!taken[i] && folders[i] == name)
+            return i;
     }
-    // A share that does not tell case apart finds the folder itself under a name that differs in case.
-    struct stat there { };
-    if (::lstat(target.c_str(), &there) == 0 && (there.st_dev != was.st_dev || there.st_ino != was.st_ino))
-        throw refused("同じ名前のフォルダーがもうあります");
-    if (::rename(source.c_str(), target.c_str()) != 0)
-        throw refused(IoErrorText(errno));
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (!taken[i] && SameOnAShare(folders[i], name))
+            return i;
+    }
+    return std::nullopt;
+}
+
+ClassFolder ReadClassFolder(const std::string& classFolder)
+{
+    ClassFolder found;
+    found.list = ReadClassList(classFolder);
+    const FolderListing listing = ListFolder(classFolder, EntryKinds::Looked);
+    found.error = listing.error;
+    const std::vector<std::string> folders = NamesOf(listing, EntryKind::Folder);
+    std::vector<bool> taken(folders.size());
+    for (const std::string& name : found.list.names) {
+        const auto at = FolderOfName(name, folders, taken);
+        if (at)
+            taken[*at] = true;
+        found.pupils.push_back({ name, true, PupilFolder(classFolder, at ? folders[*at] : name) });
+    }
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (!taken[i])
+            found.pupils.push_back({ folders[i], false, PupilFolder(classFolder, folders[i]) });
+    }
+    return found;
 }

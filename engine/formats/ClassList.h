@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A class: a folder, which may be on the school's network share or a synced folder, holding the
@@ -25,6 +27,8 @@ struct ClassList {
     // that are not a pupil's name are left out and counted in `skipped`.
     std::string error;
     int skipped = 0;
+    // Something other than a folder is at the list's name, read or not: the folder is a class's.
+    bool present = false;
 };
 
 // <classFolder>/名簿.txt.
@@ -42,8 +46,30 @@ void WriteClassList(const std::string& classFolder, const std::vector<std::strin
 // The folder of a pupil's results files: <classFolder>/<name>/.
 std::string PupilFolder(const std::string& classFolder, const std::string& name);
 
-// Gives a pupil's folder of results their new name when the class list renames them, so that their
-// results stay theirs; nothing when they have no folder yet. Raises std::runtime_error, naming both,
-// when it cannot: a folder of the new name is there already (two pupils' results are never mixed),
-// or the share refuses.
-void RenamePupilFolder(const std::string& classFolder, const std::string& from, const std::string& to);
+// The pupils of a class folder and where their results are: what the records, the report and the
+// class settings read of a class, each the same way.
+struct ClassPupil {
+    std::string name; // the name in the list, or the folder's name
+    bool listed = true;
+    std::string folder; // the pupil's folder of results (PupilFolder), there or not yet
+};
+struct ClassFolder {
+    ClassList list;
+    // The pupils of the list in its order, then every other folder in the class folder (hidden ones
+    // left out) by its name, not in the list. A name of the list finds its folder as a Windows share
+    // does where no folder has its very name (ASCII letters without regard to case).
+    std::vector<ClassPupil> pupils;
+    // The errno when the class folder cannot be listed; its list's pupils then have their own
+    // names' folders, and there are no others.
+    int error = 0;
+};
+// Reads the class list and lists the class folder, once each. Never raises.
+ClassFolder ReadClassFolder(const std::string& classFolder);
+
+// Which of `folders` (names in the class folder) holds the pupil of this name: its very name, else
+// the same name as a Windows share compares names; nothing when neither is there (yet). Folders
+// already `taken` by another pupil are passed over.
+std::optional<std::size_t> FolderOfName(
+    const std::string& name, const std::vector<std::string>& folders, const std::vector<bool>& taken);
+// Names as a Windows share compares them: ASCII letters without regard to case.
+bool SameOnAShare(std::string_view a, std::string_view b);

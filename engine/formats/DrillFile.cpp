@@ -1,6 +1,7 @@
 #include "engine/formats/DrillFile.h"
 
 #include "engine/base/FileIo.h"
+#include "engine/base/Folders.h"
 #include "engine/base/Shuffle.h"
 #include "engine/formats/ResultsFile.h"
 
@@ -44,7 +45,7 @@ std::string DatedFileName(
     const std::string& folder, const std::string& stem, const LocalDateTime& when, const std::string& extension)
 {
     const std::string date = ResultsStamp(when).substr(0, 8); // the date without the time
-    return FreeName(folder + stem + date, extension);
+    return FreeName(InFolder(folder, stem + date), extension);
 }
 
 void WriteProblemFile(const std::string& path, const std::vector<Fact>& facts, bool replace)

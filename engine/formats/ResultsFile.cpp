@@ -2,6 +2,7 @@
 
 #include "engine/base/Cp932.h"
 #include "engine/base/FileIo.h"
+#include "engine/base/Folders.h"
 
 #include <algorithm>
 
@@ -127,7 +128,7 @@ std::string ResultsFileBytes(const std::vector<ResultRow>& rows)
 std::string WriteResultsFile(const std::string& folder, const LocalDateTime& when, const std::vector<ResultRow>& rows)
 {
     const std::string bytes = ResultsFileBytes(rows);
-    return CreateUnique(folder + std::string(kStem) + ResultsStamp(when), std::string(kExtension),
+    return CreateUnique(InFolder(folder, std::string(kStem) + ResultsStamp(when)), std::string(kExtension),
         [&bytes](OutputFile& file) { file.Write(bytes); });
 }
 

@@ -1,13 +1,11 @@
 #include "engine/quiz/Results.h"
 
-#include "engine/base/FileIo.h"
+#include "engine/base/Folders.h"
 #include "engine/base/Format.h"
 #include "engine/base/Platform.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
 
-#include <cerrno>
-#include <sys/stat.h>
 #include <vector>
 
 ResultRow RowOf(int number, const Problem& problem, const std::string& separator)
@@ -45,12 +43,6 @@ std::string RunResultsFolder(const std::string& classFolder, const std::string& 
     const std::string folder = WhereRunResultsGo(classFolder, pupil);
     if (classFolder.empty() || pupil.empty())
         return folder;
-    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
-        throw IoError(errno);
-    struct stat info { };
-    if (::stat(folder.c_str(), &info) != 0)
-        throw IoError(errno);
-    if (!S_ISDIR(info.st_mode))
-        throw IoError(ENOTDIR);
+    MakeFolder(folder);
     return folder;
 }

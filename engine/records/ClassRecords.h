@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/formats/ClassList.h"
 #include "engine/records/Records.h"
 
 #include <compare>
@@ -29,8 +30,10 @@ struct ClassRecords {
     std::string listError;
 };
 
-// Reads the class list and the results files of every pupil's folder, with progress over all the
-// files together; nothing when cancelled. A name in the list finds its folder as a Windows share
-// does where no folder has its very name (ASCII letters without regard to case).
+// Reads the class folder (ReadClassFolder) and then the results files of every pupil's folder, with
+// progress over all the files together; nothing when cancelled.
 std::optional<ClassRecords> ReadClassRecords(
     const std::string& classFolder, const RecordsProgress& progress = {}, RecordsCache* cache = nullptr);
+// The same for a class folder already read.
+std::optional<ClassRecords> ReadClassRecords(
+    const ClassFolder& classFolder, const RecordsProgress& progress = {}, RecordsCache* cache = nullptr);

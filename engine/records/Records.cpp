@@ -1,14 +1,13 @@
 #include "engine/records/Records.h"
 
 #include "engine/base/FileIo.h"
+#include "engine/base/Folders.h"
 #include "engine/base/Format.h"
 #include "engine/base/Platform.h"
 
 #include <algorithm>
 #include <ctime>
-#include <dirent.h>
 #include <set>
-#include <sys/stat.h>
 #include <tuple>
 
 namespace {
@@ -40,17 +39,15 @@ bool CutShort(std::string_view bytes) { return bytes.empty() || bytes.back() != 
 std::vector<RunRecord> ListResultsFiles(const std::string& folder)
 {
     std::vector<RunRecord> runs;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (const auto parsed = ParseResultsName(entry->d_name)) {
-                RunRecord run;
-                run.name = entry->d_name;
-                run.when = parsed->first;
-                run.suffix = parsed->second;
-                runs.push_back(std::move(run));
-            }
+    // A folder that cannot be listed holds no results files: a pupil without a folder yet has none.
+    for (FolderEntry& entry : ListFolder(folder, EntryKinds::Told).entries) {
+        if (const auto parsed = ParseResultsName(entry.name)) {
+            RunRecord run;
+            run.name = std::move(entry.name);
+            run.when = parsed->first;
+            run.suffix = parsed->second;
+            runs.push_back(std::move(run));
         }
-        ::closedir(dir);
     }
     std::sort(runs.begin(), runs.end(), [](const RunRecord& a, const RunRecord& b) { return MadeBefore(b, a); });
     return runs;
@@ -73,7 +70,6 @@ std::vector<const RunRecord*> OldestFirst(std::vector<const RunRecord*> runs)
 
 // Reads folders of results files, each through the cache when there is one.
 struct FolderReader {
-    using Stamp = RecordsCache::Stamp;
     using Kept = RecordsCache::Kept;
 
     // A folder before it is read: what the cache held of it, and whether it is as it was then.
@@ -93,15 +89,9 @@ struct FolderReader {
     std::string bytes;
     std::vector<RecordedAnswer> answers;
 
-    static Stamp StampOf(const struct stat& info)
+    bool Recent(const PathStamp& stamp) const
     {
-        return { static_cast<std::uint64_t>(info.st_size),
-            std::int64_t { info.st_mtim.tv_sec } * 1'000'000'000 + info.st_mtim.tv_nsec };
-    }
-
-    bool Recent(const struct stat& info) const
-    {
-        const std::int64_t age = nowSeconds - std::int64_t { info.st_mtim.tv_sec };
+        const std::int64_t age = nowSeconds - stamp.seconds;
         return age > -kBeingWrittenSeconds && age < kBeingWrittenSeconds;
     }
 
@@ -109,12 +99,11 @@ struct FolderReader {
     {
         Plan plan;
         plan.folder = folder;
-        struct stat info { };
-        if (::stat(folder.c_str(), &info) == 0) {
-            plan.modifiedNs = StampOf(info).modifiedNs;
+        if (const auto stamp = StampOf(folder)) {
+            plan.modifiedNs = stamp->Nanoseconds();
             // Not one that changed moments ago (it may change again within the same tick of its
             // clock), nor one dated ahead of this machine's clock.
-            plan.settledLong = nowSeconds - std::int64_t { info.st_mtim.tv_sec } >= kBeingWrittenSeconds;
+            plan.settledLong = nowSeconds - stamp->seconds >= kBeingWrittenSeconds;
         }
         if (cache != nullptr) {
             const auto found = cache->m_folders.find(folder);
@@ -131,9 +120,8 @@ struct FolderReader {
     RunPtr Run(RunRecord&& listed, const std::string& path, const std::vector<Kept>* kept, std::vector<Kept>& keep)
     {
         // The stamp is taken before the bytes: a file that changes in between is read again next time.
-        struct stat info { };
-        const bool stamped = ::stat(path.c_str(), &info) == 0;
-        const Stamp stamp = StampOf(info);
+        const std::optional<PathStamp> stamped = StampOf(path);
+        const PathStamp stamp = stamped.value_or(PathStamp {});
         if (stamped && kept != nullptr) {
             // Names differ in their date and time or in their _N, so these find the file's own run.
             const auto found = std::lower_bound(kept->begin(), kept->end(), listed,
@@ -159,7 +147,7 @@ struct FolderReader {
             else
                 run->answers.assign(answers.begin(), answers.end()); // no room to spare: a school's history is long
         }
-        run->beingWritten = cut && stamped && Recent(info);
+        run->beingWritten = cut && stamped && Recent(*stamped);
         if (stamped && !run->beingWritten)
             keep.push_back({ stamp, run });
         return run;
@@ -224,7 +212,6 @@ std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(
             done += plan.before->files.size();
             continue;
         }
-        const std::string base = folders[f].ends_with('/') ? folders[f] : folders[f] + "/";
         const std::vector<FolderReader::Kept>* kept = plan.before != nullptr ? &plan.before->files : nullptr;
         std::vector<FolderReader::Kept> keep;
         read[f].reserve(plan.listed.size());
@@ -232,7 +219,7 @@ std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(
             if (!goOn())
                 return std::nullopt;
             ++done;
-            const std::string path = base + run.name;
+            const std::string path = InFolder(folders[f], run.name);
             read[f].push_back(reader.Run(std::move(run), path, kept, keep));
         }
         plan.listed = {};

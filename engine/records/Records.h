@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Folders.h"
 #include "engine/base/Platform.h"
 #include "engine/formats/ResultsFile.h"
 
@@ -75,13 +76,8 @@ public:
 
 private:
     friend struct FolderReader;
-    struct Stamp {
-        std::uint64_t size = 0;
-        std::int64_t modifiedNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
     struct Kept {
-        Stamp stamp;
+        PathStamp stamp;
         RunPtr run;
     };
     struct Folder {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/records/ClassRecords.h"
+#include "engine/base/Folders.h"
 #include "engine/records/Period.h"
 #include "engine/records/Records.h"
 
@@ -23,15 +23,9 @@ struct ReportSource {
     std::vector<ReportPupil> pupils;
 };
 
-// The last name of a folder's path, whether or not it ends in '/'.
-std::string FolderName(const std::string& folder);
-
-// Whether the folder holds a class list (名簿.txt): a class folder, not a results folder.
-bool IsClassFolder(const std::string& folder);
-
-// Reads a class folder (every pupil of its list in its order, then the folders of results with no
-// name in it, as the records window shows them) or a results folder (one pupil, named after the
-// folder), keeping the runs in the period. Throws IoError when the folder cannot be listed; nothing
-// when cancelled.
+// Reads a class folder, one that holds a class list (every pupil of its list in its order, then the
+// folders of results with no name in it, as the records window shows them), or a results folder
+// (one pupil, named after the folder, FolderName), keeping the runs in the period. Throws IoError
+// when the folder cannot be listed; nothing when cancelled.
 std::optional<ReportSource> ReadReportSource(
     const std::string& folder, const Period& period, const RecordsProgress& progress = {});

@@ -1,14 +1,12 @@
 #include "engine/records/Workbook.h"
 
 #include "engine/base/FileIo.h"
+#include "engine/base/Folders.h"
 #include "engine/records/Figures.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -47,33 +45,20 @@ void Check(lxw_error error)
 }
 
 // A folder of its own under the system's temporary folder, removed with what is in it.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        // A TMPDIR that is no folder gives an error and an empty path, which would put the folder at the root.
-        std::error_code error;
-        const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
-        if (error)
-            throw WorkbookError("一時フォルダー（TMPDIR）がありません（" + IoErrorText(error.value()) + "）");
-        std::string pattern = (temporary / "pikuno-xlsx-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw WorkbookError("作業用のフォルダーを一時フォルダーに作れません（" + IoErrorText(errno) + "）");
-        m_path = pattern;
+std::unique_ptr<ScratchFolder> MakeScratchFolder()
+{
+    std::string temporary;
+    try {
+        temporary = TemporaryFolder();
+    } catch (const IoError& e) {
+        throw WorkbookError(std::string("一時フォルダー（TMPDIR）がありません（") + e.what() + "）");
     }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
+    try {
+        return std::make_unique<ScratchFolder>(temporary, "pikuno-xlsx-");
+    } catch (const IoError& e) {
+        throw WorkbookError(std::string("作業用のフォルダーを一時フォルダーに作れません（") + e.what() + "）");
     }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string& Path() { return m_path; }
-
-private:
-    std::string m_path;
-};
+}
 
 struct FreeWorkbook {
     void operator()(lxw_workbook* workbook) const { lxw_workbook_free(workbook); }
@@ -174,10 +159,11 @@ void PutInPlace(const std::string& made, const std::string& path)
 std::optional<WorkbookCounts> WriteWorkbook(
     const std::string& path, const ReportSource& source, bool kanji, const RecordsProgress& progress)
 {
-    ScratchFolder scratch;
-    const std::string made = scratch.Path() + "/book.xlsx";
+    const std::unique_ptr<ScratchFolder> scratch = MakeScratchFolder();
+    const std::string made = InFolder(scratch->Path(), "book.xlsx");
     // Row by row to the scratch folder, so that memory stays flat however long the records are.
-    lxw_workbook_options options { LXW_TRUE, scratch.Path().data(), LXW_FALSE };
+    std::string scratchPath = scratch->Path(); // the library takes it as char*
+    lxw_workbook_options options { LXW_TRUE, scratchPath.data(), LXW_FALSE };
     std::unique_ptr<lxw_workbook, FreeWorkbook> book(workbook_new_opt(made.c_str(), &options));
     if (book == nullptr)
         throw WorkbookError(LibraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED));

@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     std::vector<double> reads;
     std::vector<double> writes;
     std::vector<double> opens;
-    const bool ofClass = IsClassFolder(argv[1]);
+    bool ofClass = false;
     int pages = 0;
     for (int round = 0; round < rounds; ++round) {
         auto start = std::chrono::steady_clock::now();
@@ -44,6 +44,7 @@ int main(int argc, char** argv)
         WriteReportPdf(argv[2], source, true);
         writes.push_back(MsSince(start));
         pages = ReportPages(source);
+        ofClass = source.ofClass;
         if (ofClass) {
             start = std::chrono::steady_clock::now();
             auto records = std::make_shared<const ClassRecords>(ReadClassRecords(argv[1]).value());

@@ -68,8 +68,8 @@ grep -qF $'s:名前\ts:日時\ts:回数\ts:問題\ts:答え\ts:結果\ts:時間'
 # What cannot be done ends with 2 and the reason, prints nothing on standard output, and leaves the
 # workbook there as it was, with no scratch file anywhere.
 wrong=(
-    "a folder that is not there|--export-xlsx $out $work/no-such-folder|記録のフォルダー $work/no-such-folder を読めません（Invalid filename）"
-    "a folder that is a file|--export-xlsx $out $out|記録のフォルダー $out を読めません（Invalid filename）"
+    "a folder that is not there|--export-xlsx $out $work/no-such-folder|記録のフォルダー $work/no-such-folder を読めません（フォルダーが見つかりません）"
+    "a folder that is a file|--export-xlsx $out $out|記録のフォルダー $out を読めません（フォルダーではありません）"
     "OUT through a file|--export-xlsx $out/x.xlsx $class|$out/x.xlsx に書き出せません（Invalid filename）"
     "OUT in a folder that is not there|--export-xlsx $work/no-such-folder/x.xlsx $class|$work/no-such-folder/x.xlsx に書き出せません（Invalid filename）"
 )

@@ -184,7 +184,9 @@ int RunReport(int argc, char** argv, CommandLine& line)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("数遊帳"));
     UseJapaneseTexts(app);
-    return ReportPdfCommand(line.Bytes(line.parser.value(line.reportPdf)), line.NamedFolder(), std::cout, std::cerr);
+    const CommandSettings settings = ReadCommandSettings();
+    return ReportPdfCommand(line.Bytes(line.parser.value(line.reportPdf)), line.NamedFolder().value_or(settings.folder),
+        settings.kanji, std::cout, std::cerr);
 }
 
 int RunWindows(int argc, char** argv, CommandLine& line)
@@ -242,8 +244,10 @@ int RunPikuno(int argc, char** argv)
     }
     if (line.parser.isSet(line.reportPdf))
         return RunReport(argc, argv, line);
-    if (line.parser.isSet(line.exportXlsx))
-        return ExportWorkbookCommand(
-            line.Bytes(line.parser.value(line.exportXlsx)), line.NamedFolder(), std::cout, std::cerr);
+    if (line.parser.isSet(line.exportXlsx)) {
+        const CommandSettings settings = ReadCommandSettings();
+        return ExportWorkbookCommand(line.Bytes(line.parser.value(line.exportXlsx)),
+            line.NamedFolder().value_or(settings.folder), settings.kanji, std::cout, std::cerr);
+    }
     return RunWindows(argc, argv, line);
 }

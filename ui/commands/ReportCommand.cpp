@@ -1,10 +1,9 @@
 #include "ui/commands/ReportCommand.h"
 
 #include "engine/base/FileIo.h"
-#include "engine/quiz/QuizState.h"
+#include "engine/base/Folders.h"
 #include "engine/records/Period.h"
 #include "engine/records/ReportSource.h"
-#include "ui/platform/UserFolders.h"
 #include "ui/report/Report.h"
 
 #include <cstring>
@@ -17,24 +16,22 @@ std::string Reason(const IoError& e) { return std::string(e.what()) + " (" + std
 } // namespace
 
 int ReportPdfCommand(
-    const std::string& outPath, const std::optional<std::string>& folder, std::ostream& out, std::ostream& err)
+    const std::string& outPath, const std::string& folder, bool kanji, std::ostream& out, std::ostream& err)
 {
-    // Read for the notation in use as well, when a folder is named.
-    const std::string defaultFolder = DefaultReportFolder();
-    const std::string from = folder.value_or(defaultFolder);
     std::optional<ReportSource> source;
     try {
-        source = ReadReportSource(from, Period {});
+        source = ReadReportSource(folder, Period {});
     } catch (const IoError& e) {
-        err << "pikuno: cannot read the records in " << from << ": " << Reason(e) << "\n";
+        err << "pikuno: cannot read the records in " << folder << ": " << UnreadableFolderText(e.Errno()) << "\n";
         return 2;
     }
     try {
-        WriteReportPdf(outPath, *source, user.kanji);
+        WriteReportPdf(outPath, *source, kanji);
     } catch (const IoError& e) {
         err << "pikuno: cannot write " << outPath << ": " << Reason(e) << "\n";
         return 2;
     }
-    out << outPath << ": " << ReportPages(*source) << " ページ（" << source->pupils.size() << " 人、" << from << "）\n";
+    out << outPath << ": " << ReportPages(*source) << " ページ（" << source->pupils.size() << " 人、" << folder
+        << "）\n";
     return 0;
 }

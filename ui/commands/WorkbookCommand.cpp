@@ -1,27 +1,23 @@
 #include "ui/commands/WorkbookCommand.h"
 
 #include "engine/base/FileIo.h"
-#include "engine/quiz/QuizState.h"
+#include "engine/base/Folders.h"
 #include "engine/records/Workbook.h"
-#include "ui/platform/UserFolders.h"
 
 #include <ostream>
 
 int ExportWorkbookCommand(
-    const std::string& outPath, const std::optional<std::string>& folder, std::ostream& out, std::ostream& err)
+    const std::string& outPath, const std::string& folder, bool kanji, std::ostream& out, std::ostream& err)
 {
-    // Read first whatever the folder: the settings file holds the notation the headers are in.
-    const std::string defaultFolder = DefaultReportFolder();
-    const std::string& records = folder ? *folder : defaultFolder;
     std::optional<ReportSource> source;
     try {
-        source = ReadReportSource(records, {});
+        source = ReadReportSource(folder, {});
     } catch (const IoError& e) {
-        err << "pikuno: 記録のフォルダー " << records << " を読めません（" << e.what() << "）\n";
+        err << "pikuno: 記録のフォルダー " << folder << " を読めません（" << UnreadableFolderText(e.Errno()) << "）\n";
         return 2;
     }
     try {
-        const auto counts = WriteWorkbook(outPath, *source, user.kanji);
+        const auto counts = WriteWorkbook(outPath, *source, kanji);
         out << outPath << ": " << WorkbookCountsText(*counts) << "\n";
         return 0;
     } catch (const std::exception& e) {

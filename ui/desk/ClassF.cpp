@@ -1,8 +1,8 @@
 #include "ui/desk/ClassF.h"
 
-#include "engine/base/FileIo.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
+#include "engine/records/ClassSetup.h"
 #include "settings/Settings.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
@@ -18,8 +18,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace {
 
@@ -337,45 +335,30 @@ bool TClassForm::SaveButtonClick()
 {
     bool saved = false;
     Guarded(this, [this, &saved] {
-        const QString folder = FolderEdit->text();
-        const std::string classFolder = ToStd(WithSlash(folder));
-        std::string pupil = classFolder == user.classFolder ? user.pupil : std::string();
-        QStringList refused;
-        if (ListChanged()) {
-            const std::string path = ToStd(folder + '/') + kClassListName;
-            try {
-                WriteClassList(ToStd(folder), NamesToStd(Names()));
-            } catch (const IoError& e) {
-                throw std::runtime_error(path + " に書き込めません（" + e.what() + "）");
-            }
+        ClassSetup setup;
+        setup.folder = ToStd(FolderEdit->text());
+        for (int row = 0; row < NameList->count(); ++row) {
+            const QListWidgetItem* item = NameList->item(row);
+            setup.names.push_back({ ToStd(item->text()), ToStd(item->data(Qt::UserRole).toString()) });
+        }
+        setup.writeList = ListChanged();
+        setup.folderInUse = user.classFolder;
+        setup.pupilInUse = user.pupil;
+        const ClassSetupDone done = SetUpClass(setup);
+        if (setup.writeList) {
             m_readNames = Names();
             m_skipped = 0;
-            for (int row = 0; row < NameList->count(); ++row) {
-                QListWidgetItem* item = NameList->item(row);
-                const QString was = item->data(Qt::UserRole).toString();
-                if (was.isEmpty() || was == item->text())
-                    continue;
-                try {
-                    RenamePupilFolder(ToStd(folder), ToStd(was), ToStd(item->text()));
-                } catch (const std::exception& e) {
-                    refused << QString::fromUtf8(e.what());
-                }
-                if (ToStd(was) == pupil)
-                    pupil = ToStd(item->text()); // the pupil at this machine keeps their place
-                item->setData(Qt::UserRole, item->text());
-            }
+            for (int row = 0; row < NameList->count(); ++row)
+                NameList->item(row)->setData(Qt::UserRole, FromStd(done.names[static_cast<std::size_t>(row)].folder));
         }
-        if (classFolder != user.classFolder)
-            SaveClassFolder(ToStd(folder));
-        if (!m_readNames.contains(FromStd(pupil)))
-            pupil.clear();
-        user.classFolder = classFolder;
-        user.pupil = pupil;
+        // The list and the folders agree by now, whether or not the settings file takes the folder.
+        if (done.folder != user.classFolder)
+            SaveClassFolder(setup.folder);
+        user.classFolder = done.folder;
+        user.pupil = done.pupil;
         m_saved = true;
         saved = true;
         emit classSaved();
-        if (!refused.isEmpty())
-            ShowWarningBox(this, refused.join('\n'), QStringLiteral("警告"));
     });
     EnableButtons();
     return saved;

@@ -22,11 +22,11 @@ Folders UseLayoutFolders()
 
 QString SetUpFolders() { return FolderProblemsText(PrepareUserFolders(UseLayoutFolders())); }
 
-std::string DefaultReportFolder()
+CommandSettings ReadCommandSettings()
 {
     UseLayoutFolders();
-    LoadSettings(); // a settings file that cannot be read means no class, as at start-up
-    return user.classFolder.empty() ? System().ResultsFolder() : user.classFolder;
+    LoadSettings();
+    return { user.classFolder.empty() ? System().ResultsFolder() : user.classFolder, user.kanji };
 }
 
 QString FolderProblemsText(const std::vector<FolderProblem>& problems)

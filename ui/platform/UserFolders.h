@@ -13,10 +13,15 @@
 // window first shows, since that reads the settings.
 QString SetUpFolders();
 
-// The folder a report or a workbook made from the command line covers when none is named: the class
-// folder of the settings file when a class is set up, else the results folder. Uses the layout's
-// folders as the window would, without making any of them.
-std::string DefaultReportFolder();
+// What a command without a window takes from the layout and the settings file, as the window would
+// (the layout's folders put in force, none of them made): the folder a report or a workbook covers
+// when none is named (the class folder when a class is set up, else the results folder) and the
+// notation in use. A settings file that cannot be read means no class and the defaults, as at start-up.
+struct CommandSettings {
+    std::string folder;
+    bool kanji = false;
+};
+CommandSettings ReadCommandSettings();
 
 // The warning text for what the first start could not make, empty for nothing.
 QString FolderProblemsText(const std::vector<FolderProblem>& problems);

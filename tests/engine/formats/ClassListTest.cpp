@@ -1,16 +1,15 @@
 // The class list: the names a pupil's folder can take on any share, the list read and written
-// as code page 932 with CR LF, and where a run's results file goes.
+// as code page 932 with CR LF, and the class folder read with each pupil's folder.
 #include "engine/formats/ClassList.h"
 
 #include "engine/base/Cp932.h"
 #include "engine/base/FileIo.h"
-#include "engine/quiz/QuizState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -98,46 +97,52 @@ TEST(ClassListTest, ListWithANameThatIsNoneIsNotWritten)
     EXPECT_THROW(WriteClassList(dir.File("missing"), { "たろう" }), IoError);
 }
 
-TEST(ClassListTest, RenamedPupilTakesTheirResultsAlong)
+// The class folder read once: the list's pupils in its order, each with the folder the records read
+// for them, then the folders with no name in the list; hidden folders and files left out.
+TEST(ClassListTest, AClassFolderIsReadOnceWithEachPupilsFolder)
 {
     TempDir dir;
-    const std::string classFolder = dir.File("1-2/");
-    std::filesystem::create_directory(classFolder);
-    const auto folders = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(classFolder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    RenamePupilFolder(classFolder, "たろう", "太郎"); // no runs yet: nothing to take
-    EXPECT_TRUE(folders().empty());
+    WriteClassList(dir.Path(), { "Taro", "はなこ" });
+    for (const char* folder : { "taro", "山田", ".sync" })
+        std::filesystem::create_directory(dir.File(folder));
+    WriteBytes(dir.File("メモ.txt"), "");
+    const ClassFolder found = ReadClassFolder(dir.Path());
+    EXPECT_EQ(found.error, 0);
+    EXPECT_TRUE(found.list.present);
+    std::string pupils;
+    for (const ClassPupil& p : found.pupils)
+        pupils += p.name + (p.listed ? "" : "*") + " " + p.folder + "\n";
+    EXPECT_EQ(pupils,
+        "Taro " + dir.File("taro/") + "\nはなこ " + dir.File("はなこ/") + "\n山田* " + dir.File("山田/") + "\n");
+}
 
-    std::filesystem::create_directory(classFolder + "たろう");
-    WriteBytes(classFolder + "たろう/kekka20240309140507.csv", "run");
-    RenamePupilFolder(classFolder, "たろう", "太郎");
-    EXPECT_EQ(folders(), (std::vector<std::string> { "太郎" }));
-    EXPECT_EQ(ReadBytes(classFolder + "太郎/kekka20240309140507.csv"), "run");
-
-    RenamePupilFolder(classFolder, "太郎", "太郎"); // the same name: its own folder, left as it is
-    std::filesystem::create_directory(classFolder + "ken");
-    RenamePupilFolder(classFolder, "ken", "Ken"); // a case only: a share that tells none finds itself
-    EXPECT_EQ(folders(), (std::vector<std::string> { "Ken", "太郎" }));
-
-    // Two pupils' results are never mixed: a folder of the new name stays, and so does the old.
-    try {
-        RenamePupilFolder(classFolder, "Ken", "太郎");
-        ADD_FAILURE() << "renamed over another pupil's folder";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(
-            e.what(), "「Ken」の結果のフォルダーを「太郎」に変えられません（同じ名前のフォルダーがもうあります）");
-    }
-    EXPECT_EQ(folders(), (std::vector<std::string> { "Ken", "太郎" }));
-    EXPECT_EQ(ReadBytes(classFolder + "太郎/kekka20240309140507.csv"), "run");
-
-    // A class folder that is a file: the share says no.
+// Whether a folder is a class's, and why one cannot be read.
+TEST(ClassListTest, AClassFolderHoldsAList)
+{
+    TempDir dir;
+    for (const char* folder : { "class", "results", "listfolder", "listfolder/名簿.txt" })
+        std::filesystem::create_directory(dir.File(folder));
+    WriteClassList(dir.File("class"), {});
     WriteBytes(dir.File("plain"), "");
-    EXPECT_THROW(RenamePupilFolder(dir.File("plain/"), "a", "b"), std::runtime_error);
+    const struct {
+        const char* folder;
+        bool present;
+        const char* listError;
+        int error;
+    } cases[] = {
+        { "class", true, "", 0 },
+        { "results", false, "", 0 },
+        { "listfolder", false, "ファイルではなくフォルダーです", 0 },
+        { "missing", false, "", ENOENT },
+        { "plain", false, "開けません（Invalid filename）", ENOTDIR },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const ClassFolder found = ReadClassFolder(dir.File(c.folder));
+        EXPECT_EQ(found.list.present, c.present);
+        EXPECT_EQ(found.list.error, c.listError);
+        EXPECT_EQ(found.error, c.error);
+    }
 }
 
 } // namespace

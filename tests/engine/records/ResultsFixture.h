@@ -44,6 +44,17 @@ inline std::vector<std::string> ResultsLines(const std::vector<std::string>& row
 
 inline std::string ResultsOf(const std::vector<std::string>& rows) { return ResultsBytes(ResultsLines(rows)); }
 
+// The answers as "3+4 ○ 2.5".
+inline std::string Describe(const std::vector<RecordedAnswer>& answers)
+{
+    std::string text;
+    for (const RecordedAnswer& a : answers) {
+        text += (text.empty() ? "" : ", ") + std::to_string(a.fact.left) + a.fact.op + std::to_string(a.fact.right)
+            + (a.firstTry ? " ○ " : " × ") + std::to_string(a.tenths / 10) + "." + std::to_string(a.tenths % 10);
+    }
+    return text;
+}
+
 // A run made at `when` with these answers, as a read gives it.
 inline RunRecord RunAt(const LocalDateTime& when, const std::vector<std::string>& rows)
 {

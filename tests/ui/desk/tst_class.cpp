@@ -324,8 +324,12 @@ private slots:
         QTest::mouseClick(form->SaveButton, Qt::LeftButton);
         QCOMPARE(m_messages.size(), size_t(1));
         QCOMPARE(m_messages[0].text,
-            QString("「けん」の結果のフォルダーを「ケン」に変えられません（同じ名前のフォルダーがもうあります）"));
-        QCOMPARE(ReadBytes(ClassFolder() + "/名簿.txt"), *Utf8ToCp932("ケン\r\nはなこ\r\n"));
+            QString("「けん」の結果のフォルダーを「ケン」に変えられません（同じ名前のフォルダーがもうあります）\n"
+                    "何も保存していません."));
+        // Nothing is saved: ケン would find the earlier ケン's runs. The edits wait in the window.
+        QCOMPARE(m_messages[0].kind, QString("error"));
+        QCOMPARE(ReadBytes(ClassFolder() + "/名簿.txt"), *Utf8ToCp932("けん\r\nはなこ\r\n"));
+        QVERIFY(form->ListChanged());
         QCOMPARE(ReadBytes(ClassFolder() + "/けん/kekka20240301100000.csv"), "ken");
         QCOMPARE(ReadBytes(ClassFolder() + "/ケン/kekka20240302100000.csv"), "an earlier ケン");
     }
