@@ -57,7 +57,7 @@ public:
     {
     }
 
-    std::size_t Room() const { return m_count - std::min(m_count, m_firsts.size() + m_again.size()); }
+    std::size_t Room() const { return m_count - std::min(m_count, m_firsts.size()); }
 
     void Take(const std::vector<const FactProgress*>& facts, PracticeReason reason, std::size_t limit = SIZE_MAX)
     {
@@ -71,22 +71,9 @@ public:
         }
     }
 
-    // A second time for the facts taken for these reasons, in the order they were taken.
-    void TakeAgain(std::initializer_list<PracticeReason> reasons)
-    {
-        for (const PracticeItem& item : m_firsts) {
-            if (Room() == 0)
-                return;
-            if (std::find(reasons.begin(), reasons.end(), item.reason) != reasons.end())
-                m_again.push_back({ item.fact, PracticeReason::Again });
-        }
-    }
-
     std::vector<PracticeItem> Arrange() const
     {
         std::vector<PracticeItem> run = Interleaved();
-        for (const PracticeItem& again : m_again)
-            PlaceAgain(run, again);
         // A set smaller than the practice: its facts again in turn, never one twice in a row.
         for (std::size_t next = 0; run.size() < m_count && !m_firsts.empty(); next = (next + 1) % m_firsts.size()) {
             const Fact& fact = m_firsts[next].fact;
@@ -120,27 +107,9 @@ private:
         return run;
     }
 
-    // After the fact's first time, with kAgainGap other problems between where the practice is long
-    // enough, else as late as it can stand.
-    static void PlaceAgain(std::vector<PracticeItem>& run, const PracticeItem& again)
-    {
-        const auto first
-            = std::find_if(run.begin(), run.end(), [&](const PracticeItem& item) { return item.fact == again.fact; });
-        std::size_t at = std::min(run.size(), static_cast<std::size_t>(first - run.begin()) + kAgainGap + 1);
-        const auto fits = [&](std::size_t i) {
-            return (i == 0 || run[i - 1].fact != again.fact) && (i == run.size() || run[i].fact != again.fact);
-        };
-        while (at < run.size() && !fits(at))
-            ++at;
-        while (!fits(at) && at > 0)
-            --at;
-        run.insert(run.begin() + static_cast<std::ptrdiff_t>(at), again);
-    }
-
     std::size_t m_count;
     std::set<Fact> m_taken;
     std::vector<PracticeItem> m_firsts;
-    std::vector<PracticeItem> m_again;
 };
 
 } // namespace
@@ -182,10 +151,9 @@ std::vector<PracticeItem> ChoosePractice(const std::vector<FactProgress>& progre
     chooser.Take(reviews, PracticeReason::Review);
     chooser.Take(
         fresh, PracticeReason::New, static_cast<std::size_t>(std::clamp(kFactsInWork - inWork, 0, kNewAtOnce)));
-    chooser.TakeAgain({ PracticeReason::Missed, PracticeReason::Slow, PracticeReason::New });
     chooser.Take(learningLater, PracticeReason::Learning);
-    chooser.Take(fresh, PracticeReason::New);
     chooser.Take(knownLater, PracticeReason::Review);
+    chooser.Take(fresh, PracticeReason::New);
     return chooser.Arrange();
 }
 
@@ -226,8 +194,7 @@ std::string PracticeText(const Practice& practice)
 {
     constexpr std::pair<PracticeReason, const char*> kReasons[] = { { PracticeReason::Missed, "まちがい" },
         { PracticeReason::Slow, "遅い" }, { PracticeReason::Learning, "練習中" }, { PracticeReason::Review, "復習" },
-        { PracticeReason::New, "初めて" }, { PracticeReason::Again, "もう一度" },
-        { PracticeReason::Repeat, "くり返し" } };
+        { PracticeReason::New, "初めて" }, { PracticeReason::Repeat, "くり返し" } };
     std::string parts;
     for (const auto& [reason, name] : kReasons) {
         const auto n = std::count_if(practice.items.begin(), practice.items.end(),

@@ -19,7 +19,6 @@ enum class PracticeReason : std::uint8_t {
     Learning, // due, fluent on one day only so far, or not due yet but learning
     Review, // known and due again (or brought forward where nothing else is left)
     New, // never asked: the easiest first
-    Again, // a second time in the same practice, a few problems after the first, for a fact being learnt
     Repeat, // the set is smaller than the practice: the facts once more, in turn
 };
 
@@ -29,12 +28,11 @@ struct PracticeItem {
     bool operator==(const PracticeItem&) const = default;
 };
 
-// At most this many new facts a practice while others are being learnt, and none while this many
-// facts are missed or slow: a few new facts at a time, so that each comes back often enough.
+// At most this many new facts a practice while the set has others to practise, and none while this
+// many facts are being worked on (missed, slow, or in time but not at once): a few new facts at a
+// time, so that each comes back often enough to be learnt.
 inline constexpr std::int32_t kNewAtOnce = 4;
 inline constexpr std::int32_t kFactsInWork = 8;
-// A fact asked twice in one practice has at least this many other problems between its two times.
-inline constexpr std::int32_t kAgainGap = 4;
 
 struct Practice {
     std::vector<PracticeItem> items; // in the order of the run
@@ -46,11 +44,13 @@ struct Practice {
 // first, and a sum before a difference of the same size. Lower is easier.
 std::int32_t EaseRank(const Fact& fact);
 
-// Chooses `count` problems from the progress of a set on `today`: the facts due, missed before slow
-// before the others, most overdue first; the known facts due again; a few new facts, the easiest
-// first; a second time for the facts missed, slow or new; and, where these do not fill the practice,
-// the facts being learnt that are not due yet, more new facts, then the known facts that are due
-// soonest. Never the same fact twice in a row, unless the set holds a single fact.
+// Chooses `count` problems from the progress of a set on `today`, each fact once: the facts due that
+// are being learnt, missed before slow before the others, the longest due first; the known facts due
+// again, the furthest overdue first; a few new facts, the easiest first; and, where these do not
+// fill the practice, the facts being learnt that are not due yet, then the known facts that are due
+// soonest, and only where nothing else is left more new facts (a first practice is all new). A set
+// smaller than the practice comes round again. Never the same fact twice in a row, unless the set
+// holds a single fact.
 std::vector<PracticeItem> ChoosePractice(const std::vector<FactProgress>& progress, std::int32_t count, Day today);
 
 // The practice that the runs (in any order) call for on `today`.

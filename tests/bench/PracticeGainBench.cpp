@@ -181,7 +181,10 @@ public:
     {
         return kLatency * std::exp(-Activation(f, t)) + kPress;
     }
-    void Practised(std::size_t f, double t, bool, double) override { Add(f, t); }
+    void Practised(std::size_t f, double t, bool recalled, double) override
+    {
+        Add(f, t, recalled ? 1.0 : kFailedWeight);
+    }
     double FluentChance(std::size_t f, double t) const override
     {
         // Recalled within the fluency time: above the threshold, and above the activation whose
@@ -199,10 +202,14 @@ private:
     static constexpr double kLatency = 2.0;
     static constexpr double kPress = 0.8;
     static constexpr double kPriorActivation = 2.0;
+    // A practice whose recall failed, the answer then counted out or shown, leaves a weaker trace
+    // than a recall (Pavlik and Anderson 2008 weigh the two apart).
+    static constexpr double kFailedWeight = 0.5;
 
     struct Trace {
         double at;
         double decay;
+        double weight;
     };
 
     static double AgeSeconds(double from, double to)
@@ -217,14 +224,14 @@ private:
     {
         double sum = 0.0;
         for (const Trace& trace : m_traces[f])
-            sum += std::pow(AgeSeconds(trace.at, t), -trace.decay);
+            sum += trace.weight * std::pow(AgeSeconds(trace.at, t), -trace.decay);
         const double base = 0.6 * (m_pupil.ability - 1.0) - 0.5 * m_pupil.difficulty[f];
         return sum + m_prior[f] <= 0.0 ? -10.0 : base + std::log(sum + m_prior[f]);
     }
-    void Add(std::size_t f, double t)
+    void Add(std::size_t f, double t, double weight = 1.0)
     {
         const double m = Activation(f, t);
-        m_traces[f].push_back({ t, kDecayScale * std::exp(m) + kDecayFloor });
+        m_traces[f].push_back({ t, kDecayScale * std::exp(m) + kDecayFloor, weight });
     }
 
     const Pupil& m_pupil;
