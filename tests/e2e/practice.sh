@@ -13,21 +13,6 @@ command -v faketime >/dev/null || {
     echo "practice: faketime is missing (scripts/install-deps installs it)" >&2
     exit 1
 }
-cp932() { iconv -f UTF-8 -t CP932; }
-# A results file: results FILE "problem mark seconds"...
-results() {
-    local file=$1 i=0 problem answer
-    shift
-    {
-        printf '回数,問題,答え,結果,時間\r\n'
-        for row in "$@"; do
-            read -r problem mark seconds <<<"$row"
-            i=$((i + 1))
-            answer=$((problem))
-            printf '%s,%s,%s,%s,%s\r\n' "$i" "$problem" "$answer" "$mark" "$seconds"
-        done
-    } | cp932 >"$file"
-}
 # The program on Friday 15 March 2024 at noon.
 run_today() {
     local code=$1 rc=0
