@@ -196,11 +196,12 @@ std::string PracticeText(const Practice& practice)
         { PracticeReason::Slow, "遅い" }, { PracticeReason::Learning, "練習中" }, { PracticeReason::Review, "復習" },
         { PracticeReason::New, "初めて" }, { PracticeReason::Repeat, "くり返し" } };
     std::string parts;
-    for (const auto& [reason, name] : kReasons) {
+    for (const auto& kind : kReasons) {
+        const PracticeReason reason = kind.first;
         const auto n = std::count_if(practice.items.begin(), practice.items.end(),
             [reason](const PracticeItem& item) { return item.reason == reason; });
         if (n > 0)
-            parts += (parts.empty() ? "" : "、") + std::string(name) + " " + std::to_string(n);
+            parts += (parts.empty() ? "" : "、") + std::string(kind.second) + " " + std::to_string(n);
     }
     return std::to_string(practice.items.size()) + " 問（" + parts + "）";
 }
