@@ -52,7 +52,7 @@ double Overdue(const FactProgress& p, Day today)
 
 class Chooser {
 public:
-    Chooser(std::int32_t count)
+    explicit Chooser(std::int32_t count)
         : m_count(static_cast<std::size_t>(std::max(0, count)))
     {
     }
