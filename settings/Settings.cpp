@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <stdexcept>
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr const char* kFileSection = "File";
 constexpr const char* kSettingSection = "Setting";
 constexpr const char* kClassSection = "Class";
 constexpr const char* kClassFolderKey = "folder";
+constexpr const char* kPracticeSection = "Practice";
 // Far above any real settings file (a few hundred bytes), with room for sections of other
 // programs; a larger file is not read, so that a wrong file cannot hold the program up or exhaust
 // its memory.
@@ -227,6 +229,56 @@ void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output
         for (std::size_t i = 0; i < std::size(kFlags); ++i)
             ini.Write(kSettingSection, kFlags[i].key, values[i] ? "1" : "0");
     });
+}
+
+PracticeSettings LoadPracticeSettings()
+{
+    PracticeSettings practice;
+    try {
+        const IniFile ini(SettingsBytes(SettingsPath()));
+        if (const auto facts = ini.Read(kPracticeSection, "facts"))
+            practice.factsFile = Cp932ToUtf8(*facts);
+        if (const auto count = ini.Read(kPracticeSection, "count"))
+            practice.count = PracticeCountOf(*count);
+        if (const auto fluency = ini.Read(kPracticeSection, "fluency"))
+            practice.fluencySeconds = FluencySecondsOf(*fluency);
+    } catch (...) {
+        return {}; // not read, or no memory left: the defaults, as for a missing file
+    }
+    return practice;
+}
+
+void SavePracticeSettings(const PracticeSettings& practice)
+{
+    if (practice.count < 1 || practice.count > kLargestPracticeCount || !IsFluencyChoice(practice.fluencySeconds))
+        throw std::invalid_argument("練習の問題の数か、すらすらの時間が正しくありません");
+    const std::string facts = PathValue(practice.factsFile, "練習する問題のファイルのパスに使えない文字があります");
+    RewriteSettings([&](IniFile& ini) {
+        ini.Write(kPracticeSection, "facts", facts);
+        ini.Write(kPracticeSection, "count", std::to_string(practice.count));
+        ini.Write(kPracticeSection, "fluency", std::to_string(practice.fluencySeconds));
+    });
+}
+
+PracticeRead LoadPracticeSetup(const std::string& classFolder)
+{
+    if (!classFolder.empty())
+        return ReadClassPractice(classFolder);
+    const PracticeSettings settings = LoadPracticeSettings();
+    PracticeRead read;
+    read.setup.count = settings.count;
+    read.setup.fluencySeconds = settings.fluencySeconds;
+    if (!settings.factsFile.empty()) {
+        try {
+            read.setup.facts = ReadFactSet(settings.factsFile);
+            read.setup.from = settings.factsFile.substr(settings.factsFile.rfind('/') + 1);
+            return read;
+        } catch (const FactSetError& e) {
+            read.error = settings.factsFile + "：" + e.what();
+        }
+    }
+    read.setup.facts = DefaultPracticeFacts();
+    return read;
 }
 
 void SaveClassFolder(const std::string& classFolder)

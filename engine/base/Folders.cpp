@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <utility>
 
 std::string InFolder(const std::string& folder, const std::string& name)
 {
@@ -17,13 +18,30 @@ std::string InFolder(const std::string& folder, const std::string& name)
 
 std::string AsFolder(const std::string& path) { return path.empty() || path.back() == '/' ? path : path + "/"; }
 
+namespace {
+
+// The path without the '/' it ends in ("/" stays itself), and where its last name starts.
+std::pair<std::string, std::string::size_type> LastSlash(const std::string& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const auto slash = trimmed.rfind('/');
+    return { std::move(trimmed), slash };
+}
+
+} // namespace
+
 std::string FolderName(const std::string& path)
 {
-    std::string name = path;
-    while (name.size() > 1 && name.back() == '/')
-        name.pop_back();
-    const auto slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
+    const auto [trimmed, slash] = LastSlash(path);
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::string ParentFolder(const std::string& path)
+{
+    const auto [trimmed, slash] = LastSlash(path);
+    return slash == std::string::npos ? "./" : trimmed.substr(0, slash + 1);
 }
 
 namespace {

@@ -18,6 +18,9 @@ std::string InFolder(const std::string& folder, const std::string& name);
 std::string AsFolder(const std::string& path);
 // The last name of a path, whether or not it ends in '/'.
 std::string FolderName(const std::string& path);
+// The folder that holds what is at the path, ending in '/': for a pupil's folder, the class folder;
+// "./" for a name alone.
+std::string ParentFolder(const std::string& path);
 
 // What an entry of a folder is. A link counts as what it points at, once it is looked at.
 enum class EntryKind : std::uint8_t {

@@ -23,6 +23,10 @@ Day DayAt(std::chrono::sys_days days)
 
 Day DayOf(const LocalDateTime& when) { return { when.year, when.month, when.day }; }
 
+std::int32_t DaysBetween(Day from, Day to) { return static_cast<std::int32_t>((DaysOf(to) - DaysOf(from)).count()); }
+
+Day AddDays(Day day, std::int32_t days) { return DayAt(DaysOf(day) + std::chrono::days { days }); }
+
 bool Period::Holds(const LocalDateTime& when) const
 {
     const Day day = DayOf(when);

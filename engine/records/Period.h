@@ -18,6 +18,9 @@ struct Day {
     auto operator<=>(const Day&) const = default;
 };
 Day DayOf(const LocalDateTime& when);
+// The days from one day to another (negative when `to` comes first), and the day so many days on.
+std::int32_t DaysBetween(Day from, Day to);
+Day AddDays(Day day, std::int32_t days);
 
 // The days the figures are taken over, both ends included: from midnight at the start of the first
 // to midnight at the end of the last. No end: no bound on that side.

@@ -12,12 +12,12 @@ fail() {
 }
 [ "$(head -c 4 "$chm")" = ITSF ] || fail "$chm is not a compiled help file"
 extract_chmLib "$chm" "$out" >/dev/null || fail "extract_chmLib cannot read $chm"
-for page in index.html answer.html problems.html options.html results.html desk.html class.html toc.hhc; do
+for page in index.html answer.html problems.html options.html results.html desk.html class.html practice.html toc.hhc; do
     [ -f "$out/$page" ] || fail "$page is missing from the help file"
     cmp -s "$out/$page" "$pages/$page" || fail "$page differs from its source"
 done
 # The pages for the browser are the same pages in UTF-8, and declare UTF-8.
-for page in index.html answer.html problems.html options.html results.html desk.html class.html; do
+for page in index.html answer.html problems.html options.html results.html desk.html class.html practice.html; do
     copy=$(dirname "$chm")/help/$page
     grep -q 'charset=UTF-8"' "$copy" || fail "help/$page does not declare UTF-8: $(grep -i charset "$copy")"
     cmp -s <(iconv -f CP932 -t UTF-8 "$out/$page" | sed 's/charset=Shift_JIS"/charset=UTF-8"/') "$copy" ||

@@ -5,6 +5,8 @@
 #                     $work/out, standard error in $work/err; a failure unless it ends with CODE
 #   fail WHAT         says what failed; the test goes on, and ends with 1 at `passed`
 #   passed NAME       ends the test: 1 after a failure, else 0 with a line that NAME passed
+#   cp932             standard input in code page 932 on standard output
+#   results FILE ROW...  a results file as the program writes it, of rows as "7+5 × 3.0"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM QT_LOGGING_RULES
 work=$(mktemp -d /tmp/pikuno-command-line-XXXXXX)
 mkdir -m 700 "$work/xdg" "$work/program"
@@ -25,4 +27,17 @@ run() {
 passed() {
     [ "$failed" -eq 0 ] || exit 1
     echo "$1: 1 passed, 0 failed"
+}
+cp932() { iconv -f UTF-8 -t CP932; }
+results() {
+    local file=$1 i=1 problem mark seconds
+    shift
+    {
+        printf '回数,問題,答え,結果,時間\r\n'
+        for row in "$@"; do
+            read -r problem mark seconds <<<"$row"
+            printf '%s,%s,%s,%s,%s\r\n' "$i" "$problem" "$((problem))" "$mark" "$seconds"
+            i=$((i + 1))
+        done
+    } | cp932 >"$file"
 }

@@ -11,31 +11,19 @@ reader=$(realpath "$2")
 source "$(dirname "$0")/cli-lib.sh"
 mkdir "$work/tmp"
 export TMPDIR=$work/tmp
-cp932() { iconv -f UTF-8 -t CP932; }
-# A results file: results FILE "problem mark seconds"...
-results() {
-    local file=$1 i=0 problem answer
-    shift
-    {
-        printf '回数,問題,答え,結果,時間\r\n'
-        for row in "$@"; do
-            read -r problem mark seconds <<<"$row"
-            i=$((i + 1))
-            answer=$((problem))
-            printf '%s,%s,%s,%s,%s\r\n' "$i" "$problem" "$answer" "$mark" "$seconds"
-        done
-    } | cp932 >"$file"
-    touch -d '2024-03-10 12:00' "$file"
-}
+# Results files dated as if written a while ago.
+dated() { touch -d '2024-03-10 12:00' "$@"; }
 
 # A class of two, one of whose files is broken.
 class=$work/1年1組
 mkdir -p "$class/たろう" "$class/はなこ"
 printf 'たろう\r\nはなこ\r\n' | cp932 >"$class/名簿.txt"
 results "$class/たろう/kekka20240308083015.csv" "12-5 ○ 2.5" "3+4 × 4.0"
+dated "$class/たろう/kekka20240308083015.csv"
 printf 'not a results file' >"$class/たろう/kekka20240309130000.csv"
-touch -d '2024-03-10 12:00' "$class/たろう/kekka20240309130000.csv"
+dated "$class/たろう/kekka20240309130000.csv"
 results "$class/はなこ/kekka20240309235959.csv" "10-3 ○ 1.5"
+dated "$class/はなこ/kekka20240309235959.csv"
 
 out=$work/きろく.xlsx
 run 0 --export-xlsx "$out" "$class"
@@ -57,6 +45,7 @@ cp "$out" "$work/good.xlsx"
 # (portable), in the notation its settings file chooses.
 cp "$pikuno" "$work/program/pikuno"
 results "$work/program/kekka20240301090000.csv" "1+1 ○ 1.0"
+dated "$work/program/kekka20240301090000.csv"
 printf '[Setting]\r\nkanji=1\r\n' >"$work/program/pikuno.ini"
 pikuno=$work/program/pikuno run 0 --export-xlsx "$work/default.xlsx"
 [ "$(cat "$work/out")" = "$work/default.xlsx: 1 人、記録 1 回、問題 1 問" ] || fail "the default folder: $(cat "$work/out")"

@@ -10,20 +10,6 @@ pikuno=$(realpath "$1")
 source "$(dirname "$0")/cli-lib.sh"
 page() { pdftotext -f "$2" -l "$2" "$1" -; }
 pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
-# A results file of "7+5 × 3.0"-like rows, in code page 932 with CR LF.
-results() {
-    local file=$1 i=1 problem mark seconds
-    shift
-    {
-        printf '回数,問題,答え,結果,時間\r\n'
-        for row in "$@"; do
-            read -r problem mark seconds <<<"$row"
-            printf '%s,%s,%s,%s,%s\r\n' "$i" "$problem" "$((problem))" "$mark" "$seconds"
-            i=$((i + 1))
-        done
-    } | iconv -f UTF-8 -t CP932 >"$file"
-}
-
 # A class of three: 佐藤 with two runs, 鈴木 with one, 高橋 with none; and a results folder.
 class=$work/1年3組
 mkdir -p "$class/佐藤" "$class/鈴木" "$work/けっか"

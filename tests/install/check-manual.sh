@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The manual page pikuno(1) is made from the program's own --help and --version: it documents each
-# option that pikuno --help lists (--check, --quiet and --export-xlsx among them) and the program's
+# option that pikuno --help lists (--check, --quiet, --export-xlsx and --practice among them) and the program's
 # version, has a NAME line that whatis can read, and man formats it without a warning in a terminal
 # of 80 columns and in lintian's of 120.
 #   check-manual.sh PIKUNO.1.GZ PIKUNO
@@ -25,7 +25,7 @@ grep -qF '"pikuno - 小学1年生のたし算・ひき算の練習' <<<"$whatis"
 # Each option of --help, as the tag of its entry under OPTIONS.
 options=$(sed -n '/^OPTIONS$/,/^[A-Z]/p' <<<"$text")
 listed=$("$pikuno" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
-for option in --check --quiet --help --version --report-pdf --export-xlsx; do
+for option in --check --quiet --help --version --report-pdf --export-xlsx --practice --facts --count; do
     grep -qxF -- "$option" <<<"$listed" || fail "pikuno --help does not list $option"
 done
 for option in $listed; do

@@ -1,8 +1,10 @@
 #include "ui/app/Startup.h"
 
 #include "engine/base/Platform.h"
+#include "engine/formats/PracticeFile.h"
 #include "engine/formats/ProblemCheck.h"
 #include "ui/app/Windows.h"
+#include "ui/commands/PracticeCommand.h"
 #include "ui/commands/ReportCommand.h"
 #include "ui/commands/WorkbookCommand.h"
 #include "ui/main.h"
@@ -48,6 +50,13 @@ struct CommandLine {
         QStringLiteral("FOLDER の記録の報告（1人1ページ）を PDF の OUT に書く（画面なし）"), QStringLiteral("OUT") };
     QCommandLineOption exportXlsx { "export-xlsx",
         QStringLiteral("記録を表計算用のブック OUT.xlsx に書き出す（画面なし）"), QStringLiteral("OUT.xlsx") };
+    QCommandLineOption practice { "practice",
+        QStringLiteral("FOLDER の子どもの次の練習を問題ファイル OUT.csv に書く（画面なし）"),
+        QStringLiteral("OUT.csv") };
+    QCommandLineOption facts { "facts", QStringLiteral("練習する問題を SET.csv から読む（--practice で）"),
+        QStringLiteral("SET.csv") };
+    QCommandLineOption count { "count", QStringLiteral("練習の問題の数 N（1〜500、--practice で）"),
+        QStringLiteral("N") };
 
     CommandLine()
     {
@@ -74,12 +83,20 @@ struct CommandLine {
                            "--export-xlsx は、記録のフォルダー FOLDER（クラスのフォルダーか結果の\n"
                            "フォルダー。ないときは、ウィンドウが開くフォルダー）のすべての記録を、\n"
                            "表計算用のブックに書き出します。終了コードは、書き出せたら 0、\n"
-                           "フォルダーを読めないか OUT.xlsx を書けないと 2（OUT.xlsx は元のまま）。"));
-        parser.addOptions({ help, version, check, quiet, reportPdf, exportXlsx });
+                           "フォルダーを読めないか OUT.xlsx を書けないと 2（OUT.xlsx は元のまま）。\n"
+                           "\n"
+                           "--practice は、結果のフォルダー FOLDER（クラスでは子どもの名前の\n"
+                           "フォルダー。クラスがなければ省けて、結果ファイルのフォルダー）の記録\n"
+                           "から、その子の次の練習を選び、問題ファイル OUT.csv に書きます。今日の\n"
+                           "日付はパソコンの時計から。練習する問題と数は、クラスの設定（なければ\n"
+                           "設定ファイル）のもので、--facts と --count で変えられます。終了コードは、\n"
+                           "書けたら 0、FOLDER か練習する問題を読めないか OUT.csv を書けないと 2\n"
+                           "（OUT.csv は元のまま）。"));
+        parser.addOptions({ help, version, check, quiet, reportPdf, exportXlsx, practice, facts, count });
         parser.addPositionalArgument(
             QStringLiteral("FILE"), QStringLiteral("--check で調べる問題ファイル"), QStringLiteral("[FILE...]"));
         parser.addPositionalArgument(QStringLiteral("FOLDER"),
-            QStringLiteral("--report-pdf と --export-xlsx の記録のフォルダー（クラスか結果ファイルの）"),
+            QStringLiteral("--report-pdf、--export-xlsx（クラスか結果）と --practice（子ども）のフォルダー"),
             QStringLiteral("[FOLDER]"));
         for (const QtOption& qt : kQtOptions) {
             QCommandLineOption option(QString::fromLatin1(qt.name));
@@ -102,6 +119,19 @@ struct CommandLine {
             return Readable(parser.errorText());
         if (parser.isSet(help) || parser.isSet(version))
             return {};
+        if (parser.isSet(practice)) {
+            if (parser.isSet(check) || parser.isSet(quiet) || parser.isSet(reportPdf) || parser.isSet(exportXlsx))
+                return QStringLiteral("--practice goes without --check, --quiet and the reports");
+            if (parser.positionalArguments().size() > 1)
+                return QStringLiteral("--practice takes one folder: %1")
+                    .arg(Readable(parser.positionalArguments().join(' ')));
+            if (parser.isSet(count) && !PracticeCount())
+                return QStringLiteral("--count takes a number of problems from 1 to 500: %1")
+                    .arg(Readable(parser.value(count)));
+            return {};
+        }
+        if (parser.isSet(facts) || parser.isSet(count))
+            return QStringLiteral("--facts and --count go with --practice");
         // A report or a workbook: one command alone, with one folder at most.
         for (const QCommandLineOption* report : { &reportPdf, &exportXlsx }) {
             if (!parser.isSet(*report))
@@ -121,6 +151,14 @@ struct CommandLine {
         if (!parser.isSet(check) && !parser.positionalArguments().isEmpty())
             return QStringLiteral("files go with --check: %1").arg(Readable(parser.positionalArguments().join(' ')));
         return {};
+    }
+
+    // The number of problems --count asks for, when it is one a practice can have.
+    std::optional<std::int32_t> PracticeCount() const
+    {
+        bool number = false;
+        const int n = parser.value(count).toInt(&number);
+        return number && n >= 1 && n <= kLargestPracticeCount ? std::optional<std::int32_t>(n) : std::nullopt;
     }
 
     // An argument's bytes as they were given (Parse took each byte as one character).
@@ -241,6 +279,14 @@ int RunPikuno(int argc, char** argv)
         for (const QString& path : line.parser.positionalArguments())
             paths.push_back(CommandLine::Bytes(path));
         return CheckProblemFiles(paths, std::cout, line.parser.isSet(line.quiet));
+    }
+    if (line.parser.isSet(line.practice)) {
+        const auto set
+            = line.parser.isSet(line.facts) ? std::optional(line.Bytes(line.parser.value(line.facts))) : std::nullopt;
+        const CommandSettings settings = ReadCommandSettings();
+        return PracticeCommand(line.Bytes(line.parser.value(line.practice)), line.NamedFolder(), set,
+            line.parser.isSet(line.count) ? line.PracticeCount() : std::nullopt, settings.classFolder, std::cout,
+            std::cerr);
     }
     if (line.parser.isSet(line.reportPdf))
         return RunReport(argc, argv, line);

@@ -19,6 +19,7 @@ QString SetUpFolders();
 // notation in use. A settings file that cannot be read means no class and the defaults, as at start-up.
 struct CommandSettings {
     std::string folder;
+    std::string classFolder; // the class set up, ending in '/'; empty for none
     bool kanji = false;
 };
 CommandSettings ReadCommandSettings();

@@ -27,19 +27,21 @@ TEST(FoldersTest, PathsJoinedWhateverTheirSlash)
         const char* joined;
         const char* asFolder;
         const char* last;
+        const char* parent;
     } cases[] = {
-        { "/srv/1-2", "たろう", "/srv/1-2/たろう", "/srv/1-2/", "1-2" },
-        { "/srv/1-2/", "たろう", "/srv/1-2/たろう", "/srv/1-2/", "1-2" },
-        { "/srv/1-2//", "名簿.txt", "/srv/1-2//名簿.txt", "/srv/1-2//", "1-2" },
-        { "1-2", "a", "1-2/a", "1-2/", "1-2" },
-        { "", "kekka.csv", "kekka.csv", "", "" }, // the working folder
-        { "/", "tmp", "/tmp", "/", "" },
+        { "/srv/1-2", "たろう", "/srv/1-2/たろう", "/srv/1-2/", "1-2", "/srv/" },
+        { "/srv/1-2/", "たろう", "/srv/1-2/たろう", "/srv/1-2/", "1-2", "/srv/" },
+        { "/srv/1-2//", "名簿.txt", "/srv/1-2//名簿.txt", "/srv/1-2//", "1-2", "/srv/" },
+        { "1-2", "a", "1-2/a", "1-2/", "1-2", "./" },
+        { "", "kekka.csv", "kekka.csv", "", "", "./" }, // the working folder
+        { "/", "tmp", "/tmp", "/", "", "/" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         EXPECT_EQ(InFolder(c.folder, c.name), c.joined);
         EXPECT_EQ(AsFolder(c.folder), c.asFolder);
         EXPECT_EQ(FolderName(c.folder), c.last);
+        EXPECT_EQ(ParentFolder(c.folder), c.parent);
     }
 }
 
