@@ -2,7 +2,7 @@
 
 #include "engine/base/FileIo.h"
 #include "engine/quiz/QuizState.h"
-#include "engine/records/Workbook.h"
+#include "ui/handon/HandOn.h"
 #include "ui/platform/UserFolders.h"
 
 #include <ostream>
@@ -10,6 +10,12 @@
 int ExportWorkbookCommand(
     const std::string& outPath, const std::optional<std::string>& folder, std::ostream& out, std::ostream& err)
 {
+    QString whyNot;
+    HandOn* handOn = HandOnModule(&whyNot);
+    if (handOn == nullptr) {
+        err << "pikuno: " << whyNot.toStdString() << "\n";
+        return 2;
+    }
     // Read first whatever the folder: the settings file holds the notation the headers are in.
     const std::string defaultFolder = DefaultReportFolder();
     const std::string& records = folder ? *folder : defaultFolder;
@@ -21,8 +27,8 @@ int ExportWorkbookCommand(
         return 2;
     }
     try {
-        const auto counts = WriteWorkbook(outPath, *source, user.kanji);
-        out << outPath << ": " << WorkbookCountsText(*counts) << "\n";
+        const auto counts = handOn->WriteWorkbook(outPath, *source, user.kanji, {});
+        out << outPath << ": " << handOn->WorkbookCountsText(*counts) << "\n";
         return 0;
     } catch (const std::exception& e) {
         err << "pikuno: " << outPath << " に書き出せません（" << e.what() << "）\n";
