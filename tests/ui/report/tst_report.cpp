@@ -227,6 +227,34 @@ private slots:
             QVERIFY2(text.contains(label), qPrintable(QStringLiteral("%1 not in the chart:\n%2").arg(label, text)));
     }
 
+    // Without the module that hands records on, the three buttons say why, on hover and when pressed,
+    // and ask for no file; the rest of the window is as ever.
+    void withoutItsModuleTheButtonsSayWhy()
+    {
+        TempDir empty;
+        TestHooks::LookForHandOnIn(QString::fromStdString(empty.Path()));
+        QStringList proposals;
+        SaveAsProposed(&proposals);
+        int printDialogs = 0;
+        TestHooks::AnswerPrintDialogs([&](QPrinter&) { return ++printDialogs, false; });
+        OpenRecords();
+        TestHooks::LookForHandOnIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
+        const QString why = QStringLiteral("印刷と書き出しの部品（pikuno-handon.so）が見つかりません。");
+        for (QPushButton* button :
+            { RecordsWindow()->PdfButton, RecordsWindow()->PrintButton, RecordsWindow()->ExportButton }) {
+            QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+            QCOMPARE(button->toolTip(), why);
+            m_messages.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(m_messages.size(), size_t(1));
+            QCOMPARE(m_messages[0].kind, QString("warning"));
+            QCOMPARE(m_messages[0].text, why);
+        }
+        QVERIFY(proposals.isEmpty());
+        QCOMPARE(printDialogs, 0);
+        QCOMPARE(RecordsWindow()->PupilList->topLevelItemCount(), 3);
+    }
+
     // Printing goes through the print dialog, on A4 unless the printer says otherwise; here into a
     // PDF file, as the dialog's "print to file" does.
     void printsThroughThePrintDialog()
