@@ -58,11 +58,14 @@ void HandOnButtons::Enable(bool ready, bool chosen)
 
 bool HandOnButtons::Exporting() const { return m_exportJob->Running(); }
 
-HandOn* HandOnButtons::Module()
+void HandOnButtons::WithModule(const std::function<void(HandOn& module, const ReportSource& source)>& work)
 {
-    if (m_module == nullptr)
-        ShowWarningBox(m_window, m_whyNot, QStringLiteral("警告"));
-    return m_module;
+    Guarded(m_window, [this, &work] {
+        if (m_module == nullptr)
+            ShowWarningBox(m_window, m_whyNot, QStringLiteral("警告"));
+        else
+            work(*m_module, m_choice.source());
+    });
 }
 
 bool HandOnButtons::DrawWithProgress(const std::function<bool(const ReportProgress&)>& draw)
@@ -89,48 +92,37 @@ QString HandOnButtons::ProposedName(const char* extension) const
 
 void HandOnButtons::PdfButtonClick()
 {
-    Guarded(m_window, [this] {
-        HandOn* module = Module();
-        if (module == nullptr)
-            return;
-        const ReportSource source = m_choice.source();
+    WithModule([this](HandOn& module, const ReportSource& source) {
         const auto chosen = ChooseSaveFile(
             m_window, ProposedName(".pdf"), { QStringLiteral("PDF ﾌｧｲﾙ(*.pdf)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") });
         if (!chosen)
             return;
         const ReportFigures figures = m_choice.figures(source);
         DrawWithProgress([&](const ReportProgress& progress) {
-            return module->WriteReportPdf(ToStd(chosen->path), source, figures, m_kanji, progress);
+            return module.WriteReportPdf(ToStd(chosen->path), source, figures, m_kanji, progress);
         });
     });
 }
 
 void HandOnButtons::PrintButtonClick()
 {
-    Guarded(m_window, [this] {
-        HandOn* module = Module();
-        if (module == nullptr)
-            return;
-        const ReportSource source = m_choice.source();
-        module->PrintReport(m_window, source, m_choice.figures(source), m_kanji,
+    WithModule([this](HandOn& module, const ReportSource& source) {
+        module.PrintReport(m_window, source, m_choice.figures(source), m_kanji,
             [this](const std::function<bool(const ReportProgress&)>& draw) { return DrawWithProgress(draw); });
     });
 }
 
 void HandOnButtons::ExportButtonClick()
 {
-    Guarded(m_window, [this] {
-        HandOn* module = Module();
-        if (module == nullptr)
-            return;
-        auto source = std::make_shared<const ReportSource>(m_choice.source());
+    WithModule([this](HandOn& module, const ReportSource& chosenSource) {
+        auto source = std::make_shared<const ReportSource>(chosenSource);
         const auto chosen = ChooseSaveFile(m_window, ProposedName(".xlsx"),
             { QStringLiteral("Excel ブック(*.xlsx)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") });
         if (!chosen)
             return;
         m_exportJob->Start(
             QStringLiteral("表計算用に書き出しています..."),
-            [module, source, path = ToStd(chosen->path), kanji = m_kanji](
+            [module = &module, source, path = ToStd(chosen->path), kanji = m_kanji](
                 const BackgroundJob::Progress& progress) { module->WriteWorkbook(path, *source, kanji, progress); },
             [] {});
     });

@@ -49,8 +49,9 @@ public:
     bool Exporting() const;
 
 private:
-    // The module, or nothing after a warning that says why.
-    HandOn* Module();
+    // Runs a button's work, guarded, with the module and what is chosen; without the module, a warning
+    // says why.
+    void WithModule(const std::function<void(HandOn& module, const ReportSource& source)>& work);
     // Draws the report with a progress dialog that can cancel it; false when cancelled.
     bool DrawWithProgress(const std::function<bool(const ReportProgress&)>& draw);
     // きろく<date> with the extension in the choice's folder, the first name not taken.
