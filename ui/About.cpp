@@ -52,7 +52,7 @@ TAboutBox::TAboutBox()
 
 void TAboutBox::FormCreate() { Copyright->SetText(QStringLiteral("Copyright (C) 2026 数遊帳をつくるなかま")); }
 
-void TAboutBox::ShowBox(const QWidget* owner)
+void TAboutBox::ShowAbove(const QWidget* owner)
 {
     if (OKButton->icon().isNull()) {
         // The pictures wait for the first showing: most runs of the program never open the box.

@@ -28,7 +28,7 @@ public:
 
     // Shows the box above the window that opens it (centred on it the first time) and brings it to
     // the front.
-    void ShowBox(const QWidget* owner);
+    void ShowAbove(const QWidget* owner);
 
 private:
     bool m_placed = false;

@@ -79,7 +79,7 @@ void TOpForm::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TOpForm::ShowDialog(const QWidget* owner)
+void TOpForm::ShowAbove(const QWidget* owner)
 {
     ShowModeless(this, owner, m_placed, [this, owner] { return CentredOn(owner, this); });
 }

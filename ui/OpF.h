@@ -34,7 +34,7 @@ public:
 
     // Shows the dialog above the window that opens it (centred on it the first time), or brings it
     // to the front with its edits kept when it is already open.
-    void ShowDialog(const QWidget* owner);
+    void ShowAbove(const QWidget* owner);
 
 signals:
     // The options were saved and put into the quiz state: the notation is applied on every save.

@@ -312,10 +312,10 @@ void TMainform::Button11Click()
         emit pupilWanted(PickReason::Start);
         return;
     }
-    StartRun();
+    RunStartCommand();
 }
 
-void TMainform::StartRun()
+void TMainform::RunStartCommand()
 {
     // Each Start's read has a moment, a dialog and a cancel of its own.
     delete m_loading;

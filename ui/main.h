@@ -77,8 +77,9 @@ public:
 
     void FormShow();
     void Button11Click();
-    // Start's run controller command, once a pupil of a class has said who they are.
-    void StartRun();
+    // Start's run controller command (StartCommand) with its own long-load dialog, once a pupil of a
+    // class has said who they are.
+    void RunStartCommand();
     void Button12Click();
     void NumberKeyClick(QPushButton* key);
     void N3Click();

@@ -1,8 +1,9 @@
 // Starts a program and times it from launch to its first window being mapped (viewable) on the X
-// display, then reports its outer size at that moment and a moment later (a window that maps at
-// one size and is resized after shows a visible jump) and its peak memory. Then it ends the program.
+// display, or to the first window of that title, then reports its outer size at that moment and a
+// moment later (a window that maps at one size and is resized after shows a visible jump) and the
+// program's peak memory. Then it ends the program.
 //
-//   map_timer [--settle MS] -- PROGRAM [ARG ...]
+//   map_timer [--settle MS] [--title TITLE] -- PROGRAM [ARG ...]
 //   prints: map_ms=12.3 peak_kib=45678 outer_at_map=640x460 outer_settled=640x460
 #include <xcb/xcb.h>
 
@@ -45,6 +46,17 @@ std::vector<std::uint32_t> Cardinals(xcb_window_t window, xcb_atom_t property, x
     return values;
 }
 
+std::string Utf8Property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    std::string value;
+    auto* r = xcb_get_property_reply(g_x, xcb_get_property(g_x, 0, window, property, type, 0, 1024), nullptr);
+    if (r != nullptr && r->format == 8)
+        value.assign(static_cast<const char*>(xcb_get_property_value(r)),
+            static_cast<std::size_t>(xcb_get_property_value_length(r)));
+    std::free(r);
+    return value;
+}
+
 bool Viewable(xcb_window_t window)
 {
     auto* r = xcb_get_window_attributes_reply(g_x, xcb_get_window_attributes(g_x, window), nullptr);
@@ -85,10 +97,13 @@ long PeakKib(pid_t pid)
 int main(int argc, char** argv)
 {
     int settleMs = 300;
+    std::optional<std::string> title;
     int first = 1;
     for (; first < argc; ++first) {
         if (std::strcmp(argv[first], "--settle") == 0 && first + 1 < argc)
             settleMs = std::atoi(argv[++first]);
+        else if (std::strcmp(argv[first], "--title") == 0 && first + 1 < argc)
+            title = argv[++first];
         else if (std::strcmp(argv[first], "--") == 0) {
             ++first;
             break;
@@ -96,7 +111,7 @@ int main(int argc, char** argv)
             break;
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: map_timer [--settle MS] -- PROGRAM [ARG ...]\n");
+        std::fprintf(stderr, "usage: map_timer [--settle MS] [--title TITLE] -- PROGRAM [ARG ...]\n");
         return 2;
     }
     g_x = xcb_connect(nullptr, nullptr);
@@ -108,6 +123,8 @@ int main(int argc, char** argv)
     const xcb_atom_t clientList = Atom("_NET_CLIENT_LIST");
     const xcb_atom_t wmPid = Atom("_NET_WM_PID");
     const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+    const xcb_atom_t wmName = Atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = Atom("UTF8_STRING");
 
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
@@ -121,7 +138,8 @@ int main(int argc, char** argv)
     while (!mapped && std::chrono::steady_clock::now() < deadline) {
         for (const std::uint32_t window : Cardinals(g_root, clientList, XCB_ATOM_WINDOW)) {
             const auto pid = Cardinals(window, wmPid, XCB_ATOM_CARDINAL);
-            if (pid.size() == 1 && static_cast<pid_t>(pid[0]) == child && Viewable(window)) {
+            if (pid.size() == 1 && static_cast<pid_t>(pid[0]) == child && Viewable(window)
+                && (!title || Utf8Property(window, wmName, utf8) == *title)) {
                 mapped = window;
                 break;
             }

@@ -9,9 +9,8 @@
 #include "engine/records/Period.h"
 #include "engine/records/ReportSource.h"
 #include "tests/bench/Measure.h"
-#include "ui/platform/Dialogs.h"
+#include "ui/handon/HandOn.h"
 #include "ui/platform/JapaneseTexts.h"
-#include "ui/report/Report.h"
 
 #include <QApplication>
 
@@ -30,6 +29,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     UseJapaneseTexts(app);
+    TestHooks::LookForHandOnIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
+    QString whyNot;
+    HandOn* handOn = HandOnModule(&whyNot);
+    if (handOn == nullptr) {
+        std::fprintf(stderr, "report_bench: %s\n", qPrintable(whyNot));
+        return 2;
+    }
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 9;
     std::vector<double> reads;
     std::vector<double> writes;
@@ -41,9 +47,9 @@ int main(int argc, char** argv)
         const ReportSource source = ReadReportSource(argv[1], Period {}).value();
         reads.push_back(MsSince(start));
         start = std::chrono::steady_clock::now();
-        WriteReportPdf(argv[2], source, true);
+        handOn->WriteReportPdf(argv[2], source, FiguresOfReport(source), true, {});
         writes.push_back(MsSince(start));
-        pages = ReportPages(source);
+        pages = handOn->ReportPages(source);
         ofClass = source.ofClass;
         if (ofClass) {
             start = std::chrono::steady_clock::now();

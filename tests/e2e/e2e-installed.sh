@@ -90,5 +90,13 @@ written=$(cd "$HOME" && find . -type f ! -path './.cache/*' ! -path './.local/*'
     "./書類/数遊帳/$(basename "${files[0]}")" ./書類/数遊帳/引き算.csv ./書類/数遊帳/足し算.csv | sort)" ] ||
     fail "files in the home folder: $written"
 [ -z "$(find "$work" -maxdepth 1 \( -name 'kekka*' -o -name 'pikuno.ini' \))" ] || fail "a file in the working folder"
+
+# What hands the records on comes from its module in <prefix>/lib/pikuno: the report and the workbook
+# of the results folder, with no display.
+(cd "$work" && QT_QPA_PLATFORM=offscreen "$prefix/bin/pikuno" --report-pdf installed.pdf) >"$work/out" 2>&1 ||
+    fail "--report-pdf: $(cat "$work/out")"
+grep -qF "installed.pdf: 1 ページ（1 人、$docs/）" "$work/out" || fail "--report-pdf says: $(cat "$work/out")"
+(cd "$work" && "$prefix/bin/pikuno" --export-xlsx installed.xlsx) >"$work/out" 2>&1 || fail "--export-xlsx: $(cat "$work/out")"
+grep -qF "installed.xlsx: 1 人、記録 1 回、問題 2 問" "$work/out" || fail "--export-xlsx says: $(cat "$work/out")"
 [ "$(prefix_state)" = "$before" ] || fail "the prefix changed: $(diff <(echo "$before") <(prefix_state))"
 echo "e2e installed: 1 passed, 0 failed"

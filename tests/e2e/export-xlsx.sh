@@ -2,7 +2,8 @@
 # pikuno --export-xlsx OUT.xlsx [FOLDER], with no display: the workbook of a class folder, read back
 # by a reader that is not ours (openpyxl), and what the command says of it; the folder the program
 # would use when none is named, with the notation of its settings; and exit 2 with the reason when
-# the folder cannot be read or OUT cannot be written, OUT then as it was.
+# the folder cannot be read, OUT cannot be written or the module that writes workbooks is not beside
+# the program, OUT then as it was.
 #   export-xlsx.sh PIKUNO READ-WORKBOOK.PY
 set -euo pipefail
 pikuno=$(realpath "$1")
@@ -41,12 +42,20 @@ for row in \
 done
 cp "$out" "$work/good.xlsx"
 
-# No folder named: the one the program would use, here the results folder of a program of its own
-# (portable), in the notation its settings file chooses.
+# A copy of pikuno alone: without the module that writes workbooks, exit 2 with the reason, and
+# nothing written.
 cp "$pikuno" "$work/program/pikuno"
 results "$work/program/kekka20240301090000.csv" "1+1 ○ 1.0"
 dated "$work/program/kekka20240301090000.csv"
 printf '[Setting]\r\nkanji=1\r\n' >"$work/program/pikuno.ini"
+pikuno=$work/program/pikuno run 2 --export-xlsx "$work/alone.xlsx"
+[ "$(cat "$work/err")" = "pikuno: 印刷と書き出しの部品（pikuno-handon.so）が見つかりません。" ] ||
+    fail "without the module: $(cat "$work/err")"
+[ -e "$work/alone.xlsx" ] && fail "without the module, alone.xlsx was written"
+
+# No folder named: the one the program would use, here the results folder of a program of its own
+# (portable, the module beside it), in the notation its settings file chooses.
+cp "$(dirname "$pikuno")/pikuno-handon.so" "$work/program/"
 pikuno=$work/program/pikuno run 0 --export-xlsx "$work/default.xlsx"
 [ "$(cat "$work/out")" = "$work/default.xlsx: 1 人、記録 1 回、問題 1 問" ] || fail "the default folder: $(cat "$work/out")"
 /usr/bin/python3 "$reader" "$work/default.xlsx" >"$work/cells"

@@ -2,7 +2,8 @@
 # pikuno --report-pdf OUT [FOLDER] with no display at all: a class folder's report (its page, then a
 # page a pupil), a results folder's one page, the folder the program would show when none is named;
 # what it wrote on standard output; and exit 2 with the reason on standard error when the folder
-# cannot be read or OUT cannot be written, OUT then as it was and nothing left beside it.
+# cannot be read, OUT cannot be written or the module that makes reports is not beside the program,
+# OUT then as it was and nothing left beside it.
 #   report-pdf.sh PIKUNO
 set -euo pipefail
 pikuno=$(realpath "$1")
@@ -42,10 +43,17 @@ run 0 --report-pdf results.pdf "$work/けっか/"
 [ "$(pages "$work/results.pdf")" = 1 ] || fail "the results folder: $(pages "$work/results.pdf") pages"
 page "$work/results.pdf" 1 | grep -qF 'けっか' || fail "the results folder's name: $(page "$work/results.pdf" 1)"
 
-# No FOLDER: the one the program shows, here a copy of pikuno alone in a folder (the portable
-# layout) with its results beside it.
+# A copy of pikuno alone in a folder (the portable layout) with its results beside it: without the
+# module that makes reports, exit 2 with the reason, and nothing written.
 cp "$pikuno" "$work/program/pikuno"
 cp "$work/けっか/kekka20240301090000.csv" "$work/program/"
+pikuno=$work/program/pikuno run 2 --report-pdf alone.pdf
+grep -qxF "pikuno: 印刷と書き出しの部品（pikuno-handon.so）が見つかりません。" "$work/err" ||
+    fail "without the module: $(cat "$work/err")"
+[ -e "$work/alone.pdf" ] && fail "without the module, alone.pdf was written"
+
+# No FOLDER: the one the program shows, here the program folder, with the module beside the program.
+cp "$(dirname "$pikuno")/pikuno-handon.so" "$work/program/"
 (cd "$work" && exec timeout 60 "$work/program/pikuno" --report-pdf default.pdf) >"$work/out" 2>"$work/err" ||
     fail "no FOLDER: $(cat "$work/err")"
 grep -qx "default.pdf: 1 ページ（1 人、$work/program/）" "$work/out" || fail "no FOLDER: $(cat "$work/out")"

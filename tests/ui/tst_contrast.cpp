@@ -301,22 +301,26 @@ private:
         const double bar = Bar(grid->font());
         Check(what + QStringLiteral(" title"), Read(picture, QRect(0, 0, grid->width(), grid->CellRect(-1, 0).top())),
             bar);
-        for (int n = -1; n < grid->Extent(); ++n) {
+        for (int n = -1; n < TestHooks::Extent(*grid); ++n) {
             Check(what + QStringLiteral(" number %1 across").arg(n), Read(picture, grid->CellRect(-1, n)), bar);
             Check(what + QStringLiteral(" number %1 down").arg(n), Read(picture, grid->CellRect(n, -1)), bar);
         }
-        for (int left = 0; left < grid->Extent(); ++left)
-            for (int right = 0; right < grid->Extent(); ++right)
-                if (!grid->Mark(left, right).isEmpty())
-                    Check(what + QStringLiteral(" %1 at %2,%3").arg(grid->Mark(left, right)).arg(left).arg(right),
+        for (int left = 0; left < TestHooks::Extent(*grid); ++left)
+            for (int right = 0; right < TestHooks::Extent(*grid); ++right)
+                if (!TestHooks::Mark(*grid, left, right).isEmpty())
+                    Check(what
+                            + QStringLiteral(" %1 at %2,%3")
+                                  .arg(TestHooks::Mark(*grid, left, right))
+                                  .arg(left)
+                                  .arg(right),
                         Read(picture, grid->CellRect(left, right).adjusted(2, 2, -2, -2)), bar);
     }
 
     static QRect EmptyCell(FactGrid* grid)
     {
-        for (int left = 0; left < grid->Extent(); ++left)
-            for (int right = 0; right < grid->Extent(); ++right)
-                if (grid->Mark(left, right).isEmpty())
+        for (int left = 0; left < TestHooks::Extent(*grid); ++left)
+            for (int right = 0; right < TestHooks::Extent(*grid); ++right)
+                if (TestHooks::Mark(*grid, left, right).isEmpty())
                     return grid->CellRect(left, right).adjusted(2, 2, -2, -2);
         return {};
     }
@@ -483,8 +487,8 @@ private slots:
         WriteFile("足し算.csv", "1,+,1\r\n1,x,2\r\n\r\n9,+,5\r\n2,+,2\r\n");
         Open();
         Mainform->Check1->trigger();
-        QTRY_VERIFY(!CheckWindow()->Checking());
-        QVERIFY(CheckWindow()->LineStandsOut(1));
+        QTRY_VERIFY(!TestHooks::Checking(*CheckWindow()));
+        QVERIFY(TestHooks::LineStandsOut(*CheckWindow(), 1));
         CheckWindow()->LineList->selectRow(4);
         CheckWindow()->LineList->setFocus(Qt::TabFocusReason);
         survey.Window(CheckWindow());
@@ -505,7 +509,7 @@ private slots:
         WriteFile("kekka20240311100000.csv", "name,score\r\n");
         Open();
         Mainform->Records1->trigger();
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         QVERIFY(RecordsWindow()->ChartView->findChild<QChartView*>() != nullptr);
         QVERIFY(RecordsWindow()->RunList->hasFocus());
         survey.Window(RecordsWindow()); // the focus on the unreadable file's row
@@ -547,13 +551,18 @@ private slots:
         WriteFile("pikuno.ini", ClassSettings(folder));
         Open();
         Mainform->Records1->trigger();
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         RecordsWindow()->PeriodBox->setCurrentIndex(TRecordsForm::ChosenDays);
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         QCOMPARE(RecordsWindow()->PupilList->topLevelItemCount(), 6);
         const FactGrid* add = RecordsWindow()->AdditionGrid;
-        QCOMPARE(add->Mark(1, 1) + add->Mark(2, 2) + add->Mark(3, 3) + add->Mark(4, 4), QString("123○"));
-        QCOMPARE(QSet<QRgb>({ add->Colour(1, 1).rgb(), add->Colour(2, 2).rgb(), add->Colour(3, 3).rgb() }).size(), 3);
+        QCOMPARE(TestHooks::Mark(*add, 1, 1) + TestHooks::Mark(*add, 2, 2) + TestHooks::Mark(*add, 3, 3)
+                + TestHooks::Mark(*add, 4, 4),
+            QString("123○"));
+        QCOMPARE(QSet<QRgb>({ TestHooks::Colour(*add, 1, 1).rgb(), TestHooks::Colour(*add, 2, 2).rgb(),
+                                TestHooks::Colour(*add, 3, 3).rgb() })
+                     .size(),
+            3);
         survey.Window(RecordsWindow());
         // A pupil not chosen, beside the chosen.
         RecordsWindow()->PupilList->topLevelItem(1)->setSelected(false);
@@ -579,9 +588,9 @@ private slots:
         Open();
         QTRY_VERIFY(NamePickerWindow()->isVisible());
         TNamePicker* picker = NamePickerWindow();
-        QTRY_VERIFY(picker->NameButtons()[0]->hasFocus());
+        QTRY_VERIFY(TestHooks::NameButtons(*picker)[0]->hasFocus());
         survey.Window(picker);
-        QTest::mouseClick(picker->NameButtons()[1], Qt::LeftButton);
+        QTest::mouseClick(TestHooks::NameButtons(*picker)[1], Qt::LeftButton);
         survey.Window(Mainform);
         Mainform->Class1->trigger();
         TClassForm* form = ClassWindow();

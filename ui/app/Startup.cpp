@@ -19,12 +19,53 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Standard output and standard error as C++ streams, made when a command first writes. The streams
+// of <iostream> are set up, with the C++ locale, at every start of the program: that took a pupil's
+// window 0.4 MiB of the C++ library it never uses.
+class StdioBuffer : public std::streambuf {
+public:
+    explicit StdioBuffer(std::FILE* file)
+        : m_file(file)
+    {
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        return std::fputc(c, m_file) == EOF ? traits_type::eof() : c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize size) override
+    {
+        return static_cast<std::streamsize>(std::fwrite(text, 1, static_cast<std::size_t>(size), m_file));
+    }
+    int sync() override { return std::fflush(m_file) == 0 ? 0 : -1; }
+
+private:
+    std::FILE* m_file;
+};
+
+struct Stdio {
+    StdioBuffer outBuffer { stdout };
+    StdioBuffer errBuffer { stderr };
+    std::ostream out { &outBuffer };
+    std::ostream err { &errBuffer };
+};
+
+Stdio& Streams()
+{
+    static Stdio streams;
+    return streams;
+}
 
 // Qt's own options for a program with windows (QGuiApplication's, QApplication's and the X11
 // platform's): the parser lets them through, unlisted in the help, and QApplication takes them out.
@@ -187,7 +228,7 @@ struct CommandLine {
     int Wrong(const QString& error)
     {
         parser.setApplicationDescription({});
-        std::cerr << "pikuno: " << error.toStdString() << "\n\n" << HelpText().toStdString();
+        Streams().err << "pikuno: " << error.toStdString() << "\n\n" << HelpText().toStdString();
         return 2;
     }
 
@@ -224,7 +265,7 @@ int RunReport(int argc, char** argv, CommandLine& line)
     UseJapaneseTexts(app);
     const CommandSettings settings = ReadCommandSettings();
     return ReportPdfCommand(line.Bytes(line.parser.value(line.reportPdf)), line.NamedFolder().value_or(settings.folder),
-        settings.kanji, std::cout, std::cerr);
+        settings.kanji, Streams().out, Streams().err);
 }
 
 int RunWindows(int argc, char** argv, CommandLine& line)
@@ -265,35 +306,35 @@ int RunPikuno(int argc, char** argv)
     if (const QString error = line.Parse(argc, argv); !error.isEmpty())
         return line.Wrong(error);
     if (line.parser.isSet(line.help)) {
-        std::cout << line.HelpText().toStdString();
+        Streams().out << line.HelpText().toStdString();
         return 0;
     }
     if (line.parser.isSet(line.version)) {
-        std::cout << "pikuno (数遊帳) " PIKUNO_VERSION "\n"
-                     "Copyright (C) 2026 数遊帳をつくるなかま\n"
-                     "License: MIT (Expat)\n";
+        Streams().out << "pikuno (数遊帳) " PIKUNO_VERSION "\n"
+                         "Copyright (C) 2026 数遊帳をつくるなかま\n"
+                         "License: MIT (Expat)\n";
         return 0;
     }
     if (line.parser.isSet(line.check)) {
         std::vector<std::string> paths;
         for (const QString& path : line.parser.positionalArguments())
             paths.push_back(CommandLine::Bytes(path));
-        return CheckProblemFiles(paths, std::cout, line.parser.isSet(line.quiet));
+        return CheckProblemFiles(paths, Streams().out, line.parser.isSet(line.quiet));
     }
     if (line.parser.isSet(line.practice)) {
         const auto set
             = line.parser.isSet(line.facts) ? std::optional(line.Bytes(line.parser.value(line.facts))) : std::nullopt;
         const CommandSettings settings = ReadCommandSettings();
         return PracticeCommand(line.Bytes(line.parser.value(line.practice)), line.NamedFolder(), set,
-            line.parser.isSet(line.count) ? line.PracticeCount() : std::nullopt, settings.classFolder, std::cout,
-            std::cerr);
+            line.parser.isSet(line.count) ? line.PracticeCount() : std::nullopt, settings.classFolder, Streams().out,
+            Streams().err);
     }
     if (line.parser.isSet(line.reportPdf))
         return RunReport(argc, argv, line);
     if (line.parser.isSet(line.exportXlsx)) {
         const CommandSettings settings = ReadCommandSettings();
         return ExportWorkbookCommand(line.Bytes(line.parser.value(line.exportXlsx)),
-            line.NamedFolder().value_or(settings.folder), settings.kanji, std::cout, std::cerr);
+            line.NamedFolder().value_or(settings.folder), settings.kanji, Streams().out, Streams().err);
     }
     return RunWindows(argc, argv, line);
 }

@@ -22,9 +22,28 @@ TNamePicker* Picker = nullptr;
 // The picker for the pupil's reason; Start goes on without it when the class has no name to pick.
 void WantPupil(PickReason reason)
 {
-    if (!NamePickerWindow()->ShowFor(Mainform, reason) && reason == PickReason::Start)
-        Mainform->StartRun();
+    if (!NamePickerWindow()->ShowAbove(Mainform, reason) && reason == PickReason::Start)
+        Mainform->RunStartCommand();
 }
+
+// What each teacher's window asks of the others, connected when the desk makes it.
+struct ConnectDeskWindow {
+    void operator()(TCheckForm&) const { }
+    void operator()(TRecordsForm& records) const
+    {
+        QObject::connect(&records, &TRecordsForm::problemFileMade, Mainform, &TMainform::UseProblemFile);
+        QObject::connect(&records, &TRecordsForm::drillRequested, &records,
+            [&records] { Desk->Drill()->ShowAbove(&records, Mainform); });
+    }
+    void operator()(TDrillForm& drill) const
+    {
+        QObject::connect(&drill, &TDrillForm::problemFileMade, Mainform, &TMainform::UseProblemFile);
+    }
+    void operator()(TClassForm& form) const
+    {
+        QObject::connect(&form, &TClassForm::classSaved, Mainform, &TMainform::ShowClass);
+    }
+};
 
 } // namespace
 
@@ -55,7 +74,7 @@ TNamePicker* NamePickerWindow()
             Mainform->activateWindow(); // the keyboard answers in the main window from the first problem
             Mainform->UsePupil(name);
             if (thenStart)
-                Mainform->StartRun();
+                Mainform->RunStartCommand();
         });
     }
     return Picker;
@@ -68,24 +87,21 @@ void CreateWindows()
     AboutBox = new TAboutBox;
     KekkaForm = new TKekkaForm;
     OpForm = new TOpForm;
-    Desk = new TeacherDesk;
+    Desk = new TeacherDesk(ConnectDeskWindow {});
     QObject::connect(Mainform, &TMainform::notationChosen, [](bool kanji) { ApplyNotation(kanji); });
     QObject::connect(OpForm, &TOpForm::saved, [](bool kanji) { ApplyNotation(kanji); });
-    QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowDialog(Mainform); });
-    QObject::connect(Mainform, &TMainform::aboutRequested, AboutBox, [] { AboutBox->ShowBox(Mainform); });
+    QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowAbove(Mainform); });
+    QObject::connect(Mainform, &TMainform::aboutRequested, AboutBox, [] { AboutBox->ShowAbove(Mainform); });
     QObject::connect(KekkaForm, &TKekkaForm::keyTyped, Mainform, [](QKeyEvent* event) {
         if (Mainform->TypeKey(event->key(), event->text()))
             event->accept();
     });
     QObject::connect(Mainform, &TMainform::resultsRequested, KekkaForm, [] { KekkaForm->ShowResults(Mainform); });
-    QObject::connect(Mainform, &TMainform::checkRequested, Desk,
-        [] { Desk->Check()->ShowFor(Mainform, FromStd(user.problemFile), Mainform->OpenDialog1); });
-    QObject::connect(Mainform, &TMainform::recordsRequested, Desk, [] { Desk->Records()->ShowRecords(Mainform); });
+    QObject::connect(Mainform, &TMainform::checkRequested, Mainform,
+        [] { Desk->Check()->ShowAbove(Mainform, FromStd(user.problemFile), Mainform->OpenDialog1); });
+    QObject::connect(Mainform, &TMainform::recordsRequested, Mainform, [] { Desk->Records()->ShowAbove(Mainform); });
     QObject::connect(
-        Desk, &TeacherDesk::drillRequested, Mainform, [] { Desk->Drill()->ShowForm(Desk->Records(), Mainform); });
-    QObject::connect(Desk, &TeacherDesk::problemFileMade, Mainform, &TMainform::UseProblemFile);
-    QObject::connect(Mainform, &TMainform::classSettingsRequested, Desk, [] { Desk->Class()->ShowForm(Mainform); });
-    QObject::connect(Desk, &TeacherDesk::classSaved, Mainform, &TMainform::ShowClass);
+        Mainform, &TMainform::classSettingsRequested, Mainform, [] { Desk->Class()->ShowAbove(Mainform); });
     QObject::connect(Mainform, &TMainform::pupilWanted, Mainform, &WantPupil);
 }
 

@@ -1,7 +1,9 @@
 // The records window's chart, drawn with Qt Charts: built as the Qt plugin pikuno-chart.so, which
-// the program loads when the records window is first made (see ui/RunChart.h).
+// the program loads when the records window is first made (see ui/figures/RunChart.h). Its axes follow
+// ui/figures/ChartAxes, as the chart on paper does.
 #include "ui/figures/RunChart.h"
 
+#include "ui/figures/ChartAxes.h"
 #include "ui/platform/Contrast.h"
 
 #include <QChart>
@@ -11,8 +13,6 @@
 #include <QLineSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
-
-#include <algorithm>
 
 namespace {
 
@@ -34,13 +34,12 @@ public:
             series->setPointsVisible(true);
             m_chart->addSeries(series);
         }
-        // Blue and orange, as in the grids: apart for a red-green colour deficiency. Each made darker
-        // or lighter where its line would not stand out from the chart's background.
-        m_percent->setColor(OnBackground(QColor(0, 114, 178)));
-        m_median->setColor(OnBackground(QColor(230, 159, 0)));
-        m_percentAxis->setRange(0, 100);
-        m_percentAxis->setLabelFormat(QStringLiteral("%d"));
-        m_secondsAxis->setLabelFormat(QStringLiteral("%.1f"));
+        m_percent->setColor(PercentColour(Background()));
+        m_median->setColor(MedianColour(Background()));
+        m_percentAxis->setRange(0, kPercentScale.top);
+        m_percentAxis->setTickCount(kPercentScale.ticks);
+        m_percentAxis->setLabelFormat(QLatin1String(kPercentLabels));
+        m_secondsAxis->setLabelFormat(QLatin1String(kSecondsLabels));
         m_chart->addAxis(m_time, Qt::AlignBottom);
         m_chart->addAxis(m_percentAxis, Qt::AlignLeft);
         m_chart->addAxis(m_secondsAxis, Qt::AlignRight);
@@ -60,22 +59,13 @@ public:
     {
         m_percent->replace(percent);
         m_median->replace(median);
-        double slowest = 1.0;
-        for (const QPointF& p : median)
-            slowest = std::max(slowest, p.y());
-        // A day on each side, so that a single run stands inside the chart; today without a run.
-        const QDateTime first = percent.isEmpty()
-            ? QDateTime::currentDateTime()
-            : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.front().x()));
-        const QDateTime last
-            = percent.isEmpty() ? first : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(percent.back().x()));
-        m_time->setRange(first.addDays(-1), last.addDays(1));
-        // A label a day at most, so that no two labels read the same date; months over a long history.
-        const qint64 days = first.daysTo(last);
-        m_time->setTickCount(static_cast<int>(std::clamp<qint64>(days + 3, 3, 7)));
-        m_time->setFormat(days > 300 ? QStringLiteral("yyyy/MM") : QStringLiteral("MM/dd"));
-        m_secondsAxis->setRange(0, slowest * 1.2);
-        m_secondsAxis->applyNiceNumbers();
+        const TimeScale time = TimeScaleOf(percent, QDateTime::currentDateTime());
+        m_time->setRange(time.from, time.to);
+        m_time->setTickCount(time.ticks);
+        m_time->setFormat(time.format);
+        const ValueScale seconds = SecondsScale(median);
+        m_secondsAxis->setRange(0, seconds.top);
+        m_secondsAxis->setTickCount(seconds.ticks);
     }
 
     void SetSeriesNames(const QString& percent, const QString& median) override
@@ -85,15 +75,16 @@ public:
     }
 
 private:
-    QColor OnBackground(QColor colour) const
+    // What the series' lines lie on: the chart's background colour, or the stops of its gradient.
+    QList<QColor> Background() const
     {
         const QBrush background = m_chart->backgroundBrush();
         if (background.gradient() == nullptr)
-            return KeepContrast(colour, background.color(), kGraphicsContrast);
-        // A gradient of one lightness side: moving away from each stop keeps clear of those before.
+            return { background.color() };
+        QList<QColor> stops;
         for (const QGradientStop& stop : background.gradient()->stops())
-            colour = KeepContrast(colour, stop.second, kGraphicsContrast);
-        return colour;
+            stops << stop.second;
+        return stops;
     }
 
     QChart* m_chart;

@@ -4,7 +4,7 @@
 #include "engine/base/Folders.h"
 #include "engine/records/Period.h"
 #include "engine/records/ReportSource.h"
-#include "ui/report/Report.h"
+#include "ui/handon/HandOn.h"
 
 #include <cstring>
 #include <ostream>
@@ -18,6 +18,12 @@ std::string Reason(const IoError& e) { return std::string(e.what()) + " (" + std
 int ReportPdfCommand(
     const std::string& outPath, const std::string& folder, bool kanji, std::ostream& out, std::ostream& err)
 {
+    QString whyNot;
+    HandOn* handOn = HandOnModule(&whyNot);
+    if (handOn == nullptr) {
+        err << "pikuno: " << whyNot.toStdString() << "\n";
+        return 2;
+    }
     std::optional<ReportSource> source;
     try {
         source = ReadReportSource(folder, Period {});
@@ -26,12 +32,12 @@ int ReportPdfCommand(
         return 2;
     }
     try {
-        WriteReportPdf(outPath, *source, kanji);
+        handOn->WriteReportPdf(outPath, *source, FiguresOfReport(*source), kanji, {});
     } catch (const IoError& e) {
         err << "pikuno: cannot write " << outPath << ": " << Reason(e) << "\n";
         return 2;
     }
-    out << outPath << ": " << ReportPages(*source) << " ページ（" << source->pupils.size() << " 人、" << folder
+    out << outPath << ": " << handOn->ReportPages(*source) << " ページ（" << source->pupils.size() << " 人、" << folder
         << "）\n";
     return 0;
 }

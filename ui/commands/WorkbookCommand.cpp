@@ -2,13 +2,19 @@
 
 #include "engine/base/FileIo.h"
 #include "engine/base/Folders.h"
-#include "engine/records/Workbook.h"
+#include "ui/handon/HandOn.h"
 
 #include <ostream>
 
 int ExportWorkbookCommand(
     const std::string& outPath, const std::string& folder, bool kanji, std::ostream& out, std::ostream& err)
 {
+    QString whyNot;
+    HandOn* handOn = HandOnModule(&whyNot);
+    if (handOn == nullptr) {
+        err << "pikuno: " << whyNot.toStdString() << "\n";
+        return 2;
+    }
     std::optional<ReportSource> source;
     try {
         source = ReadReportSource(folder, {});
@@ -17,8 +23,8 @@ int ExportWorkbookCommand(
         return 2;
     }
     try {
-        const auto counts = WriteWorkbook(outPath, *source, kanji);
-        out << outPath << ": " << WorkbookCountsText(*counts) << "\n";
+        const auto counts = handOn->WriteWorkbook(outPath, *source, kanji, {});
+        out << outPath << ": " << handOn->WorkbookCountsText(*counts) << "\n";
         return 0;
     } catch (const std::exception& e) {
         err << "pikuno: " << outPath << " に書き出せません（" << e.what() << "）\n";

@@ -136,7 +136,7 @@ TCheckForm::TCheckForm()
     ApplyNotation(false);
 }
 
-void TCheckForm::ShowFor(const QWidget* owner, const QString& path, const OpenDialogSetup& choose)
+void TCheckForm::ShowAbove(const QWidget* owner, const QString& path, const OpenDialogSetup& choose)
 {
     m_choose = choose;
     ShowModeless(this, owner, m_placed, [] { return QPoint(120, 80); });
@@ -193,27 +193,26 @@ void TCheckForm::ApplyNotation(bool kanji)
     m_model->SetHeaders(CaptionsIn(kHeaders, kanji));
 }
 
-int TCheckForm::LineCount() const { return m_model->rowCount(); }
-
-QStringList TCheckForm::LineTexts(int row) const
-{
-    QStringList texts;
-    for (int column = 0; column < 4; ++column)
-        texts << CheckModel::Text(m_model->Line(row), column);
-    return texts;
-}
-
-bool TCheckForm::LineStandsOut(int row) const
-{
-    const QModelIndex index = m_model->index(row, 0);
-    return m_model->data(index, Qt::BackgroundRole).value<QColor>() == kSkippedBackground
-        && !m_model->data(index, Qt::DisplayRole).toString().isEmpty();
-}
-
-bool TCheckForm::Checking() const { return m_job->Running(); }
-
 void TCheckForm::keyPressEvent(QKeyEvent* event)
 {
     if (!PressFocusedButton(this, event))
         QDialog::keyPressEvent(event);
+}
+
+namespace TestHooks {
+int LineCount(const TCheckForm& window) { return window.m_model->rowCount(); }
+QStringList LineTexts(const TCheckForm& window, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < 4; ++column)
+        texts << CheckModel::Text(window.m_model->Line(row), column);
+    return texts;
+}
+bool LineStandsOut(const TCheckForm& window, int row)
+{
+    const QModelIndex index = window.m_model->index(row, 0);
+    return window.m_model->data(index, Qt::BackgroundRole).value<QColor>() == kSkippedBackground
+        && !window.m_model->data(index, Qt::DisplayRole).toString().isEmpty();
+}
+bool Checking(const TCheckForm& window) { return window.m_job->Running(); }
 }

@@ -11,6 +11,17 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
+class TCheckForm;
+
+namespace TestHooks {
+// The lines listed as a test reads them: mark, number, text, verdict; whether each is shown as
+// skipped; and whether a check is under way.
+int LineCount(const TCheckForm& window);
+QStringList LineTexts(const TCheckForm& window, int row);
+bool LineStandsOut(const TCheckForm& window, int row);
+bool Checking(const TCheckForm& window);
+}
+
 // The problem-file check: every line of a problem file with what Start makes of it, the skipped
 // lines marked and coloured, and how many problems Start will ask.
 class TCheckForm : public QDialog {
@@ -27,17 +38,11 @@ public:
 
     // Shows the window above the window that opens it, for the file (the problem file in use), and
     // checks it. `choose` is where the choose button's dialog starts.
-    void ShowFor(const QWidget* owner, const QString& path, const OpenDialogSetup& choose);
+    void ShowAbove(const QWidget* owner, const QString& path, const OpenDialogSetup& choose);
     // Checks another file in the open window.
     void CheckFile(const QString& path);
     void ChooseButtonClick();
     void ApplyNotation(bool kanji);
-
-    // The lines listed: mark, number, text, verdict; and whether each is shown as skipped.
-    int LineCount() const;
-    QStringList LineTexts(int row) const;
-    bool LineStandsOut(int row) const;
-    bool Checking() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -49,4 +54,9 @@ private:
     BackgroundJob* m_job;
     OpenDialogSetup m_choose;
     bool m_placed = false;
+
+    friend int TestHooks::LineCount(const TCheckForm&);
+    friend QStringList TestHooks::LineTexts(const TCheckForm&, int);
+    friend bool TestHooks::LineStandsOut(const TCheckForm&, int);
+    friend bool TestHooks::Checking(const TCheckForm&);
 };

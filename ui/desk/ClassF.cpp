@@ -150,7 +150,7 @@ TClassForm::TClassForm()
     UseFolder({});
 }
 
-void TClassForm::ShowForm(const QWidget* owner)
+void TClassForm::ShowAbove(const QWidget* owner)
 {
     // A window closed without saving shows what is saved when it opens again.
     if (!isVisible()) {

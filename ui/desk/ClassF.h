@@ -34,7 +34,7 @@ public:
 
     // Shows the window above the window that opens it with the class in use, or brings it to the
     // front with its edits kept when it is already open.
-    void ShowForm(const QWidget* owner);
+    void ShowAbove(const QWidget* owner);
     void ChooseButtonClick();
     void NoClassButtonClick();
     void AddButtonClick();

@@ -114,7 +114,7 @@ void TDrillForm::SaveButtonClick()
     });
 }
 
-void TDrillForm::ShowForm(const QWidget* owner, const QWidget* centreOn)
+void TDrillForm::ShowAbove(const QWidget* owner, const QWidget* centreOn)
 {
     ShowModeless(this, owner, m_placed, [this, centreOn] { return CentredOn(centreOn, this); });
 }

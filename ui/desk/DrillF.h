@@ -32,7 +32,7 @@ public:
     DrillPlan Plan() const;
     void SaveButtonClick();
     // Shows the window above the window that opens it, centred on `centreOn` the first time.
-    void ShowForm(const QWidget* owner, const QWidget* centreOn);
+    void ShowAbove(const QWidget* owner, const QWidget* centreOn);
     void ApplyNotation(bool kanji);
 
 signals:

@@ -1,22 +1,19 @@
 #pragma once
 
-#include "engine/records/ClassRecords.h"
-#include "engine/records/ClassSheet.h"
-#include "engine/records/Period.h"
 #include "engine/records/Records.h"
 #include "engine/records/ReportSource.h"
-#include "ui/report/Report.h"
+#include "ui/desk/ClassView.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPointF>
 
-#include <functional>
 #include <memory>
-#include <set>
-#include <utility>
 #include <vector>
 
 class BackgroundJob;
 class FactGrid;
+class HandOnButtons;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -24,7 +21,18 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QVBoxLayout;
-class RunChart;
+class RunHistory;
+class TRecordsForm;
+
+namespace TestHooks {
+// What a test reads of the records window beyond its controls: a read or a workbook under way, the
+// class shown, the points its chart was given.
+bool Reading(const TRecordsForm& window);
+bool Exporting(const TRecordsForm& window);
+bool ClassShown(const TRecordsForm& window);
+QList<QPointF> PercentPoints(const TRecordsForm& window);
+QList<QPointF> MedianPoints(const TRecordsForm& window);
+}
 
 // The teacher's records: every results file of the results folder, newest first, with the summary,
 // a chart over time and the fact grids of the runs selected; and a drill of the problems that
@@ -34,6 +42,10 @@ class RunChart;
 // this month, all, or the days chosen). One pupil chosen shows that pupil's runs of the period as
 // above; several show, in the grids, how many of them missed each fact or were slow on it, and the
 // drill is of the facts most of them missed.
+//
+// The window composes three parts: the one history (RunHistory), the class (ClassView, made when a
+// class is first shown) and what is handed on (HandOnButtons); it holds the summary, the grids and
+// the drill that all of them share.
 class TRecordsForm : public QDialog {
     Q_OBJECT
 
@@ -62,25 +74,15 @@ public:
     QPushButton* CloseButton;
 
     // The entries of PeriodBox, in order.
-    enum PeriodEntry { ThisWeek, ThisMonth, AllRuns, ChosenDays };
+    using enum ClassView::PeriodEntry;
 
     // Shows the window above the window that opens it (centred on it the first time) and reads the
     // results folder, or the class folder, afresh.
-    void ShowRecords(const QWidget* owner);
+    void ShowAbove(const QWidget* owner);
     void ReadFolder();
     void PractiseButtonClick();
-    // The report of ChosenReport(): as a PDF where the save dialog says, or on paper.
-    void PdfButtonClick();
-    void PrintButtonClick();
-    // Writes what ChosenReport covers as a workbook for spreadsheets, to the file the teacher names.
-    void ExportButtonClick();
     void ApplyNotation(bool kanji);
 
-    bool Reading() const;
-    // A workbook is being written.
-    bool Exporting() const;
-    // The class is shown: one is set up and its folder was read.
-    bool ClassShown() const;
     // The runs selected, newest first (readable ones only).
     std::vector<const RunRecord*> SelectedRuns() const;
     // The pupils selected, as indices into the pupils of the class read.
@@ -89,9 +91,6 @@ public:
     // the period chosen (a report of the class when there are several); without one, the runs
     // selected, over the days from the first of them to the last.
     ReportSource ChosenReport() const;
-    // The chart's points: first-try percent and median seconds per selected run, oldest first.
-    QList<QPointF> PercentPoints() const;
-    QList<QPointF> MedianPoints() const;
 
 signals:
     // A problem file was written and should be the one in use.
@@ -103,38 +102,30 @@ protected:
 
 private:
     void MakeClassView();
-    void ReadClass();
-    void FigureClass();
-    void FillPupils();
+    void RunsChanged();
     void PupilsChanged();
-    void PeriodChanged();
-    Period ChosenPeriod() const;
     void ShowOneHistory(bool shown);
     bool ClassGridShown() const;
-    void FillList();
-    void SelectionChanged();
     void EnableReport();
-    // Draws the report with a progress dialog that can cancel it; false when cancelled.
-    bool DrawWithProgress(const std::function<bool(const ReportProgress&)>& draw);
-    QString ProposedName(const char* extension) const;
+    // The figures of a report of ChosenReport(): the class's rows and cells as the window shows them,
+    // or those of the runs selected.
+    ReportFigures ChosenFigures(const ReportSource& source) const;
 
-    std::vector<RunPtr> m_runs;
     // Kept between reads, so that a read again reads only what changed; used by one job at a time,
     // and shared with it, so that a job still running when the window goes keeps it.
     std::shared_ptr<RecordsCache> m_cache = std::make_shared<RecordsCache>();
-    std::shared_ptr<const ClassSheet> m_sheet; // the class as read last, with its rows
-    std::map<Fact, ClassFactCell> m_classCells; // of the pupils selected
-    std::set<std::pair<std::string, bool>> m_chosen; // the pupils selected, kept across reads
+    BackgroundJob* m_job; // the reads, one at a time
+    RunHistory* m_history;
+    ClassView* m_class = nullptr;
+    HandOnButtons* m_handOn;
     QVBoxLayout* m_layout;
-    QWidget* m_periodBar = nullptr;
-    bool m_classMode = false;
-    bool m_readingClass = false; // a read of the class's files has not finished
+    bool m_classMode = false; // a class is set up: its view is shown, its folder being read or read
     bool m_kanji = false;
-    bool m_datesSet = false;
-    BackgroundJob* m_job;
-    BackgroundJob* m_exportJob; // apart from the reads: an export's failure says nothing of what was read
-    RunChart* m_chart = nullptr;
-    QList<QPointF> m_percentPoints;
-    QList<QPointF> m_medianPoints;
     bool m_placed = false;
+
+    friend bool TestHooks::Reading(const TRecordsForm&);
+    friend bool TestHooks::Exporting(const TRecordsForm&);
+    friend bool TestHooks::ClassShown(const TRecordsForm&);
+    friend QList<QPointF> TestHooks::PercentPoints(const TRecordsForm&);
+    friend QList<QPointF> TestHooks::MedianPoints(const TRecordsForm&);
 };

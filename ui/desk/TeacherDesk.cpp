@@ -6,10 +6,6 @@
 #include "ui/desk/DrillF.h"
 #include "ui/desk/RecordsF.h"
 
-#include <type_traits>
-
-TeacherDesk::TeacherDesk() = default;
-
 TeacherDesk::~TeacherDesk()
 {
     ForEachWindow([](auto& window) { window.reset(); });
@@ -26,12 +22,7 @@ template <typename Form> Form* TeacherDesk::Window()
     if (window == nullptr) {
         window = std::make_unique<Form>();
         window->ApplyNotation(user.kanji);
-        if constexpr (std::is_same_v<Form, TRecordsForm> || std::is_same_v<Form, TDrillForm>)
-            connect(window.get(), &Form::problemFileMade, this, &TeacherDesk::problemFileMade);
-        if constexpr (std::is_same_v<Form, TClassForm>)
-            connect(window.get(), &TClassForm::classSaved, this, &TeacherDesk::classSaved);
-        if constexpr (std::is_same_v<Form, TRecordsForm>)
-            connect(window.get(), &TRecordsForm::drillRequested, this, &TeacherDesk::drillRequested);
+        std::get<std::function<void(Form&)>>(m_connect)(*window);
     }
     return window.get();
 }

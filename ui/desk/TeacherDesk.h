@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
-
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -12,16 +10,19 @@ class TDrillForm;
 class TClassForm;
 
 // The teacher's windows: the problem-file check, the records of the runs, the drill maker and the
-// class settings. Each
-// is made when first asked for, in the notation in force: most runs of the program never open them,
-// and start-up would pay for their lists and the chart. What they ask of the other windows comes out
-// as the desk's signals.
-class TeacherDesk : public QObject {
-    Q_OBJECT
-
+// class settings. Each is made when first asked for, in the notation in force: most runs of the
+// program never open them, and start-up would pay for their lists and the chart. Once made, each is
+// handed to `connect`, which connects it to the other windows where every connection is made
+// (ui/app/Windows.cpp).
+class TeacherDesk {
 public:
-    TeacherDesk();
-    ~TeacherDesk() override; // removes the windows made
+    // `connect` takes each window: a callable with an overload for each (TCheckForm& and so on).
+    template <typename Connect>
+    explicit TeacherDesk(const Connect& connect)
+        : m_connect(connect, connect, connect, connect)
+    {
+    }
+    ~TeacherDesk(); // removes the windows made
 
     TCheckForm* Check();
     TRecordsForm* Records();
@@ -31,14 +32,6 @@ public:
     // Puts the captions of one notation on each window made so far.
     void ApplyNotation(bool kanji);
 
-signals:
-    // A window of the desk wrote a problem file, which should be the one in use.
-    void problemFileMade(const QString& path);
-    // The records window asks for the drill maker.
-    void drillRequested();
-    // The class settings window saved the class folder or its list.
-    void classSaved();
-
 private:
     template <typename Form> Form* Window();
     template <typename Each> void ForEachWindow(Each each);
@@ -47,4 +40,7 @@ private:
     std::tuple<std::unique_ptr<TCheckForm>, std::unique_ptr<TRecordsForm>, std::unique_ptr<TDrillForm>,
         std::unique_ptr<TClassForm>>
         m_windows;
+    std::tuple<std::function<void(TCheckForm&)>, std::function<void(TRecordsForm&)>, std::function<void(TDrillForm&)>,
+        std::function<void(TClassForm&)>>
+        m_connect;
 };

@@ -34,17 +34,14 @@ public:
 #define PIKUNO_RUN_CHART_FACTORY_IID "io.github.suyucho.pikuno.RunChartFactory/1"
 Q_DECLARE_INTERFACE(RunChartFactory, PIKUNO_RUN_CHART_FACTORY_IID)
 
-// The chart, or nothing when no place holds a module that can be used; then `whyNot` says why, in
-// words for the window: that it is missing, or which module could not be used and the reason.
-// The reasons also go to the log (pikuno.chart).
+// The chart, or nothing when no place holds a module that can be used (LoadModule, beside the program
+// or where it is installed); then `whyNot` says why, in words for the window: that it is missing, or
+// which module could not be used and the reason. The reasons also go to the log (pikuno.chart).
 RunChart* MakeRunChart(QWidget* parent, QString* whyNot);
 
 // The chart's points of runs given newest first, oldest first: x the run's time in milliseconds
 // since the epoch, y its first-try percent or its median seconds. Runs without answers have none.
 void ChartPoints(const std::vector<const RunRecord*>& newestFirst, QList<QPointF>& percent, QList<QPointF>& median);
-
-// Where the module is looked for: beside the program, and where it is installed.
-QStringList RunChartModulePlaces();
 
 inline constexpr const char* kRunChartModule = "pikuno-chart.so";
 

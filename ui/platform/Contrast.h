@@ -7,7 +7,8 @@
 #include <QColor>
 
 #include <algorithm>
-#include <cmath>
+#include <array>
+#include <cstddef>
 
 // The contrast that text needs to be read by a pupil or a teacher with low vision: 4.5:1, and 3:1
 // for large text (18 pt, that is 24 px, and more; or 14 pt bold).
@@ -19,11 +20,41 @@ inline constexpr double kListTextContrast = 5.5;
 // Lines and marks that carry meaning, such as a chart's series, need 3:1 against what they lie on.
 inline constexpr double kGraphicsContrast = 3.0;
 
+namespace ContrastTable {
+// x to the fifth root, for x from 0 to 1, by Newton's method.
+constexpr double FifthRoot(double x)
+{
+    double root = 1.0;
+    for (int i = 0; i < 64 && x > 0; ++i)
+        root -= (root * root * root * root * root - x) / (5 * root * root * root * root);
+    return root;
+}
+// WCAG's linear value of an sRGB channel of 0 to 255: ((c + 0.055) / 1.055) to the power 2.4, which
+// is the square times the fifth root of the square.
+constexpr double Linear(int channel)
+{
+    const double c = channel / 255.0;
+    if (c <= 0.03928)
+        return c / 12.92;
+    const double square = ((c + 0.055) / 1.055) * ((c + 0.055) / 1.055);
+    return square * FifthRoot(square);
+}
+// Worked out while compiling, for the 8-bit channels that are painted: the selection's colour is
+// checked before the first window shows, and a call of pow() there would map a fifth of a MiB of the
+// maths library that nothing else of a pupil's window uses.
+inline constexpr auto kLinear = [] {
+    std::array<double, 256> linear {};
+    for (int channel = 0; channel < 256; ++channel)
+        linear[static_cast<std::size_t>(channel)] = Linear(channel);
+    return linear;
+}();
+}
+
 inline double RelativeLuminance(const QColor& colour)
 {
-    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
     const QColor rgb = colour.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    const auto linear = [](int channel) { return ContrastTable::kLinear[static_cast<std::size_t>(channel)]; };
+    return 0.2126 * linear(rgb.red()) + 0.7152 * linear(rgb.green()) + 0.0722 * linear(rgb.blue());
 }
 
 // From 1 (the same luminance) to 21 (black and white), whichever of the two is the lighter.

@@ -11,8 +11,6 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTranslator>
@@ -36,7 +34,7 @@ void ReturnKeyboard(QWidget* parent)
         parent->window()->activateWindow();
 }
 
-void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& caption)
+void RunMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QString& caption)
 {
     if (g_messages != nullptr) {
         g_messages->push_back({ icon == QMessageBox::Warning ? "warning" : "error", text, caption });
@@ -149,12 +147,12 @@ void MakeModalAboveAll(QWidget* dialog)
 
 void ShowWarningBox(QWidget* parent, const QString& text, const QString& caption)
 {
-    ShowBox(parent, QMessageBox::Warning, text, caption);
+    RunMessageBox(parent, QMessageBox::Warning, text, caption);
 }
 
 void ShowErrorReport(QWidget* parent, const QString& text)
 {
-    ShowBox(parent, QMessageBox::Critical, text + ".", QStringLiteral("数遊帳"));
+    RunMessageBox(parent, QMessageBox::Critical, text + ".", QStringLiteral("数遊帳"));
 }
 
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption)
@@ -208,16 +206,15 @@ std::optional<QString> RunFolderDialog(QWidget* parent, const FolderDialogSetup&
     return RunFileDialog(parent, kFolder, setup.directory, {}, {}, setup.caption);
 }
 
-bool RunPrintDialog(QWidget* parent, QPrinter& printer)
+bool RunModalAboveAll(QDialog& dialog, QWidget* parent)
 {
-    if (g_printDialogAnswer)
-        return g_printDialogAnswer(printer);
-    QPrintDialog dialog(&printer, parent);
     MakeModalAboveAll(&dialog);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     ReturnKeyboard(parent);
     return accepted;
 }
+
+const std::function<bool(QPrinter&)>& PrintDialogAnswer() { return g_printDialogAnswer; }
 
 namespace TestHooks {
 void AnswerPrintDialogs(std::function<bool(QPrinter&)> answer) { g_printDialogAnswer = std::move(answer); }

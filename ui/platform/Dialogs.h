@@ -11,6 +11,7 @@
 #include <vector>
 
 class QApplication;
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -18,6 +19,10 @@ class QWidget;
 // stay-on-top results window and options dialog included: hidden behind them, it would leave the
 // program looking frozen. Every box, file dialog and progress dialog goes through here.
 void MakeModalAboveAll(QWidget* dialog);
+
+// Runs a dialog modally above every window of the program; the keyboard is back in the parent's
+// window afterwards. True when it is accepted.
+bool RunModalAboveAll(QDialog& dialog, QWidget* parent);
 
 // A modal warning box with one OK button.
 void ShowWarningBox(QWidget* parent, const QString& text, const QString& caption);
@@ -69,9 +74,9 @@ struct FolderDialogSetup {
 // of the program; the chosen folder's full path, or nothing when cancelled.
 std::optional<QString> RunFolderDialog(QWidget* parent, const FolderDialogSetup& setup);
 
-// Runs the system's print dialog for the printer modally, above every window of the program: the
-// printer, its page size and the pages chosen there. False when cancelled.
-bool RunPrintDialog(QWidget* parent, QPrinter& printer);
+// The answer a test gives the print dialog (TestHooks::AnswerPrintDialogs), or none. The dialog is
+// the printing module's (ui/report/Printing.cpp), which the program does not link.
+const std::function<bool(QPrinter&)>& PrintDialogAnswer();
 
 // Test hooks: message boxes recorded instead of shown, file dialogs answered by the test.
 namespace TestHooks {

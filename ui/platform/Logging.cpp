@@ -4,4 +4,5 @@
 Q_LOGGING_CATEGORY(lcLayout, "pikuno.layout", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcFiles, "pikuno.files", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcChart, "pikuno.chart", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcHandOn, "pikuno.handon", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcHelp, "pikuno.help", QtWarningMsg)

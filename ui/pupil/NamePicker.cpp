@@ -51,7 +51,7 @@ TNamePicker::TNamePicker()
     ApplyNotation(false);
 }
 
-bool TNamePicker::ShowFor(const QWidget* owner, PickReason reason)
+bool TNamePicker::ShowAbove(const QWidget* owner, PickReason reason)
 {
     ClassList list;
     if (!user.classFolder.empty())
@@ -182,4 +182,8 @@ void TNamePicker::ApplyNotation(bool kanji)
     setWindowTitle(kHeading.In(kanji));
     Heading->SetText(kHeading.In(kanji));
     EmptyLabel->SetText((m_unreadable ? kUnreadable : kNoNames).In(kanji));
+}
+
+namespace TestHooks {
+const std::vector<TButton*>& NameButtons(const TNamePicker& picker) { return picker.m_buttons; }
 }

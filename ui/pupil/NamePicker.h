@@ -13,6 +13,13 @@ class TLabel;
 // (without one the program goes on as it always has); from the menu it shows whatever the list holds.
 enum class PickReason { StartUp, Start, Menu };
 
+class TNamePicker;
+
+namespace TestHooks {
+// The buttons of the names shown, in the list's order.
+const std::vector<TButton*>& NameButtons(const TNamePicker& picker);
+}
+
 // The pupil says who they are: one big button per name of the class list, the keys' size and font,
 // in rows that scroll when the class is large; mouse, touch and keyboard alike (arrow keys or Tab
 // between names, Enter or Space to pick). Modal for the main window below it: a name is picked, or
@@ -29,11 +36,10 @@ public:
     TLabel* Heading;
     QScrollArea* NameArea;
     TLabel* EmptyLabel; // when the list has no name, or cannot be read
-    const std::vector<TButton*>& NameButtons() const { return m_buttons; }
 
     // Reads the class list and shows a button for each name, above the window that opens it, the
     // pupil chosen so far (else the first) with the keyboard's focus. False when it does not show.
-    bool ShowFor(const QWidget* owner, PickReason reason);
+    bool ShowAbove(const QWidget* owner, PickReason reason);
     void ApplyNotation(bool kanji);
 
 signals:
@@ -55,4 +61,6 @@ private:
     bool m_unreadable = false;
     bool m_kanji = false;
     bool m_placed = false;
+
+    friend const std::vector<TButton*>& TestHooks::NameButtons(const TNamePicker&);
 };

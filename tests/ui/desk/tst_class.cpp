@@ -65,7 +65,7 @@ private:
     static QStringList ButtonNames(const TNamePicker* picker)
     {
         QStringList names;
-        for (const TButton* button : picker->NameButtons())
+        for (const TButton* button : TestHooks::NameButtons(*picker))
             names << button->text();
         return names;
     }
@@ -266,7 +266,7 @@ private slots:
         WriteEarlierRun("たろう", "kekka20240301100000.csv", "taro's run");
         Open();
         QTRY_VERIFY(ShownPicker() != nullptr);
-        QTest::mouseClick(ShownPicker()->NameButtons()[0], Qt::LeftButton); // たろう at this machine
+        QTest::mouseClick(TestHooks::NameButtons(*ShownPicker())[0], Qt::LeftButton); // たろう at this machine
         QCOMPARE(Mainform->StatusPanel2->text(), QString("なまえ：たろう"));
         TClassForm* form = OpenClassWindow();
         QVERIFY(form != nullptr);
@@ -368,7 +368,7 @@ private slots:
         PrepareClass({ "たろう" }, "; kept\r\n");
         Open();
         QTRY_VERIFY(ShownPicker() != nullptr);
-        QTest::keyClick(ShownPicker()->NameButtons()[0], Qt::Key_Space);
+        QTest::keyClick(TestHooks::NameButtons(*ShownPicker())[0], Qt::Key_Space);
         QCOMPARE(user.pupil, std::string("たろう"));
         TClassForm* form = OpenClassWindow();
         QTest::mouseClick(form->NoClassButton, Qt::LeftButton);
@@ -442,7 +442,7 @@ private slots:
         QCOMPARE(picker->windowTitle(), QString("なまえを えらんでね"));
         QCOMPARE(picker->Heading->text(), QString("なまえを えらんでね"));
         QCOMPARE(ButtonNames(picker), QStringList({ "たろう", "はなこ", "ながいなまえのこども" }));
-        for (TButton* button : picker->NameButtons()) {
+        for (TButton* button : TestHooks::NameButtons(*picker)) {
             QCOMPARE(button->size(), QSize(80, 85)); // the keys' size and designed font
             QCOMPARE(button->DesignedPixels(), 32);
             QVERIFY(button->isVisible());
@@ -452,16 +452,16 @@ private slots:
             const QSize text = QFontMetrics(button->font()).size(Qt::TextShowMnemonic, button->text());
             QVERIFY2(CaptionRoom(button, option).width() >= text.width(), qPrintable(button->text()));
         }
-        QVERIFY(picker->NameButtons()[2]->font().pixelSize() < 32); // a long name fits in a smaller size
+        QVERIFY(TestHooks::NameButtons(*picker)[2]->font().pixelSize() < 32); // a long name fits in a smaller size
         QVERIFY(Mainform->StatusPanel2->isHidden());
 
         // The keyboard: the first name has the focus, the arrows move it, Enter picks.
-        QTRY_COMPARE(QApplication::focusWidget(), picker->NameButtons()[0]);
+        QTRY_COMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*picker)[0]);
         QStyleOptionButton focused;
-        focused.initFrom(picker->NameButtons()[0]);
+        focused.initFrom(TestHooks::NameButtons(*picker)[0]);
         QVERIFY2(focused.state & QStyle::State_KeyboardFocusChange, "the focus is drawn before any key is pressed");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-        QCOMPARE(QApplication::focusWidget(), picker->NameButtons()[1]);
+        QCOMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*picker)[1]);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!picker->isVisible());
         QCOMPARE(user.pupil, std::string("はなこ"));
@@ -479,8 +479,8 @@ private slots:
         // Another pupil, from the menu: the one chosen so far has the focus.
         Mainform->Pick1->trigger();
         QVERIFY(picker->isVisible());
-        QTRY_COMPARE(QApplication::focusWidget(), picker->NameButtons()[1]);
-        QTest::mouseClick(picker->NameButtons()[0], Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*picker)[1]);
+        QTest::mouseClick(TestHooks::NameButtons(*picker)[0], Qt::LeftButton);
         QCOMPARE(Mainform->StatusPanel2->text(), QString("なまえ：たろう"));
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
         RunToTheEnd();
@@ -500,7 +500,7 @@ private slots:
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
         QVERIFY(ShownPicker() != nullptr);
         QVERIFY2(!Mainform->Button12->isEnabled(), "no run before a name");
-        QTest::mouseClick(ShownPicker()->NameButtons()[1], Qt::LeftButton);
+        QTest::mouseClick(TestHooks::NameButtons(*ShownPicker())[1], Qt::LeftButton);
         QCOMPARE(ShownPicker(), nullptr);
         QCOMPARE(Mainform->StatusPanel2->text(), QString("名前：はなこ"));
         QVERIFY2(Mainform->Button12->isEnabled(), "the run Start asked for begins");
@@ -536,7 +536,7 @@ private slots:
         Open();
         QTRY_VERIFY(ShownPicker() != nullptr);
         TNamePicker* picker = ShownPicker();
-        QCOMPARE(picker->NameButtons().size(), size_t(40));
+        QCOMPARE(TestHooks::NameButtons(*picker).size(), size_t(40));
         QScrollBar* bar = picker->NameArea->verticalScrollBar();
         QVERIFY(bar->isVisible() && bar->maximum() > 0);
         QCOMPARE(bar->value(), 0);
@@ -545,22 +545,22 @@ private slots:
             const QRect inView(button->mapTo(picker->NameArea->viewport(), QPoint(0, 0)), button->size());
             return picker->NameArea->viewport()->rect().contains(inView);
         };
-        QVERIFY(!shown(picker->NameButtons()[39]));
+        QVERIFY(!shown(TestHooks::NameButtons(*picker)[39]));
         // Down the rows to the last name: the list scrolls along.
-        QTRY_COMPARE(QApplication::focusWidget(), picker->NameButtons()[0]);
+        QTRY_COMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*picker)[0]);
         for (int row = 0; row < 6; ++row)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(QApplication::focusWidget(), picker->NameButtons()[36]);
+        QCOMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*picker)[36]);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // no row below: stays
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-        QCOMPARE(QApplication::focusWidget(), picker->NameButtons()[39]);
-        QVERIFY(shown(picker->NameButtons()[39]));
+        QCOMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*picker)[39]);
+        QVERIFY(shown(TestHooks::NameButtons(*picker)[39]));
         QVERIFY(bar->value() > 0);
         // Tab goes round to the first name, which comes back into view.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), picker->NameButtons()[0]);
-        QVERIFY(shown(picker->NameButtons()[0]));
+        QCOMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*picker)[0]);
+        QVERIFY(shown(TestHooks::NameButtons(*picker)[0]));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(user.pupil, std::string("こ1"));
     }
@@ -570,7 +570,7 @@ private slots:
         PrepareClass({ "たろう" });
         Open();
         QTRY_VERIFY(ShownPicker() != nullptr);
-        QTest::mouseClick(ShownPicker()->NameButtons()[0], Qt::LeftButton);
+        QTest::mouseClick(TestHooks::NameButtons(*ShownPicker())[0], Qt::LeftButton);
         fs::rename(ClassFolder(), m_dir->File("away")); // the share is no longer mounted
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
         RunToTheEnd();

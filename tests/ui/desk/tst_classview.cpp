@@ -4,13 +4,13 @@
 // report, written as a workbook for spreadsheets.
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
-#include "engine/records/Workbook.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/support/WorkbookReader.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/desk/RecordsF.h"
 #include "ui/figures/FactGrid.h"
+#include "ui/handon/HandOn.h"
 #include "ui/main.h"
 #include "ui/platform/GuiPlatform.h"
 
@@ -26,6 +26,17 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+
+// The grids' legends, as the window shows them under the grids.
+const QString kRunsLegend
+    = QStringLiteral("あお ○ 1かいで せいかい　だいだい △ 1かいで せいかい（じかんが かかった）　はい × まちがえた");
+const QString kClassLegendKanji
+    = QStringLiteral("数字＝まちがえたか時間がかかった人数（名前はマウスを置くと出ます）。色は出た人の"
+                     "うちの割合：うすい橙 4分の1まで、橙 半分まで、茶 半分より多い。青 ○ 出た人はみな1回で正解");
+const QString kClassLegend
+    = QStringLiteral("すうじ＝まちがえたか じかんが かかった にんずう（なまえは マウスを おくと でます）。いろは で"
+                     "た ひとの うちの わりあい：うすい だいだい 4ぶんの1まで、だいだい はんぶんまで、ちゃ "
+                     "はんぶんより おおい。あお ○ でた ひとは みな 1かいで せいかい");
 
 class tst_classview : public QObject, WindowsFixture {
     Q_OBJECT
@@ -60,7 +71,7 @@ private:
     {
         Mainform->Records1->trigger();
         QVERIFY(RecordsWindow()->isVisible());
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
     }
     void Choose(std::initializer_list<int> rows)
     {
@@ -71,7 +82,7 @@ private:
     void ChoosePeriod(int entry)
     {
         RecordsWindow()->PeriodBox->setCurrentIndex(entry);
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
     }
 
     // On Saturday 9 March 2024 at 14:05:07, the week from Monday the 4th to Sunday the 10th.
@@ -96,7 +107,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { UseJapaneseTexts(*qApp); }
+    void initTestCase()
+    {
+        UseJapaneseTexts(*qApp);
+        TestHooks::LookForHandOnIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
+    }
+    void cleanupTestCase() { TestHooks::LookForHandOnIn({}); }
 
     void init()
     {
@@ -111,7 +127,7 @@ private slots:
     {
         Open();
         OpenRecords();
-        QVERIFY(RecordsWindow()->ClassShown());
+        QVERIFY(TestHooks::ClassShown(*RecordsWindow()));
         QVERIFY(Pupils()->isVisible() && RecordsWindow()->PeriodBox->isVisible());
         // On the screen from the top, and so for the keyboard.
         QVERIFY(Pupils()->hasFocus());
@@ -166,13 +182,13 @@ private slots:
                 "山田|0|0|-|-|-|-||名簿にない",
             }));
         RecordsWindow()->FromDate->setDate(QDate(2024, 3, 1));
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         QCOMPARE(Rows(Pupils())[3], QString("伊藤|0|0|-|-|-|-||"));
 
         ApplyNotation(true);
         QCOMPARE(Pupils()->headerItem()->text(7), QString("よくまちがえる問題"));
         QCOMPARE(RecordsWindow()->PeriodBox->currentText(), QString("日付で選ぶ"));
-        QCOMPARE(RecordsWindow()->LegendLabel->text(), ClassGridLegend(true));
+        QCOMPARE(RecordsWindow()->LegendLabel->text(), kClassLegendKanji);
     }
 
     // One pupil: the history of that pupil's runs in the period, as the window shows it without a
@@ -188,10 +204,10 @@ private slots:
                 "2024/03/02 09:00:00|2|1|50%|2.0|4.0|" }));
         QCOMPARE(RecordsWindow()->SummaryLabel->text(),
             QString("選んだ記録 3 回：問題 10 問、1回で正解 6 問（60%）、中央値 1.0 秒、合計 14.0 秒"));
-        QCOMPARE(RecordsWindow()->AdditionGrid->Mark(7, 5), QString("×"));
-        QCOMPARE(RecordsWindow()->AdditionGrid->Mark(3, 4), QString());
-        QCOMPARE(RecordsWindow()->PercentPoints().size(), 3);
-        QCOMPARE(RecordsWindow()->LegendLabel->text(), FactGridLegend(false));
+        QCOMPARE(TestHooks::Mark(*RecordsWindow()->AdditionGrid, 7, 5), QString("×"));
+        QCOMPARE(TestHooks::Mark(*RecordsWindow()->AdditionGrid, 3, 4), QString());
+        QCOMPARE(TestHooks::PercentPoints(*RecordsWindow()).size(), 3);
+        QCOMPARE(RecordsWindow()->LegendLabel->text(), kRunsLegend);
 
         ChoosePeriod(TRecordsForm::ThisWeek);
         QCOMPARE(RecordsWindow()->SelectedPupils(), std::vector<std::size_t>({ 0 })); // still the one chosen
@@ -216,27 +232,28 @@ private slots:
         QCOMPARE(RecordsWindow()->SummaryLabel->text(),
             QString("選んだ 5 人：記録 6 回、問題 18 問、1回で正解 11 問（61%）"));
         // 7+5: 2 of the 3 asked; 3+4: both asked; 1+1: 1 of 4; 2+2: none of 2.
-        QCOMPARE(
-            add->Mark(7, 5) + add->Mark(3, 4) + add->Mark(1, 1) + add->Mark(2, 2) + add->Mark(0, 0), QString("221○"));
-        QCOMPARE(add->Mark(8, 6), QString("1"));
+        QCOMPARE(TestHooks::Mark(*add, 7, 5) + TestHooks::Mark(*add, 3, 4) + TestHooks::Mark(*add, 1, 1)
+                + TestHooks::Mark(*add, 2, 2) + TestHooks::Mark(*add, 0, 0),
+            QString("221○"));
+        QCOMPARE(TestHooks::Mark(*add, 8, 6), QString("1"));
         QCOMPARE(add->ToolTip(7, 5), QString("7+5：出た 3 人のうち 2 人\nまちがえた：佐藤、高橋"));
         QCOMPARE(add->ToolTip(3, 4), QString("3+4：出た 2 人のうち 2 人\nまちがえた：伊藤\n時間がかかった：高橋"));
         QCOMPARE(add->ToolTip(2, 2), QString("2+2：出た 2 人はみな1回で正解"));
         QCOMPARE(add->ToolTip(0, 0), QString("0+0：まだだれにも出ていません"));
-        const QColor quarter = add->Colour(1, 1);
-        const QColor most = add->Colour(7, 5);
-        QCOMPARE(add->Colour(3, 4), most);
+        const QColor quarter = TestHooks::Colour(*add, 1, 1);
+        const QColor most = TestHooks::Colour(*add, 7, 5);
+        QCOMPARE(TestHooks::Colour(*add, 3, 4), most);
         // Two pupils, 佐藤 and 山田: 1+1 is now missed by half of those asked it.
         Choose({ 0, 4 });
-        QCOMPARE(add->Mark(1, 1), QString("1"));
-        const QColor half = add->Colour(1, 1);
+        QCOMPARE(TestHooks::Mark(*add, 1, 1), QString("1"));
+        const QColor half = TestHooks::Colour(*add, 1, 1);
         QVERIFY(quarter.lightness() > half.lightness() && half.lightness() > most.lightness());
-        QCOMPARE(add->Mark(3, 4), QString()); // neither was asked it
-        QCOMPARE(RecordsWindow()->LegendLabel->text(), ClassGridLegend(false));
+        QCOMPARE(TestHooks::Mark(*add, 3, 4), QString()); // neither was asked it
+        QCOMPARE(RecordsWindow()->LegendLabel->text(), kClassLegend);
 
         // Nobody chosen: nothing to count.
         Choose({});
-        QCOMPARE(add->Mark(7, 5), QString());
+        QCOMPARE(TestHooks::Mark(*add, 7, 5), QString());
         QVERIFY(!RecordsWindow()->PractiseButton->isEnabled());
     }
 
@@ -278,7 +295,7 @@ private slots:
         QCOMPARE(Rows(Pupils())[2], QString("高橋|1|4|2024/03/09 14:05|75%|-|1.5|7+5|書き込み中 1"));
         Run("高橋", { 2024, 3, 9, 14, 5, 0 }, ResultsFile({ "1+1 ○ 1.0", "2+3 ○ 1.0" }), 1);
         QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         QCOMPARE(Rows(Pupils())[2], QString("高橋|2|6|2024/03/09 14:05|83%|↑ +25|1.0|7+5|"));
         QCOMPARE(RecordsWindow()->SelectedPupils(), std::vector<std::size_t>({ 2 }));
         QCOMPARE(RecordsWindow()->RunList->topLevelItemCount(), 2);
@@ -286,7 +303,7 @@ private slots:
         // A pupil added to the list shows at the next read, in the list's order.
         WriteClassList(m_class, { "佐藤", "鈴木", "高橋", "伊藤", "山田" });
         QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         QCOMPARE(Rows(Pupils())[4], QString("山田|1|1|2024/03/05 09:00|0%|-|1.0|1+1|"));
     }
 
@@ -360,12 +377,32 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         const QString path = QString::fromStdString(m_class) + "きろく20240309.xlsx";
         QCOMPARE(proposals, QStringList { path });
-        QTRY_VERIFY(!RecordsWindow()->Exporting());
+        QTRY_VERIFY(!TestHooks::Exporting(*RecordsWindow()));
         QCOMPARE(runs(path.toStdString()),
             QStringList({ "佐藤 2024-03-04 00:00:00", "佐藤 2024-03-08 09:00:00", "高橋 2024-03-09 14:05:00" }));
-        const std::string reference = m_dir->File("reference.xlsx");
-        QVERIFY(WriteWorkbook(reference, RecordsWindow()->ChosenReport(), false));
-        QCOMPARE(ReadWorkbook(path.toStdString()).lines, ReadWorkbook(reference).lines);
+        // Every figure and answer of the week's runs as the fixture's files hold them; 高橋's run, being
+        // written, keeps its row and has no answers.
+        std::vector<std::string> book = ReadWorkbook(path.toStdString()).lines;
+        std::erase_if(book, [](const std::string& line) { return line.starts_with("widths "); });
+        const std::vector<std::string> week = {
+            "sheet きろく frozen=A2 printed=landscape fit=1x0 titles=$1:$1",
+            "s:なまえ\ts:ひづけ\ts:もんだい\ts:1かいで せいかい\ts:せいかいりつ\ts:まんなかの じかん\ts:ぜんぶの "
+            "じかん\ts:めも",
+            "s:佐藤\td:2024-03-04 00:00:00\tn:4\tn:2\tn:0.5[0%]\tn:1.5[0.0]\tn:6[0.0]\t-",
+            "s:佐藤\td:2024-03-08 09:00:00\tn:4\tn:3\tn:0.75[0%]\tn:1[0.0]\tn:4[0.0]\t-",
+            "s:高橋\td:2024-03-09 14:05:00\t-\t-\t-\t-\t-\ts:書き込み中（kekka20240309140500.csv）",
+            "sheet もんだいごと frozen=A2 printed=landscape fit=1x0 titles=$1:$1",
+            "s:なまえ\ts:ひづけ\ts:かいすう\ts:もんだい\ts:こたえ\ts:けっか\ts:じかん",
+            "s:佐藤\td:2024-03-04 00:00:00\tn:1\ts:7+5\tn:12\ts:×\tn:2[0.0]",
+            "s:佐藤\td:2024-03-04 00:00:00\tn:2\ts:8+6\tn:14\ts:×\tn:2[0.0]",
+            "s:佐藤\td:2024-03-04 00:00:00\tn:3\ts:1+1\tn:2\ts:○\tn:1[0.0]",
+            "s:佐藤\td:2024-03-04 00:00:00\tn:4\ts:2+2\tn:4\ts:○\tn:1[0.0]",
+            "s:佐藤\td:2024-03-08 09:00:00\tn:1\ts:7+5\tn:12\ts:○\tn:1[0.0]",
+            "s:佐藤\td:2024-03-08 09:00:00\tn:2\ts:8+6\tn:14\ts:×\tn:1[0.0]",
+            "s:佐藤\td:2024-03-08 09:00:00\tn:3\ts:1+1\tn:2\ts:○\tn:1[0.0]",
+            "s:佐藤\td:2024-03-08 09:00:00\tn:4\ts:2+2\tn:4\ts:○\tn:1[0.0]",
+        };
+        QCOMPARE(book, week);
         QVERIFY(m_messages.empty());
 
         // A folder that is a file: the error report.
@@ -373,7 +410,7 @@ private slots:
         TestHooks::AnswerSaveDialogs(
             [this](const SaveDialogSetup&) { return QString::fromStdString(m_dir->File("a file/きろく.xlsx")); });
         QTest::mouseClick(button, Qt::LeftButton);
-        QTRY_VERIFY(!RecordsWindow()->Exporting());
+        QTRY_VERIFY(!TestHooks::Exporting(*RecordsWindow()));
         QCOMPARE(m_messages.size(), size_t(1));
         QCOMPARE(m_messages[0].kind, QString("error"));
         QCOMPARE(m_messages[0].text, QString("Invalid filename."));
@@ -390,7 +427,7 @@ private slots:
         SaveAsProposed(&proposals);
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(proposals.last(), Folder() + "きろく20240309.xlsx");
-        QTRY_VERIFY(!RecordsWindow()->Exporting());
+        QTRY_VERIFY(!TestHooks::Exporting(*RecordsWindow()));
         const QString folder = QFileInfo(Folder().chopped(1)).fileName();
         QCOMPARE(runs(proposals.last().toStdString()), QStringList { folder + " 2024-03-01 09:00:00" });
     }
@@ -403,7 +440,7 @@ private slots:
         WriteFile("kekka20240309140507.csv", ResultsFile({ "3+4 ○ 2.5" }));
         Open();
         OpenRecords();
-        QVERIFY(!RecordsWindow()->ClassShown());
+        QVERIFY(!TestHooks::ClassShown(*RecordsWindow()));
         QVERIFY(Pupils() == nullptr && RecordsWindow()->PeriodBox == nullptr); // none of the class's controls
         QVERIFY(RecordsWindow()->RunList->isVisible() && RecordsWindow()->ChartView->isVisible());
         QCOMPARE(RecordsWindow()->RunList->topLevelItemCount(), 1);
@@ -415,7 +452,7 @@ private slots:
         OpenRecords();
         QVERIFY(!Pupils()->isVisible() && !RecordsWindow()->PeriodBox->isVisible());
         QCOMPARE(Rows(RecordsWindow()->RunList), QStringList({ "2024/03/09 14:05:07|1|1|100%|2.5|2.5|" }));
-        QCOMPARE(RecordsWindow()->LegendLabel->text(), FactGridLegend(false));
+        QCOMPARE(RecordsWindow()->LegendLabel->text(), kRunsLegend);
     }
 };
 

@@ -55,7 +55,7 @@ private:
     {
         Mainform->Records1->trigger();
         QVERIFY(RecordsWindow()->isVisible());
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
     }
     // The problems Start asks, one after the other, answered at once: "3+4=".
     QStringList DrillOfStart()
@@ -95,9 +95,9 @@ private slots:
         Open();
         Mainform->Check1->trigger();
         QVERIFY(CheckWindow()->isVisible());
-        QTRY_VERIFY(!CheckWindow()->Checking());
+        QTRY_VERIFY(!TestHooks::Checking(*CheckWindow()));
         QCOMPARE(CheckWindow()->FileLabel->text(), Folder() + "足し算.csv");
-        QCOMPARE(CheckWindow()->LineCount(), 8);
+        QCOMPARE(TestHooks::LineCount(*CheckWindow()), 8);
         const QList<QStringList> expected {
             { "", "1", "1,+,1", "出題 1" },
             { "×", "2", "１,+,2",
@@ -110,8 +110,8 @@ private slots:
             { "×", "8", "3,+,3", "ファイルの終わりの印（Ctrl-Z）から後は読みません" },
         };
         for (int row = 0; row < 8; ++row) {
-            QCOMPARE(CheckWindow()->LineTexts(row), expected[row]);
-            QCOMPARE(CheckWindow()->LineStandsOut(row), !expected[row][0].isEmpty());
+            QCOMPARE(TestHooks::LineTexts(*CheckWindow(), row), expected[row]);
+            QCOMPARE(TestHooks::LineStandsOut(*CheckWindow(), row), !expected[row][0].isEmpty());
         }
         QCOMPARE(CheckWindow()->SummaryLabel->text(), QString("問題 2 問 / 読み飛ばし 5 行"));
 
@@ -124,20 +124,20 @@ private slots:
         QTest::mouseClick(CheckWindow()->ChooseButton, Qt::LeftButton);
         QCOMPARE(asked.directory, Mainform->OpenDialog1.directory);
         QCOMPARE(asked.nameFilters, Mainform->OpenDialog1.nameFilters);
-        QTRY_VERIFY(!CheckWindow()->Checking());
-        QCOMPARE(CheckWindow()->LineCount(), 1);
+        QTRY_VERIFY(!TestHooks::Checking(*CheckWindow()));
+        QCOMPARE(TestHooks::LineCount(*CheckWindow()), 1);
         QCOMPARE(CheckWindow()->SummaryLabel->text(), QString("問題 1 問 / 読み飛ばし 0 行"));
         QCOMPARE(Mainform->StatusPanel1->text(), Folder() + "足し算.csv"); // checking a file does not choose it
 
         CheckWindow()->CheckFile(Folder() + "missing.csv");
-        QTRY_VERIFY(!CheckWindow()->Checking());
-        QCOMPARE(CheckWindow()->LineCount(), 0);
+        QTRY_VERIFY(!TestHooks::Checking(*CheckWindow()));
+        QCOMPARE(TestHooks::LineCount(*CheckWindow()), 0);
         QCOMPARE(CheckWindow()->SummaryLabel->text(), QString("読み込めません: ファイルが見つかりません"));
 
         // A file without a problem: Start refuses it, and the window says so as pikuno --check does.
         WriteFile("blank.csv", "\r\n\r\n");
         CheckWindow()->CheckFile(Folder() + "blank.csv");
-        QTRY_VERIFY(!CheckWindow()->Checking());
+        QTRY_VERIFY(!TestHooks::Checking(*CheckWindow()));
         QCOMPARE(CheckWindow()->SummaryLabel->text(),
             QString("問題 0 問 / 読み飛ばし 0 行。正しい問題が 1 問もないので、スタートできません"));
         QVERIFY(m_messages.empty());
@@ -150,9 +150,9 @@ private slots:
             bytes += i % 2 == 0 ? "1,+,1\r\n" : "1,+,x\r\n";
         WriteFile("big.csv", bytes);
         CheckWindow()->CheckFile(Folder() + "big.csv");
-        QTRY_VERIFY(!CheckWindow()->Checking());
-        QCOMPARE(CheckWindow()->LineCount(), 10'000);
-        QCOMPARE(CheckWindow()->LineTexts(9'999)[1], QString("10000"));
+        QTRY_VERIFY(!TestHooks::Checking(*CheckWindow()));
+        QCOMPARE(TestHooks::LineCount(*CheckWindow()), 10'000);
+        QCOMPARE(TestHooks::LineTexts(*CheckWindow(), 9'999)[1], QString("10000"));
         QCOMPARE(CheckWindow()->SummaryLabel->text(),
             QString("問題 500 問 / 読み飛ばし 11500 行（最初の 10000 行を表示。全部で 12000 行）"));
     }
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(dynamic_cast<RunChart*>(RecordsWindow()->ChartView) != nullptr, chart);
         if (!chart) // the rest of the window works without it
             QVERIFY(qobject_cast<QLabel*>(RecordsWindow()->ChartView)->text().contains("pikuno-chart.so"));
-        QCOMPARE(RecordsWindow()->PercentPoints().size(), 1);
+        QCOMPARE(TestHooks::PercentPoints(*RecordsWindow()).size(), 1);
     }
 
     void recordsWindowListsTheRunsNewestFirstWithTheirFigures()
@@ -295,21 +295,21 @@ private slots:
         QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(3));
         QCOMPARE(RecordsWindow()->SummaryLabel->text(),
             QString("選んだ記録 3 回：問題 5 問、1回で正解 4 問（80%）、中央値 2.0 秒、合計 11.0 秒"));
-        QCOMPARE(RecordsWindow()->PercentPoints().size(), 2); // the run without answers has no point
-        QCOMPARE(RecordsWindow()->MedianPoints().last().y(), 1.75);
-        QCOMPARE(RecordsWindow()->AdditionGrid->Mark(3, 4), QString("○"));
-        QCOMPARE(RecordsWindow()->SubtractionGrid->Mark(5, 5), QString("×"));
+        QCOMPARE(TestHooks::PercentPoints(*RecordsWindow()).size(), 2); // the run without answers has no point
+        QCOMPARE(TestHooks::MedianPoints(*RecordsWindow()).last().y(), 1.75);
+        QCOMPARE(TestHooks::Mark(*RecordsWindow()->AdditionGrid, 3, 4), QString("○"));
+        QCOMPARE(TestHooks::Mark(*RecordsWindow()->SubtractionGrid, 5, 5), QString("×"));
 
         // One run.
         RecordsWindow()->RunList->clearSelection();
         RecordsWindow()->RunList->topLevelItem(3)->setSelected(true);
         QCOMPARE(RecordsWindow()->SummaryLabel->text(),
             QString("選んだ記録 1 回：問題 3 問、1回で正解 2 問（67%）、中央値 2.5 秒、合計 7.5 秒"));
-        QCOMPARE(RecordsWindow()->PercentPoints().size(), 1);
-        QCOMPARE(RecordsWindow()->PercentPoints()[0].y(), 200.0 / 3);
-        QCOMPARE(RecordsWindow()->MedianPoints()[0].y(), 2.5);
-        QCOMPARE(RecordsWindow()->SubtractionGrid->Mark(5, 5), QString("×"));
-        QCOMPARE(RecordsWindow()->AdditionGrid->Mark(1, 1), QString());
+        QCOMPARE(TestHooks::PercentPoints(*RecordsWindow()).size(), 1);
+        QCOMPARE(TestHooks::PercentPoints(*RecordsWindow())[0].y(), 200.0 / 3);
+        QCOMPARE(TestHooks::MedianPoints(*RecordsWindow())[0].y(), 2.5);
+        QCOMPARE(TestHooks::Mark(*RecordsWindow()->SubtractionGrid, 5, 5), QString("×"));
+        QCOMPARE(TestHooks::Mark(*RecordsWindow()->AdditionGrid, 1, 1), QString());
         // The unreadable file cannot be selected.
         RecordsWindow()->RunList->topLevelItem(0)->setSelected(true);
         QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(1));
@@ -318,12 +318,12 @@ private slots:
         for (int i : { 1, 2 })
             RecordsWindow()->RunList->topLevelItem(i)->setSelected(true);
         QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(2));
-        QCOMPARE(RecordsWindow()->SubtractionGrid->Mark(5, 5), QString("○"));
+        QCOMPARE(TestHooks::Mark(*RecordsWindow()->SubtractionGrid, 5, 5), QString("○"));
 
         // A run made while the window is open shows when it is read again.
         WriteFile("kekka20240312100000.csv", ResultsFile({ "1+1 ○ 1.0" }));
         QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         QCOMPARE(RunRows().size(), 5);
         QVERIFY(RunRows()[0].startsWith("2024/03/12 10:00:00|1|1|100%"));
     }
@@ -337,11 +337,13 @@ private slots:
         OpenRecords();
         FactGrid* add = RecordsWindow()->AdditionGrid;
         FactGrid* sub = RecordsWindow()->SubtractionGrid;
-        QCOMPARE(add->Mark(3, 4) + add->Mark(9, 1) + sub->Mark(6, 2) + add->Mark(0, 0), QString("○△×"));
-        const QColor fast = add->Colour(3, 4);
-        const QColor slow = add->Colour(9, 1);
-        const QColor missed = sub->Colour(6, 2);
-        const QColor none = add->Colour(0, 0);
+        QCOMPARE(TestHooks::Mark(*add, 3, 4) + TestHooks::Mark(*add, 9, 1) + TestHooks::Mark(*sub, 6, 2)
+                + TestHooks::Mark(*add, 0, 0),
+            QString("○△×"));
+        const QColor fast = TestHooks::Colour(*add, 3, 4);
+        const QColor slow = TestHooks::Colour(*add, 9, 1);
+        const QColor missed = TestHooks::Colour(*sub, 6, 2);
+        const QColor none = TestHooks::Colour(*add, 0, 0);
         QCOMPARE(QSet<QRgb>({ fast.rgb(), slow.rgb(), missed.rgb(), none.rgb() }).size(), 4);
         // Blue, orange, dark grey: told apart by lightness as well as hue.
         QVERIFY(fast.blue() > fast.red() && slow.red() > slow.blue());
@@ -350,9 +352,9 @@ private slots:
             QString("3+4：2 回（1回で正解 2、うち時間がかかった 0、まちがえた 0）\n平均 1.5 秒、いちばん長い 2.0 秒"));
         QCOMPARE(add->ToolTip(0, 0), QString("0+0：まだ出ていません"));
         // 12-5 widens the subtraction grid to 13 numbers; 30-25 lies beyond what it shows.
-        QCOMPARE(add->Extent(), 11);
-        QCOMPARE(sub->Extent(), 13);
-        QCOMPARE(sub->Mark(12, 5), QString("○"));
+        QCOMPARE(TestHooks::Extent(*add), 11);
+        QCOMPARE(TestHooks::Extent(*sub), 13);
+        QCOMPARE(TestHooks::Mark(*sub, 12, 5), QString("○"));
         QVERIFY(sub->sizeHint().width() > add->sizeHint().width());
     }
 
@@ -458,7 +460,7 @@ private slots:
         };
         Open();
         Mainform->Check1->trigger();
-        QTRY_VERIFY(!CheckWindow()->Checking());
+        QTRY_VERIFY(!TestHooks::Checking(*CheckWindow()));
         OpenRecords();
         QTest::mouseClick(RecordsWindow()->MakeButton, Qt::LeftButton);
         QVERIFY(CheckWindow()->isVisible() && DrillWindow()->isVisible());
@@ -528,7 +530,8 @@ private slots:
         QCOMPARE(RecordsWindow()->windowTitle(), QString("これまでの きろく"));
         QCOMPARE(RecordsWindow()->RunList->headerItem()->text(1), QString("もんだい"));
         QCOMPARE(DrillWindow()->SubtractionBox->text(), QString("ひきざん(&S)"));
-        QCOMPARE(RecordsWindow()->LegendLabel->text(), FactGridLegend(false));
+        QCOMPARE(RecordsWindow()->LegendLabel->text(),
+            QString("あお ○ 1かいで せいかい　だいだい △ 1かいで せいかい（じかんが かかった）　はい × まちがえた"));
     }
 };
 

@@ -244,7 +244,7 @@ private slots:
         QWidget main;
         main.resize(640, 460);
         TAboutBox about;
-        about.ShowBox(&main);
+        about.ShowAbove(&main);
         QCOMPARE(pixels(about.ProgramIcon->pixmap()), pixels(icon.pixmap(QSize(32, 32))));
     }
 

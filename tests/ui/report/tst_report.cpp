@@ -8,9 +8,8 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/desk/RecordsF.h"
-#include "ui/figures/FactGrid.h"
 #include "ui/figures/RunChart.h"
-#include "ui/report/Report.h"
+#include "ui/handon/HandOn.h"
 
 #include <QDir>
 #include <QPrinter>
@@ -70,7 +69,7 @@ private:
     {
         Open();
         Mainform->Records1->trigger();
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
     }
     void Choose(std::initializer_list<int> rows)
     {
@@ -93,10 +92,17 @@ private slots:
     {
         UseJapaneseTexts(*qApp);
         TestHooks::LookForRunChartIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
+        TestHooks::LookForHandOnIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
+        QString whyNot;
+        QVERIFY2(HandOnModule(&whyNot) != nullptr, qPrintable(whyNot));
         for (const char* tool : { "pdfinfo", "pdftotext", "pdffonts", "pdfimages" })
             QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), "poppler-utils is needed (scripts/install-deps)");
     }
-    void cleanupTestCase() { TestHooks::LookForRunChartIn({}); }
+    void cleanupTestCase()
+    {
+        TestHooks::LookForRunChartIn({});
+        TestHooks::LookForHandOnIn({});
+    }
 
     void init()
     {
@@ -118,7 +124,7 @@ private slots:
         const QString whole = SaveProposed();
         QCOMPARE(whole, QString::fromStdString(m_class) + "きろく20240309.pdf");
         QCOMPARE(Pages(whole), 1 + 3);
-        QCOMPARE(ReportPages(RecordsWindow()->ChosenReport()), 4);
+        QCOMPARE(HandOnModule()->ReportPages(RecordsWindow()->ChosenReport()), 4);
 
         Choose({ 1 });
         const QString one = SaveProposed();
@@ -137,7 +143,7 @@ private slots:
         WriteFile("kekka20240301090000.csv", ResultsFile({ "3+4 ○ 2.5", "12-5 × 4.0" }));
         WriteFile("kekka20240302090000.csv", ResultsFile({ "3+4 ○ 1.5" }));
         Mainform->Records1->trigger();
-        QTRY_VERIFY(!RecordsWindow()->Reading());
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         const QString alone = SaveProposed();
         QCOMPARE(QFileInfo(alone).absolutePath() + "/", Folder());
         QCOMPARE(Pages(alone), 1);
@@ -157,7 +163,11 @@ private slots:
         for (const char* text : { "1年2組", "なまえ", "さいごの", "佐藤", "鈴木", "高橋", "2024/03/08 09:00", "60%",
                  "75%", "7+5 8+6", "13-9" })
             QVERIFY2(first.contains(text), qPrintable(QStringLiteral("%1 not on page 1:\n%2").arg(text, first)));
-        QVERIFY2(first.contains(ClassGridLegend(false, true).left(12)), qPrintable(first));
+        // The class grid's legend on paper: no word of the names that the window shows on hover.
+        QVERIFY2(first.simplified().contains(
+                     "すうじ＝まちがえたか じかんが かかった にんずう。いろは でた ひとの うちの わりあい："
+                     "うすい だいだい 4ぶんの1まで"),
+            qPrintable(first));
 
         struct Page {
             const char* name;
@@ -176,7 +186,11 @@ private slots:
                 QVERIFY2(text.contains(figure),
                     qPrintable(QStringLiteral("%1 not on %2's page:\n%3").arg(figure, pages[i].name, text)));
             QVERIFY2(!text.contains(pages[i].notHere), qPrintable(text));
-            QVERIFY2(text.contains(FactGridLegend(false).left(10)), qPrintable(text));
+            // The ideographic spaces between the legend's parts read back as spaces, or line ends.
+            QVERIFY2(text.simplified().contains(
+                         "あお ○ 1かいで せいかい だいだい △ 1かいで せいかい（じかんが かかった） はい × "
+                         "まちがえた"),
+                qPrintable(text));
             QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\b%1 ?/ ?4\\b").arg(i + 2))), qPrintable(text));
         }
         // 佐藤 missed 7+5 and 8+6: the facts to practise, and the chart's series named.
@@ -192,7 +206,9 @@ private slots:
 
         ApplyNotation(true);
         const QString kanji = PageText(SaveProposed(), 2);
-        QVERIFY2(kanji.contains("1回で正解") && kanji.contains(FactGridLegend(true).left(9)), qPrintable(kanji));
+        QVERIFY2(kanji.contains("1回で正解")
+                && kanji.simplified().contains("青 ○ 1回で正解 橙 △ 1回で正解（時間がかかった） 灰 × まちがえた"),
+            qPrintable(kanji));
     }
 
     // The chart is drawn on the page itself, whether or not the window's chart module is there: its
@@ -209,6 +225,34 @@ private slots:
         for (const char* label :
             { "03/01", "03/09", "100", "75", "0.0", "1かいで せいかい（%）", "まんなかの じかん（びょう）" })
             QVERIFY2(text.contains(label), qPrintable(QStringLiteral("%1 not in the chart:\n%2").arg(label, text)));
+    }
+
+    // Without the module that hands records on, the three buttons say why, on hover and when pressed,
+    // and ask for no file; the rest of the window is as ever.
+    void withoutItsModuleTheButtonsSayWhy()
+    {
+        TempDir empty;
+        TestHooks::LookForHandOnIn(QString::fromStdString(empty.Path()));
+        QStringList proposals;
+        SaveAsProposed(&proposals);
+        int printDialogs = 0;
+        TestHooks::AnswerPrintDialogs([&](QPrinter&) { return ++printDialogs, false; });
+        OpenRecords();
+        TestHooks::LookForHandOnIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
+        const QString why = QStringLiteral("印刷と書き出しの部品（pikuno-handon.so）が見つかりません。");
+        for (QPushButton* button :
+            { RecordsWindow()->PdfButton, RecordsWindow()->PrintButton, RecordsWindow()->ExportButton }) {
+            QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+            QCOMPARE(button->toolTip(), why);
+            m_messages.clear();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(m_messages.size(), size_t(1));
+            QCOMPARE(m_messages[0].kind, QString("warning"));
+            QCOMPARE(m_messages[0].text, why);
+        }
+        QVERIFY(proposals.isEmpty());
+        QCOMPARE(printDialogs, 0);
+        QCOMPARE(RecordsWindow()->PupilList->topLevelItemCount(), 3);
     }
 
     // Printing goes through the print dialog, on A4 unless the printer says otherwise; here into a
@@ -251,24 +295,27 @@ private slots:
         QVERIFY2(m_messages[0].text.contains("Invalid filename"), qPrintable(m_messages[0].text));
 
         const ReportSource source = RecordsWindow()->ChosenReport();
+        const ReportFigures figures = FiguresOfReport(source);
+        HandOn* handOn = HandOnModule();
         const std::string path = m_dir->File("report.pdf");
         WriteBytes(path, "the old report");
         const QStringList before = Files(Folder());
         {
             // The disk fills up part-way: a whole report takes more than this.
             FileSizeLimit limit(16 * 1024);
-            QVERIFY_THROWS_EXCEPTION(IoError, WriteReportPdf(path, source, false));
+            QVERIFY_THROWS_EXCEPTION(IoError, handOn->WriteReportPdf(path, source, figures, false, {}));
         }
         QCOMPARE(ReadBytes(path), std::string("the old report"));
         QCOMPARE(Files(Folder()), before);
 
         int pages = 0;
-        QVERIFY(!WriteReportPdf(path, source, false, [&pages](int done, int) { return ++pages, done < 2; }));
+        QVERIFY(!handOn->WriteReportPdf(
+            path, source, figures, false, [&pages](int done, int) { return ++pages, done < 2; }));
         QCOMPARE(pages, 2);
         QCOMPARE(ReadBytes(path), std::string("the old report"));
         QCOMPARE(Files(Folder()), before);
 
-        QVERIFY(WriteReportPdf(path, source, false));
+        QVERIFY(handOn->WriteReportPdf(path, source, figures, false, {}));
         QCOMPARE(Pages(QString::fromStdString(path)), 4);
     }
 };

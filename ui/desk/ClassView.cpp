@@ -1,0 +1,310 @@
+#include "ui/desk/ClassView.h"
+
+#include "engine/quiz/QuizState.h"
+#include "ui/desk/RecordsList.h"
+#include "ui/figures/RecordsTexts.h"
+#include "ui/platform/BackgroundJob.h"
+#include "ui/platform/GuiPlatform.h"
+#include "ui/platform/Logging.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <optional>
+
+namespace {
+
+const NotationText kPeriods[]
+    = { { "こんしゅう", "今週" }, { "こんげつ", "今月" }, { "ぜんぶ", "全部" }, { "ひにちを えらぶ", "日付で選ぶ" } };
+const NotationText kPeriodLabel { "きかん(&D):", "期間(&D):" };
+
+Day DayOfDate(const QDate& date) { return { date.year(), date.month(), date.day() }; }
+
+// What a pupil's row says besides the figures: not in the class list, files that do not count.
+QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures)
+{
+    QStringList notes;
+    if (!pupil.listed)
+        notes << QStringLiteral("名簿にない");
+    if (figures.unreadable > 0)
+        notes << QStringLiteral("読めない記録 %1").arg(figures.unreadable);
+    if (figures.beingWritten > 0)
+        notes << QStringLiteral("書き込み中 %1").arg(figures.beingWritten);
+    return notes.join(QStringLiteral("、"));
+}
+
+} // namespace
+
+ClassView::ClassView(QWidget* window, BackgroundJob& job, std::shared_ptr<RecordsCache> cache)
+    : QObject(window)
+    , m_job(job)
+    , m_cache(std::move(cache))
+{
+    PeriodBar = new QWidget(window);
+    PeriodLabel = new QLabel(PeriodBar);
+    PeriodLabel->setObjectName("PeriodLabel");
+    PeriodBox = new QComboBox(PeriodBar);
+    PeriodBox->setObjectName("PeriodBox");
+    for (const NotationText& period : kPeriods)
+        PeriodBox->addItem(period.kana);
+    PeriodBox->setCurrentIndex(ThisMonth);
+    PeriodLabel->setBuddy(PeriodBox);
+    FromDate = new QDateEdit(PeriodBar);
+    FromDate->setObjectName("FromDate");
+    ToDate = new QDateEdit(PeriodBar);
+    ToDate->setObjectName("ToDate");
+    auto* toLabel = new QLabel(QStringLiteral("〜"), PeriodBar);
+    toLabel->setObjectName("ToLabel");
+    for (QDateEdit* edit : { FromDate, ToDate }) {
+        edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        edit->setCalendarPopup(true);
+        edit->setEnabled(false);
+        connect(edit, &QDateEdit::dateChanged, this, [this] {
+            if (PeriodBox->currentIndex() == ChosenDays)
+                PeriodChanged();
+        });
+    }
+    connect(PeriodBox, &QComboBox::currentIndexChanged, this, &ClassView::PeriodChanged);
+    auto* period = new QHBoxLayout(PeriodBar);
+    period->setContentsMargins(0, 0, 0, 0);
+    period->addWidget(PeriodLabel);
+    period->addWidget(PeriodBox);
+    period->addWidget(FromDate);
+    period->addWidget(toLabel);
+    period->addWidget(ToDate);
+    period->addStretch(1);
+
+    PupilList = MakeRecordsList(window, "PupilList", std::size(kPupilColumns));
+    connect(PupilList, &QTreeWidget::itemSelectionChanged, this, &ClassView::PupilsSelected);
+}
+
+void ClassView::SetShown(bool shown)
+{
+    m_shown = shown;
+    PeriodBar->setVisible(shown);
+    PupilList->setVisible(shown);
+}
+
+void ClassView::Forget() { m_sheet.reset(); }
+
+// The files of every pupil, then their rows: the first nine tenths of the progress, and the last.
+void ClassView::Read()
+{
+    if (!m_datesSet) {
+        const LocalDateTime now = System().Now();
+        FromDate->setDate(QDate(now.year, now.month, 1));
+        ToDate->setDate(QDate(now.year, now.month, now.day));
+        m_datesSet = true;
+    }
+    {
+        const QSignalBlocker quiet(PupilList); // the pupils chosen stay chosen for the new rows
+        PupilList->clear();
+    }
+    auto result = std::make_shared<std::optional<ClassSheet>>();
+    m_reading = true;
+    m_job.Start(
+        QStringLiteral("クラスの結果ファイルを読んでいます..."),
+        [result, folder = user.classFolder, period = ChosenPeriod(), earlier = m_sheet, cache = m_cache](
+            const BackgroundJob::Progress& progress) {
+            auto records = ReadClassRecords(
+                folder, [&progress](std::size_t done, std::size_t total) { return progress(9 * done, 10 * total); },
+                cache.get());
+            if (!records)
+                return;
+            *result = SheetOf(std::make_shared<const ClassRecords>(std::move(*records)), period, earlier.get(),
+                [&progress](std::size_t done, std::size_t total) { return progress(9 * total + done, 10 * total); });
+        },
+        [this, result] {
+            m_reading = false;
+            m_sheet = std::make_shared<const ClassSheet>(std::move(result->value()));
+            FillPupils();
+        });
+    emit busy(QStringLiteral("結果ファイルを読んでいます..."));
+}
+
+// The rows again for another period, from the runs read: the files are read again only at 読み直す.
+void ClassView::Figure()
+{
+    if (m_sheet == nullptr || m_reading) {
+        Read(); // a read cut short keeps in the cache the folders it finished
+        return;
+    }
+    auto result = std::make_shared<std::optional<ClassSheet>>();
+    m_job.Start(
+        QStringLiteral("まとめています..."),
+        [result, period = ChosenPeriod(), earlier = m_sheet](const BackgroundJob::Progress& progress) {
+            *result = SheetOf(earlier->records, period, earlier.get(), progress);
+        },
+        [this, result] {
+            m_sheet = std::make_shared<const ClassSheet>(std::move(result->value()));
+            FillPupils();
+        });
+    emit busy(QStringLiteral("まとめています..."));
+}
+
+void ClassView::PeriodChanged()
+{
+    const bool days = PeriodBox->currentIndex() == ChosenDays;
+    FromDate->setEnabled(days);
+    ToDate->setEnabled(days);
+    if (m_shown)
+        Figure();
+}
+
+Period ClassView::ChosenPeriod() const
+{
+    const LocalDateTime now = System().Now();
+    switch (PeriodBox->currentIndex()) {
+    case ThisWeek:
+        return PeriodOf(PeriodKind::ThisWeek, now);
+    case ThisMonth:
+        return PeriodOf(PeriodKind::ThisMonth, now);
+    case ChosenDays:
+        return PeriodOf(PeriodKind::Range, now, DayOfDate(FromDate->date()), DayOfDate(ToDate->date()));
+    default:
+        return PeriodOf(PeriodKind::All, now);
+    }
+}
+
+void ClassView::FillPupils()
+{
+    {
+        const QSignalBlocker quiet(PupilList);
+        PupilList->clear();
+        const std::string separator = System().DecimalSeparator();
+        QList<QTreeWidgetItem*> items;
+        for (std::size_t i = 0; i < m_sheet->rows.size(); ++i) {
+            const PupilRecords& pupil = m_sheet->records->pupils[i];
+            const PupilFigures& f = m_sheet->rows[i];
+            auto* item = new QTreeWidgetItem;
+            item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+            item->setText(kName, FromStd(pupil.name));
+            item->setText(kRuns, QString::number(f.runs));
+            item->setText(kProblems, QString::number(f.summary.answered));
+            item->setText(kLastRun, f.lastRun ? MinuteText(*f.lastRun) : QStringLiteral("-"));
+            item->setText(kPercent, FromStd(PercentText(f.summary)));
+            item->setText(kTrend, FromStd(TrendText(f.trendPoints)));
+            item->setToolTip(kTrend, QStringLiteral("期間の後半の正答率から前半の正答率を引いた差（ポイント）"));
+            item->setText(kMedian, FromStd(MedianText(f.summary, separator)));
+            item->setText(kMissed, FromStd(MostMissedText(f)));
+            item->setText(kPupilNote, PupilNote(pupil, f));
+            for (const int c : { kRuns, kProblems, kPercent, kTrend, kMedian })
+                item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+            items << item;
+            for (const RunPtr& run : pupil.runs) {
+                if (!run->error.empty())
+                    qCInfo(lcFiles).noquote()
+                        << (run->beingWritten ? "results file being written:" : "results file not counted:")
+                        << FromStd(pupil.name + "/" + run->name) << FromStd(run->error);
+            }
+        }
+        PupilList->addTopLevelItems(items);
+        // The pupils chosen before stay chosen; at first, every pupil is.
+        for (QTreeWidgetItem* item : items) {
+            const PupilRecords& pupil = m_sheet->records->pupils[item->data(0, Qt::UserRole).toULongLong()];
+            item->setSelected(m_chosen.empty() || m_chosen.contains({ pupil.name, pupil.listed }));
+        }
+    }
+    PupilsSelected();
+}
+
+std::vector<std::size_t> ClassView::SelectedPupils() const
+{
+    std::vector<std::size_t> pupils;
+    if (m_sheet == nullptr)
+        return pupils;
+    for (int i = 0; i < PupilList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = PupilList->topLevelItem(i);
+        if (item->isSelected())
+            pupils.push_back(item->data(0, Qt::UserRole).toULongLong());
+    }
+    return pupils;
+}
+
+void ClassView::PupilsSelected()
+{
+    if (m_sheet == nullptr)
+        return;
+    const std::vector<std::size_t> chosen = SelectedPupils();
+    m_chosen.clear();
+    for (const std::size_t i : chosen)
+        m_chosen.emplace(m_sheet->records->pupils[i].name, m_sheet->records->pupils[i].listed);
+    m_cells.clear();
+    if (chosen.size() != 1) {
+        std::vector<NamedFigures> named;
+        for (const std::size_t i : chosen)
+            named.push_back({ &m_sheet->records->pupils[i].name, &m_sheet->rows[i] });
+        m_cells = ClassFactCells(named);
+    }
+    emit pupilsChanged();
+}
+
+std::vector<RunPtr> ClassView::RunsOf(std::size_t pupil) const
+{
+    return RunsInPeriod(m_sheet->records->pupils[pupil].runs, m_sheet->period);
+}
+
+QString ClassView::ListNote() const
+{
+    if (m_sheet == nullptr || m_sheet->records->listError.empty())
+        return {};
+    return QStringLiteral("名簿を読めません：%1。").arg(FromStd(m_sheet->records->listError));
+}
+
+QString ClassView::SummaryText() const
+{
+    const std::vector<std::size_t> chosen = SelectedPupils();
+    if (chosen.empty())
+        return QStringLiteral("名前を選ぶと、その人の記録が出ます。2人より多く選ぶと、みんなの表が出ます。");
+    RunSummary all;
+    std::int32_t runs = 0;
+    for (const std::size_t i : chosen) {
+        const PupilFigures& f = m_sheet->rows[i];
+        runs += f.runs;
+        all.answered += f.summary.answered;
+        all.firstTry += f.summary.firstTry;
+    }
+    return QStringLiteral("選んだ %1 人：記録 %2 回、問題 %3 問、1回で正解 %4 問（%5）")
+        .arg(chosen.size())
+        .arg(runs)
+        .arg(all.answered)
+        .arg(all.firstTry)
+        .arg(FromStd(PercentText(all)));
+}
+
+ReportSource ClassView::ChosenReport() const
+{
+    ReportSource source;
+    if (m_sheet == nullptr)
+        return source;
+    const std::vector<std::size_t> chosen = SelectedPupils();
+    source.ofClass = chosen.size() > 1;
+    source.title = FolderName(user.classFolder);
+    source.period = m_sheet->period;
+    for (const std::size_t i : chosen)
+        source.pupils.push_back({ m_sheet->records->pupils[i].name, RunsOf(i) });
+    return source;
+}
+
+ReportFigures ClassView::ChosenFigures() const
+{
+    ReportFigures figures;
+    if (m_sheet == nullptr)
+        return figures;
+    const std::vector<std::size_t> chosen = SelectedPupils();
+    for (const std::size_t i : chosen)
+        figures.rows.push_back(m_sheet->rows[i]);
+    if (chosen.size() > 1)
+        figures.cells = m_cells;
+    return figures;
+}
+
+void ClassView::ApplyNotation(bool kanji)
+{
+    PeriodLabel->setText(kPeriodLabel.In(kanji));
+    for (int i = 0; i < PeriodBox->count(); ++i)
+        PeriodBox->setItemText(i, kPeriods[i].In(kanji));
+    PupilList->setHeaderLabels(CaptionsIn(kPupilColumns, kanji));
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "engine/records/ClassRecords.h"
+#include "engine/records/ClassSheet.h"
+#include "engine/records/Period.h"
+#include "engine/records/Records.h"
+#include "engine/records/ReportSource.h"
+#include "ui/handon/HandOn.h"
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class BackgroundJob;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QTreeWidget;
+class QWidget;
+
+// The class in the records window: a row of figures for each pupil over a period (this week, this
+// month, all, or the days chosen), read in the window's job, and what the pupils chosen come to.
+// The window lays its controls out and shows, for one pupil chosen, that pupil's history, for
+// several the class grid.
+class ClassView : public QObject {
+    Q_OBJECT
+
+public:
+    // The entries of PeriodBox, in order.
+    enum PeriodEntry { ThisWeek, ThisMonth, AllRuns, ChosenDays };
+
+    // Makes its controls in `window`; reads in `job`, through `cache`.
+    ClassView(QWidget* window, BackgroundJob& job, std::shared_ptr<RecordsCache> cache);
+
+    QWidget* PeriodBar; // the period's controls in a row
+    QLabel* PeriodLabel; // "期間(&D):"
+    QComboBox* PeriodBox;
+    QDateEdit* FromDate;
+    QDateEdit* ToDate;
+    QTreeWidget* PupilList;
+
+    // Reads the class folder's files afresh, then figures the rows; the list is empty until then.
+    void Read();
+    // Lets go of the class read: the window shows no class.
+    void Forget();
+    void SetShown(bool shown);
+    void ApplyNotation(bool kanji);
+
+    // The rows are there: the class's files were read and figured.
+    bool Figured() const { return m_sheet != nullptr; }
+    // The pupils selected, as indices into the pupils of the class read.
+    std::vector<std::size_t> SelectedPupils() const;
+    // A pupil's runs in the period, newest first.
+    std::vector<RunPtr> RunsOf(std::size_t pupil) const;
+    // How many of the pupils selected missed each fact or were slow on it; none for one pupil.
+    const std::map<Fact, ClassFactCell>& Cells() const { return m_cells; }
+    // Why the class list could not be read, as the summary starts with it; empty when it was.
+    QString ListNote() const;
+    // The pupils selected at a glance, for several or none.
+    QString SummaryText() const;
+    // The pupils selected over the period (a report of the class when there are several), with their
+    // rows as the list shows them.
+    ReportSource ChosenReport() const;
+    ReportFigures ChosenFigures() const;
+
+signals:
+    // A read or a figuring of the rows is starting, with what it does.
+    void busy(const QString& what);
+    // The rows were figured, or the pupils selected changed.
+    void pupilsChanged();
+
+private:
+    void Figure();
+    void FillPupils();
+    void PupilsSelected();
+    void PeriodChanged();
+    Period ChosenPeriod() const;
+
+    BackgroundJob& m_job;
+    std::shared_ptr<RecordsCache> m_cache;
+    std::shared_ptr<const ClassSheet> m_sheet; // the class as read last, with its rows
+    std::map<Fact, ClassFactCell> m_cells; // of the pupils selected
+    std::set<std::pair<std::string, bool>> m_chosen; // the pupils selected, kept across reads
+    bool m_shown = false;
+    bool m_reading = false; // a read of the class's files has not finished
+    bool m_datesSet = false;
+};

@@ -1,0 +1,67 @@
+#include "ui/figures/ChartAxes.h"
+
+#include "ui/figures/FigureColours.h"
+#include "ui/platform/Contrast.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// 1, 2 or 5 times a power of ten: the next at or above x, or the nearest.
+double NiceNumber(double x, bool up)
+{
+    const double power = std::pow(10.0, std::floor(std::log10(x)));
+    const double q = x / power;
+    if (up)
+        return (q <= 1 ? 1 : q <= 2 ? 2 : q <= 5 ? 5 : 10) * power;
+    return (q < 1.5 ? 1 : q < 3 ? 2 : q < 7 ? 5 : 10) * power;
+}
+
+// A gradient of one lightness side: moving away from each stop keeps clear of those before.
+QColor StandingOut(QColor colour, const QList<QColor>& grounds)
+{
+    for (const QColor& ground : grounds)
+        colour = KeepContrast(colour, ground, kGraphicsContrast);
+    return colour;
+}
+
+} // namespace
+
+ValueScale SecondsScale(const QList<QPointF>& median)
+{
+    double slowest = 1.0;
+    for (const QPointF& p : median)
+        slowest = std::max(slowest, p.y());
+    const double largest = slowest * 1.2;
+    ValueScale scale;
+    scale.step = NiceNumber(NiceNumber(largest, true) / (kPercentScale.ticks - 1), false);
+    scale.ticks = static_cast<int>(std::ceil(largest / scale.step)) + 1;
+    scale.top = scale.step * (scale.ticks - 1);
+    return scale;
+}
+
+QString PercentLabel(double percent) { return QString::asprintf(kPercentLabels, static_cast<int>(percent)); }
+
+QString SecondsLabel(double seconds) { return QString::asprintf(kSecondsLabels, seconds); }
+
+QDateTime TimeScale::TickAt(int tick) const
+{
+    const qint64 span = from.msecsTo(to);
+    return from.addMSecs(ticks > 1 ? span * tick / (ticks - 1) : 0);
+}
+
+TimeScale TimeScaleOf(const QList<QPointF>& points, const QDateTime& today)
+{
+    const QDateTime first
+        = points.isEmpty() ? today : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(points.front().x()));
+    const QDateTime last
+        = points.isEmpty() ? first : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(points.back().x()));
+    const qint64 days = first.daysTo(last);
+    return { first.addDays(-1), last.addDays(1), static_cast<int>(std::clamp<qint64>(days + 3, 3, 7)),
+        days > 300 ? QStringLiteral("yyyy/MM") : QStringLiteral("MM/dd") };
+}
+
+QColor PercentColour(const QList<QColor>& grounds) { return StandingOut(kFiguresBlue, grounds); }
+
+QColor MedianColour(const QList<QColor>& grounds) { return StandingOut(kFiguresOrange, grounds); }
