@@ -312,7 +312,9 @@ TEST_F(SettingsFileTest, SaveRemovesOnlyLeftoversOfSavesThatAreGone)
         { ours, false },
         { ours + dead + "x", false },
         { ours + "99999999999", false },
-        { "other.ini" + ours.substr(std::string("pikuno.ini").size()) + dead, false },
+        // This machine's leftover for any other file of the folder goes too.
+        { "other.ini" + ours.substr(std::string("pikuno.ini").size()) + dead, true },
+        { "kekka20240309140507.csv" + ours.substr(std::string("pikuno.ini").size()) + dead + "-2", true },
         { ours + dead + "-folder", false },
         // Another machine's on a share: its process ids are not this machine's to judge.
         { "pikuno.ini.tmpanother-machine-" + dead, false },

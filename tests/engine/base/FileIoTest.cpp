@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -29,9 +30,12 @@ struct Way {
 };
 const Way kWays[] = {
     { "unnamed temporary, linked", {}, 1 },
-    { "named temporary, linked", { nullptr, true, false, false }, 2 },
-    { "named temporary, renamed without replacing", { nullptr, true, true, false }, 1 },
-    { "named temporary, copied into an exclusive create", { nullptr, true, true, true }, 2 },
+    { "named temporary, linked", { .namedTemporary = true }, 2 },
+    { "named temporary, renamed without replacing", { .namedTemporary = true, .noHardLinks = true }, 1 },
+    { "named temporary, renamed under a claim",
+        { .namedTemporary = true, .noHardLinks = true, .noExclusiveRename = true }, 2 },
+    { "named temporary, copied into an exclusive create",
+        { .namedTemporary = true, .noHardLinks = true, .noExclusiveRename = true, .noFolders = true }, 2 },
 };
 
 std::function<void(OutputFile&)> Writes(const std::string& bytes)
@@ -182,7 +186,7 @@ TEST_F(NewFileTest, AFullDiskLeavesNoFileByAnyWay)
         const std::string tooLarge(80 * 1024, '1');
         for (std::size_t w = 0; w < std::size(kWays); ++w) {
             replaceFileTestHooks = kWays[w].hooks;
-            const bool copies = kWays[w].hooks.noExclusiveRename;
+            const bool copies = kWays[w].hooks.noFolders;
             for (const std::string* bytes : { &fits, &tooLarge }) {
                 const bool fails = bytes == &tooLarge || copies;
                 try {
@@ -195,15 +199,16 @@ TEST_F(NewFileTest, AFullDiskLeavesNoFileByAnyWay)
                         failed |= 1 << w;
                 }
                 if (!dir.Entries().empty())
-                    failed |= 16 << w;
+                    failed |= 1 << (w + std::size(kWays));
             }
         }
-        return failed;
+        return failed == 0 ? 0 : 1 + std::countr_zero(static_cast<unsigned>(failed));
     });
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
         GTEST_SKIP() << "no file system of our own can be mounted here";
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a bit for each way that went wrong (4 up: left a file)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 + the first way that went wrong, " << std::size(kWays)
+                                      << " more where it left a file";
 }
 
 const char* g_killAt = nullptr;
