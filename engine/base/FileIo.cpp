@@ -746,6 +746,8 @@ private:
     {
         const int folder = m_folder.Get();
         const auto& hooks = replaceFileTestHooks;
+        if (hooks.busyForMs > 0 && System().MonotonicMs() < hooks.busyForMs)
+            return EIO;
         if (!m_temporary->named)
             return HeldOr(LinkDescriptor(m_temporary->fd, folder, name), folder, name);
         const std::string from = m_temporary->named->Name();
@@ -797,6 +799,7 @@ private:
             ReleaseClaim();
             return looked;
         }
+        Step("placing");
         if (const int error = RenameWhileHeld(m_folder, m_temporary->named->Name(), name, false)) {
             ReleaseClaim();
             return error;
@@ -808,6 +811,7 @@ private:
     // The last resort: the bytes copied into a file created exclusively under the name.
     int Copy(const std::string& name)
     {
+        Step("placing");
         const int exclusive = replaceFileTestHooks.createNotExclusive ? O_TRUNC : O_EXCL;
         const int fd = ::openat(m_folder.Get(), name.c_str(), O_WRONLY | O_CREAT | exclusive | O_CLOEXEC, 0644);
         if (fd < 0)

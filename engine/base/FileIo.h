@@ -175,7 +175,8 @@ std::string TemporaryPrefix(const std::string& name);
 // For tests only: ReplaceFile and the new-file functions alike.
 struct ReplaceFileTestHooks {
     // Called with the name of each step as the write reaches it: "created", "written", "synced",
-    // for a new file "claimed" where it claims the name, "linked" (placed under its name), then for
+    // for a new file "claimed" where it claims the name and "placing" just before it gives the file
+    // the name under a claim or copies it there, "linked" (placed under its name), then for
     // ReplaceFile "renamed", for a new file "checked" (read back as its own); and "done". A test
     // may kill the process there, or play another machine.
     void (*step)(const char* name) = nullptr;
@@ -194,9 +195,12 @@ struct ReplaceFileTestHooks {
     // A share whose exclusive create opens a file that is there, as smbnetfs does when another
     // machine made it a moment before.
     bool createNotExclusive = false;
-    // Another machine holds the target of ReplaceFile open for this long on the platform's clock:
+    // Another machine holds the target of ReplaceFile open until the platform's clock reads this:
     // the rename says heldError until then.
     std::int32_t heldForMs = 0;
     int heldError = EBUSY;
+    // Placing a new file says EIO until the platform's clock reads this, as smbnetfs does for a
+    // name another machine has just removed or renamed.
+    std::int32_t busyForMs = 0;
 };
 extern ReplaceFileTestHooks replaceFileTestHooks;

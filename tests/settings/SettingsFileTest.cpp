@@ -46,16 +46,6 @@ std::vector<std::string> Entries(const std::string& folder)
 
 using Names = std::vector<std::string>;
 
-// A process id that no process has now.
-pid_t DeadPid()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    ::waitpid(pid, nullptr, 0);
-    return pid;
-}
-
 std::string SaveError(const std::string& path = "/saved.csv")
 {
     try {
