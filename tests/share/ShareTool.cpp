@@ -9,6 +9,8 @@
 //                                          after the first read
 //   save-list CLASS SERVER TIMES NAMES...  saves the class list TIMES times, the NAMES files in turn
 //   save-settings FOLDER SERVER TIMES PATH...  saves the settings TIMES times, a start-up PATH each
+//   class-list CLASS                       reads the class list and its conflict copies:
+//                                          "names=N copies=C merged=M", then the merged names
 //   watch FILE READY STOP VERSION...       reads FILE until STOP is there, READY made after the
 //                                          first read; each read must be one of the VERSION
 //                                          files, whole
@@ -413,9 +415,21 @@ int Watch(int count, char** args)
     return 0;
 }
 
+int ClassListCopies(char** args)
+{
+    const ClassList list = ReadClassList(args[0]);
+    const std::vector<std::string> copies = ClassListConflicts(args[0]);
+    const ClassList merged = MergedClassList(args[0]);
+    std::cout << "names=" << list.names.size() << " copies=" << copies.size() << " merged=" << merged.names.size()
+              << "\n";
+    for (const std::string& name : merged.names)
+        std::cout << name << "\n";
+    return 0;
+}
+
 int Usage()
 {
-    std::cerr << "usage: ShareTool run|records|watch-records|save-list|save-settings|watch ...\n";
+    std::cerr << "usage: ShareTool run|records|watch-records|save-list|save-settings|class-list|watch ...\n";
     return 2;
 }
 
@@ -439,6 +453,8 @@ int main(int argc, char** argv)
             return SaveList(count, args);
         if (command == "save-settings" && count >= 4)
             return SaveSettingsFiles(count, args);
+        if (command == "class-list" && count == 1)
+            return ClassListCopies(args);
         if (command == "watch" && count >= 4)
             return Watch(count, args);
     } catch (const std::exception& e) {
