@@ -111,7 +111,7 @@ int main(int argc, char** argv)
         return Read(argv[2]);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--reread") == 0)
         return Reread(argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
-    std::fprintf(
-        stderr, "usage: class_records_bench --make DIR | --make-class DIR | --read FOLDER | --reread FOLDER [ROUNDS]\n");
+    std::fprintf(stderr,
+        "usage: class_records_bench --make DIR | --make-class DIR | --read FOLDER | --reread FOLDER [ROUNDS]\n");
     return 2;
 }

@@ -6,14 +6,14 @@
 # appear, through the cache the window keeps. The class is made once in a folder of the temporary
 # folder (PIKUNO_BENCH_DIR overrides it) and kept; the mount is made and removed by the script.
 # Uses farm-bench where it is installed (A and B in turn, the ratio pair by pair), else its own
-# timing. Goals: opening within 3 s, the read again within 0.5 s.
+# timing, a line a round. Goals: opening within 3 s, the read again within 0.5 s.
 #   tests/bench/slow-share-bench.sh BUILD_DIR [N]
 set -euo pipefail
 build=${1:-build}
 n=${2:-3}
 delay=${SLOWFS_DELAY_MS:-5}
-bench="$build/tests/bench/class_records_bench"
-slowfs="$build/tests/share/slowfs"
+bench=$(realpath "$build/tests/bench/class_records_bench")
+slowfs=$(realpath "$build/tests/share/slowfs")
 [ -x "$slowfs" ] || { echo "no $slowfs (it needs Debian libfuse3-dev)" >&2; exit 1; }
 [ -e /dev/fuse ] || { echo "no /dev/fuse" >&2; exit 1; }
 dir="${PIKUNO_BENCH_DIR:-${TMPDIR:-/tmp}}/pikuno-bench-slow"
@@ -35,18 +35,11 @@ echo "== a class on a share answering after $delay ms: $(tr -cd '\0' <"$list" | 
     "$(find "$dir/class" -mindepth 1 -type d | wc -l) folders"
 if command -v farm-bench >/dev/null; then
     (cd "$mount" && farm-bench -n "$n" --warmup 0 --timeout 3600 --vs "xargs -0 -a $list cat" -- \
-        "$(realpath "$bench")" --read "$mount")
+        "$bench" --read "$mount")
 else
-    cats=() reads=()
     for _ in $(seq "$n"); do
-        cats+=("$(cd "$mount" && ms xargs -0 -a "$list" cat)")
-        reads+=("$(ms "$bench" --read "$mount")")
+        echo "cat: $(cd "$mount" && ms xargs -0 -a "$list" cat) ms; records read: $(ms "$bench" --read "$mount") ms"
     done
-    cat_ms=$(printf '%s\n' "${cats[@]}" | median)
-    read_ms=$(printf '%s\n' "${reads[@]}" | median)
-    echo "cat:                  median ${cat_ms} ms  (runs: ${cats[*]})"
-    echo "class_records_bench:  median ${read_ms} ms  (runs: ${reads[*]}; goal <= 3000 ms)"
-    awk -v r="$read_ms" -v c="$cat_ms" 'BEGIN { printf "ratio: %.2f x cat\n", r / c }'
 fi
 echo "== the class read again after 30 new files (goal <= 500 ms)"
 "$bench" --reread "$mount" "$n"
