@@ -321,7 +321,8 @@ public:
     void Remove(const std::string& name)
     {
         const std::lock_guard lock(m_mutex);
-        m_names.erase(name);
+        if (const auto found = m_names.find(name); found != m_names.end())
+            m_names.erase(found);
     }
     bool Has(const std::string& name)
     {
