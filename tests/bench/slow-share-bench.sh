@@ -35,7 +35,7 @@ echo "== a class on a share answering after $delay ms: $(tr -cd '\0' <"$list" | 
     "$(find "$dir/class" -mindepth 1 -type d | wc -l) folders"
 if command -v farm-bench >/dev/null; then
     (cd "$mount" && farm-bench -n "$n" --warmup 0 --timeout 3600 --vs "xargs -0 -a $list cat" -- \
-        "$bench" --read "$mount")
+        "$bench" --read "$mount") || echo "farm-bench: exit $?"
 else
     for _ in $(seq "$n"); do
         echo "cat: $(cd "$mount" && ms xargs -0 -a "$list" cat) ms; records read: $(ms "$bench" --read "$mount") ms"
