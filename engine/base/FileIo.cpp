@@ -6,10 +6,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "engine/base/Platform.h"
 
 ReplaceFileTestHooks replaceFileTestHooks;
 
@@ -33,6 +38,12 @@ std::string IoErrorText(int error)
 
 IoError::IoError(int error)
     : std::runtime_error(IoErrorText(error))
+    , m_errno(error)
+{
+}
+
+IoError::IoError(int error, const std::string& text)
+    : std::runtime_error(text)
     , m_errno(error)
 {
 }
@@ -180,10 +191,14 @@ OutputFile::~OutputFile()
 void OutputFile::Write(std::string_view bytes)
 {
     if (bytes.size() >= m_size) { // a piece as large as the buffer goes straight through
+        if (m_copy != nullptr)
+            m_copy->append(bytes);
         Flush();
         WriteAll(bytes.data(), bytes.size());
         return;
     }
+    if (m_copy != nullptr)
+        m_copy->append(bytes);
     if (m_used + bytes.size() > m_size)
         Flush();
     std::memcpy(m_buffer.get() + m_used, bytes.data(), bytes.size());
@@ -282,18 +297,53 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return m_fd; }
+    // Takes another descriptor in place of this one.
+    void Reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
 
 private:
     int m_fd;
 };
 
+// The names this process's writes use now, which no other write of it may take for leftovers:
+// writes may run on several threads, in one folder.
+class NamesInUse {
+public:
+    void Add(const std::string& name)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_names.insert(name);
+    }
+    void Remove(const std::string& name)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto found = m_names.find(name); found != m_names.end())
+            m_names.erase(found);
+    }
+    bool Has(const std::string& name)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_names.contains(name);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::multiset<std::string> m_names;
+};
+NamesInUse g_inUse;
+
 // A name in a folder that is removed again unless it is kept.
 class TemporaryName {
 public:
-    TemporaryName(int folder, std::string name)
-        : m_folder(folder)
+    TemporaryName(const Descriptor& folder, std::string name)
+        : m_folder(&folder)
         , m_name(std::move(name))
     {
+        g_inUse.Add(m_name);
     }
     TemporaryName(TemporaryName&& other) noexcept
         : m_folder(other.m_folder)
@@ -303,17 +353,23 @@ public:
     }
     ~TemporaryName()
     {
-        if (!m_name.empty())
-            ::unlinkat(m_folder, m_name.c_str(), 0);
+        if (!m_name.empty()) {
+            ::unlinkat(m_folder->Get(), m_name.c_str(), 0);
+            g_inUse.Remove(m_name);
+        }
     }
     TemporaryName(const TemporaryName&) = delete;
     TemporaryName& operator=(const TemporaryName&) = delete;
     TemporaryName& operator=(TemporaryName&&) = delete;
     const std::string& Name() const { return m_name; }
-    void Keep() { m_name.clear(); }
+    void Keep()
+    {
+        g_inUse.Remove(m_name);
+        m_name.clear();
+    }
 
 private:
-    int m_folder;
+    const Descriptor* m_folder; // which a share's folder may be opened again under
     std::string m_name;
 };
 
@@ -338,37 +394,58 @@ std::string HostTag()
     return tag;
 }
 
-// The process id in a name of the form <prefix><pid> or <prefix><pid>-<anything>, or 0.
-pid_t LeftoverPid(const char* entry, const std::string& prefix)
+// The marker of this machine's temporary files, between the name they are for and the process id.
+std::string TemporaryMarker() { return ".tmp" + HostTag() + "-"; }
+
+// The process id in a name of the form <name><marker><pid> or <name><marker><pid>-<anything>, or 0.
+pid_t LeftoverPid(std::string_view entry, const std::string& marker)
 {
-    if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0)
+    const std::size_t at = entry.rfind(marker);
+    if (at == std::string_view::npos)
         return 0;
-    const char* p = entry + prefix.size();
+    std::string_view rest = entry.substr(at + marker.size());
     long long pid = 0;
-    const char* digits = p;
-    while (*p >= '0' && *p <= '9' && pid <= 0x7FFFFFFF)
-        pid = pid * 10 + (*p++ - '0');
-    if (p == digits || pid > 0x7FFFFFFF || (*p != '\0' && *p != '-'))
+    std::size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && pid <= 0x7FFFFFFF)
+        pid = pid * 10 + (rest[digits++] - '0');
+    if (digits == 0 || pid > 0x7FFFFFFF || (digits < rest.size() && rest[digits] != '-'))
         return 0;
     return static_cast<pid_t>(pid);
 }
 
-// Removes the temporary files (named `prefix` + pid ...) of saves that were killed before they could:
-// those whose process no longer runs, and any that carry this process's id (`self`), since its own saves
-// never leave one while it runs (the id belonged to a process that is gone). Looking is a courtesy:
-// a folder that cannot be listed does not stop the save.
-void RemoveLeftovers(int folder, const std::string& prefix, pid_t self)
+// A claim on a new file's name, made where the file system has no exclusive way to give a file a
+// name: a folder, which every file server makes exclusively.
+std::string ClaimName(const std::string& name) { return "." + name + ".claim"; }
+bool IsClaim(std::string_view entry) { return entry.size() > 7 && entry.front() == '.' && entry.ends_with(".claim"); }
+// Older than this, a claim's write is long over: it was killed, or its machine lost the share.
+constexpr std::time_t kStaleClaimSeconds = 600;
+
+// Removes this machine's temporary files (named <name><marker><pid> ...) of writes that were killed
+// before they could: those whose process no longer runs, and any that carry this process's id
+// (`self`) that none of its writes uses now (the id belonged to a process that is gone); and
+// claims left as long ago as kStaleClaimSeconds. Looking is a courtesy: a folder that cannot be
+// listed does not stop the write.
+void RemoveLeftovers(int folder, pid_t self)
 {
+    const std::string marker = TemporaryMarker();
+    const std::time_t now = ::time(nullptr);
     alignas(dirent64) char entries[4096]; // read in turns: no listing to allocate
     ssize_t size;
     while ((size = ::getdents64(folder, entries, sizeof entries)) > 0) {
         for (ssize_t at = 0; at < size; at += reinterpret_cast<const dirent64*>(entries + at)->d_reclen) {
             const char* name = reinterpret_cast<const dirent64*>(entries + at)->d_name;
-            const pid_t pid = LeftoverPid(name, prefix);
-            if (pid <= 0 || (pid != self && !(::kill(pid, 0) != 0 && errno == ESRCH)))
-                continue;
             struct stat info { };
-            if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            if (IsClaim(name)) {
+                if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)
+                    && now - info.st_mtime >= kStaleClaimSeconds)
+                    ::unlinkat(folder, name, AT_REMOVEDIR); // only when empty: nothing else is lost
+                continue;
+            }
+            const pid_t pid = LeftoverPid(name, marker);
+            if (pid <= 0)
+                continue;
+            const bool gone = pid == self ? !g_inUse.Has(name) : ::kill(pid, 0) != 0 && errno == ESRCH;
+            if (gone && ::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
                 ::unlinkat(folder, name, 0);
         }
     }
@@ -418,8 +495,9 @@ struct Temporary {
     std::optional<TemporaryName> named;
 };
 
-Temporary MakeTemporary(int folder, const std::string& prefix, mode_t mode)
+Temporary MakeTemporary(const Descriptor& folderDescriptor, const std::string& prefix, mode_t mode)
 {
+    const int folder = folderDescriptor.Get();
     Temporary temporary;
     // An unnamed file vanishes with the process however it ends.
     if (!replaceFileTestHooks.namedTemporary) {
@@ -434,7 +512,7 @@ Temporary MakeTemporary(int folder, const std::string& prefix, mode_t mode)
         std::string name = prefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
         temporary.fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (temporary.fd >= 0) {
-            temporary.named.emplace(folder, std::move(name));
+            temporary.named.emplace(folderDescriptor, std::move(name));
             return temporary;
         }
         const int error = HeldOr(ExclusiveError(), folder, name);
@@ -457,14 +535,90 @@ int LinkDescriptor(int fd, int folder, const std::string& name)
     return errno == EEXIST ? ExclusiveError() : ENOENT;
 }
 
+// What a file server says of a rename while another machine has the file open: Samba refuses with
+// a sharing violation, which reaches a program as EBUSY, EACCES or, through a FUSE client, EEXIST
+// or EIO.
+bool HeldByAnother(int error) { return error == EBUSY || error == EEXIST || error == EACCES || error == EIO; }
+constexpr std::int32_t kHeldPauseMs = 100;
+
+// One rename, as the test hooks may have it: 0 or the errno.
+int RenameOnce(int folder, const std::string& from, const std::string& to, bool target)
+{
+    const auto& hooks = replaceFileTestHooks;
+    if (target && hooks.heldForMs > 0 && System().MonotonicMs() < hooks.heldForMs)
+        return hooks.heldError;
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
+// A folder's descriptor, which can be opened again by its path.
+class FolderDescriptor : public Descriptor {
+public:
+    explicit FolderDescriptor(std::string path)
+        : Descriptor(OpenFolder(path))
+        , m_path(std::move(path))
+    {
+    }
+    void Reopen()
+    {
+        const int fd = ::open(m_path.empty() ? "." : m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            Reset(fd);
+    }
+
+private:
+    std::string m_path;
+};
+
+// Runs `attempt` (0 or an errno) again while it says EIO, for up to kBusyRetryMs, the folder
+// opened again each time. Samba holds a name that another machine removes or renames that moment
+// as neither there nor gone (delete pending), and smbnetfs says EIO for it, and then keeps saying
+// so of that name for 3 s (its cache of failures, on by default), the folder of the name included.
+constexpr std::int32_t kBusyRetryMs = 5000;
+template <typename Attempt> int WhileBusy(const Attempt& attempt, FolderDescriptor* folder)
+{
+    constexpr std::int32_t kBusyPauseMs = 50;
+    const std::int32_t started = System().MonotonicMs();
+    for (;;) {
+        const int error = attempt();
+        if (error != EIO || MsSince(started) >= kBusyRetryMs)
+            return error;
+        System().SleepMs(kBusyPauseMs);
+        if (folder != nullptr)
+            folder->Reopen();
+    }
+}
+
+// Renames, and where the file is held open elsewhere tries again for kHeldRetryMs: 0 or the errno.
+// `target`: the name renamed over is the file held (else the temporary, held a moment by the share's
+// own client after it was closed).
+int RenameWhileHeld(FolderDescriptor& folder, const std::string& from, const std::string& to, bool target)
+{
+    const std::int32_t started = System().MonotonicMs();
+    for (;;) {
+        const int error = RenameOnce(folder.Get(), from, to, target);
+        if (error == 0 || !HeldByAnother(error) || MsSince(started) >= kHeldRetryMs)
+            return error;
+        System().SleepMs(kHeldPauseMs);
+        if (error == EIO)
+            folder.Reopen(); // see WhileBusy
+    }
+}
+
+IoError HeldError(int error)
+{
+    if (!HeldByAnother(error))
+        return IoError(error);
+    return IoError(error, "ほかのパソコンが開いたままです（" + IoErrorText(error) + "）");
+}
+
 } // namespace
 
-std::string TemporaryPrefix(const std::string& name) { return name + ".tmp" + HostTag() + "-"; }
+std::string TemporaryPrefix(const std::string& name) { return name + TemporaryMarker(); }
 
 void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>& write)
 {
     const PathParts target = Split(ResolveLinks(path));
-    const Descriptor folder(OpenFolder(target.folder));
+    FolderDescriptor folder(target.folder);
 
     // Renaming needs only the folder's permission; a file that is read-only for this user must
     // stay as it is all the same.
@@ -480,10 +634,10 @@ void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>
 
     const std::string prefix = TemporaryPrefix(target.name);
     const pid_t self = ::getpid();
-    RemoveLeftovers(folder.Get(), prefix, self);
+    RemoveLeftovers(folder.Get(), self);
 
     // Only the moment between linking and renaming can leave an unnamed file's name behind.
-    Temporary temporary = MakeTemporary(folder.Get(), prefix, 0600);
+    Temporary temporary = MakeTemporary(folder, prefix, 0600);
     OutputFile file(temporary.fd);
     Step("created");
 
@@ -498,13 +652,13 @@ void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>
         const std::string name = prefix + std::to_string(self);
         if (const int error = LinkDescriptor(temporary.fd, folder.Get(), name))
             throw IoError(error);
-        temporary.named.emplace(folder.Get(), name);
+        temporary.named.emplace(folder, name);
     }
     Step("linked");
     file.Close();
 
-    if (::renameat(folder.Get(), temporary.named->Name().c_str(), folder.Get(), target.name.c_str()) != 0)
-        throw IoError(errno);
+    if (const int error = RenameWhileHeld(folder, temporary.named->Name(), target.name, true))
+        throw HeldError(error);
     temporary.named->Keep();
     Step("renamed");
     if (const int error = SyncDescriptor(folder.Get()))
@@ -515,102 +669,200 @@ void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>
 namespace {
 
 // A new file, written whole and synced before it has its name, then placed under a name that
-// nothing holds. Whatever is not placed is removed when it goes.
+// nothing holds and read back there. Whatever is not placed is removed when it goes.
 class NewFile {
 public:
     NewFile(const std::string& folder, const std::string& firstName, const std::function<void(OutputFile&)>& write)
-        : m_folder(OpenFolder(folder))
-        , m_temporary(MakeTemporary(m_folder.Get(), TemporaryPrefix(firstName), 0644))
-        , m_file(m_temporary.fd)
+        : m_folderPath(folder)
+        , m_folder(folder)
+        , m_prefix(TemporaryPrefix(firstName))
     {
-        Step("created");
-        write(m_file);
-        Step("written");
-        m_file.Sync();
-        Step("synced");
+        RemoveLeftovers(m_folder.Get(), ::getpid());
+        Prepare(write, &m_bytes);
     }
 
-    // False when something holds the name. Raises IoError.
+    // False when something holds the name, or when what it holds once placed is not this file.
+    // Raises IoError.
     bool PlaceAs(const std::string& name)
     {
-        const int error = Link(name);
+        if (!m_temporary)
+            Prepare([this](OutputFile& file) { file.Write(m_bytes); }, nullptr);
+        const int error = WhileBusy([&] { return Place(name); }, &m_folder);
         if (error == EEXIST)
             return false;
         if (error != 0)
             throw IoError(error);
-        TemporaryName placed(m_folder.Get(), name); // until the file is known to be whole
         Step("linked");
-        m_file.Close();
-        if (const int syncError = SyncDescriptor(m_folder.Get()))
-            throw IoError(syncError);
-        placed.Keep();
+        {
+            TemporaryName placed(m_folder, name); // until the file is known to be whole
+            if (m_file) {
+                m_file->Close();
+                m_file.reset();
+            }
+            if (const int syncError = WhileBusy([this] { return SyncDescriptor(m_folder.Get()); }, &m_folder))
+                throw IoError(syncError);
+            placed.Keep();
+        }
+        // From here on, what the name holds may be another machine's, and stays.
+        bool own = false;
+        if (const int error = WhileBusy([&] { return ReadsBackAsOwn(name, own); }, nullptr))
+            throw IoError(error);
+        m_temporary.reset(); // a new temporary file for the next name, where there is one
+        if (!own) {
+            ReleaseClaim();
+            return false;
+        }
+        Step("checked");
+        ReleaseClaim();
         Step("done");
         return true;
     }
 
 private:
-    enum class Way { Link, Rename, Copy };
+    enum class Way { Link, Rename, Claim, Copy };
 
-    // 0 once the file holds the name, or the errno.
-    int Link(const std::string& name)
+    // A temporary file with the bytes, synced. A named one is closed at once: a share's client may
+    // not rename or link a file that is open.
+    void Prepare(const std::function<void(OutputFile&)>& write, std::string* copy)
     {
-        if (!m_temporary.named)
-            return HeldOr(LinkDescriptor(m_temporary.fd, m_folder.Get(), name), m_folder.Get(), name);
-        const char* from = m_temporary.named->Name().c_str();
+        m_file.reset();
+        m_temporary.reset();
+        m_temporary.emplace(MakeTemporary(m_folder, m_prefix, 0644));
+        m_file = std::make_unique<OutputFile>(m_temporary->fd);
+        Step("created");
+        m_file->CopyTo(copy);
+        write(*m_file);
+        m_file->CopyTo(nullptr);
+        Step("written");
+        m_file->Sync();
+        Step("synced");
+        if (m_temporary->named) {
+            m_file->Close();
+            m_file.reset();
+        }
+    }
+
+    // 0 once the file holds the name, or the errno (EEXIST when the name is held).
+    int Place(const std::string& name)
+    {
+        const int folder = m_folder.Get();
+        const auto& hooks = replaceFileTestHooks;
+        if (hooks.busyForMs > 0 && System().MonotonicMs() < hooks.busyForMs)
+            return EIO;
+        if (!m_temporary->named)
+            return HeldOr(LinkDescriptor(m_temporary->fd, folder, name), folder, name);
+        const std::string from = m_temporary->named->Name();
         if (m_way == Way::Link) {
-            if (!replaceFileTestHooks.noHardLinks
-                && ::linkat(m_folder.Get(), from, m_folder.Get(), name.c_str(), 0) == 0)
+            if (!hooks.noHardLinks && ::linkat(folder, from.c_str(), folder, name.c_str(), 0) == 0)
                 return 0;
-            const int error = HeldOr(replaceFileTestHooks.noHardLinks ? EPERM : ExclusiveError(), m_folder.Get(), name);
-            if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS)
+            const int error = HeldOr(hooks.noHardLinks ? hooks.linkError : ExclusiveError(), folder, name);
+            // No hard links: rclone says EIO.
+            if (error != EPERM && error != EOPNOTSUPP && error != ENOSYS && error != EIO)
                 return error;
-            m_way = Way::Rename; // a file system without hard links
+            m_way = Way::Rename;
         }
         if (m_way == Way::Rename) {
-            if (!replaceFileTestHooks.noExclusiveRename
-                && ::renameat2(m_folder.Get(), from, m_folder.Get(), name.c_str(), RENAME_NOREPLACE) == 0) {
-                m_temporary.named->Keep();
+            if (!hooks.noExclusiveRename
+                && ::renameat2(folder, from.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+                m_temporary->named->Keep();
                 return 0;
             }
-            const int error
-                = HeldOr(replaceFileTestHooks.noExclusiveRename ? EINVAL : ExclusiveError(), m_folder.Get(), name);
+            const int error = HeldOr(hooks.noExclusiveRename ? EINVAL : ExclusiveError(), folder, name);
             if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP)
                 return error;
-            m_way = Way::Copy; // nor a rename that replaces nothing
+            m_way = Way::Claim; // nor a rename that replaces nothing
+        }
+        if (m_way == Way::Claim) {
+            const int claimed = Claim(name);
+            if (claimed != EPERM && claimed != EOPNOTSUPP && claimed != ENOSYS && claimed != ENAMETOOLONG)
+                return claimed;
+            m_way = Way::Copy; // nor a folder to claim the name with
         }
         return Copy(name);
+    }
+
+    // Claims the name and renames the file to it when nothing holds it: 0, or the errno (EEXIST when
+    // the name or its claim is held).
+    int Claim(const std::string& name)
+    {
+        const int folder = m_folder.Get();
+        const std::string claim = ClaimName(name);
+        if (replaceFileTestHooks.noFolders)
+            return EPERM;
+        if (::mkdirat(folder, claim.c_str(), 0700) != 0)
+            return HeldOr(errno, folder, claim); // claimed by another write, now or long ago
+        m_claim = claim;
+        Step("claimed");
+        // Whoever gives the file this name holds the claim first: what is not there now stays away.
+        struct stat info { };
+        const int looked = ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : errno;
+        if (looked != ENOENT) {
+            ReleaseClaim();
+            return looked;
+        }
+        Step("placing");
+        if (const int error = RenameWhileHeld(m_folder, m_temporary->named->Name(), name, false)) {
+            ReleaseClaim();
+            return error;
+        }
+        m_temporary->named->Keep();
+        return 0;
     }
 
     // The last resort: the bytes copied into a file created exclusively under the name.
     int Copy(const std::string& name)
     {
-        const int fd = ::openat(m_folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        Step("placing");
+        const int exclusive = replaceFileTestHooks.createNotExclusive ? O_TRUNC : O_EXCL;
+        const int fd = ::openat(m_folder.Get(), name.c_str(), O_WRONLY | O_CREAT | exclusive | O_CLOEXEC, 0644);
         if (fd < 0)
             return HeldOr(ExclusiveError(), m_folder.Get(), name);
-        TemporaryName placed(m_folder.Get(), name);
+        TemporaryName placed(m_folder, name);
         OutputFile copy(fd);
-        char buffer[4096];
-        for (off_t at = 0;;) {
-            const ssize_t n = ::pread(m_temporary.fd, buffer, sizeof buffer, at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                throw IoError(errno);
-            if (n == 0)
-                break;
-            copy.Write(std::string_view(buffer, static_cast<std::size_t>(n)));
-            at += n;
-        }
+        copy.Write(m_bytes);
         copy.Sync();
         copy.Close();
         placed.Keep();
         return 0;
     }
 
-    Descriptor m_folder;
-    Temporary m_temporary;
-    OutputFile m_file;
+    // The name holds this file, byte for byte, when read back by its name (not through the
+    // descriptor written: a share's client may keep what it wrote).
+    // 0 with `own` set, or the errno of a read that failed.
+    int ReadsBackAsOwn(const std::string& name, bool& own) const
+    {
+        own = false;
+        InputFile file(m_folderPath + name, m_bytes.size());
+        if (file.GetState() == InputFile::State::Open) {
+            try {
+                own = file.ReadAll() == m_bytes;
+            } catch (const IoError& e) {
+                return e.Errno();
+            }
+            return 0;
+        }
+        if (file.GetState() == InputFile::State::Missing || file.Why() != InputFile::Refusal::OpenFailed)
+            return 0; // gone, or a folder or a larger file: not this one
+        return file.Error(); // nothing is known of it
+    }
+
+    void ReleaseClaim()
+    {
+        if (m_claim.empty())
+            return;
+        WhileBusy(
+            [this] { return ::unlinkat(m_folder.Get(), m_claim.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno; }, &m_folder);
+        m_claim.clear();
+    }
+
+    std::string m_folderPath;
+    FolderDescriptor m_folder;
+    std::string m_prefix;
+    std::string m_bytes;
+    std::optional<Temporary> m_temporary;
+    std::unique_ptr<OutputFile> m_file;
     Way m_way = Way::Link;
+    std::string m_claim;
 };
 
 // Tries the names of the series in turn until `take` takes one; returns it.

@@ -13,6 +13,8 @@
 class IoError : public std::runtime_error {
 public:
     explicit IoError(int error);
+    // With a text of its own, such as that of a file another machine held open.
+    IoError(int error, const std::string& text);
     int Errno() const { return m_errno; }
 
 private:
@@ -84,6 +86,8 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void Write(std::string_view bytes);
+    // Appends every byte written from now on to `copy` as well (nullptr: no more).
+    void CopyTo(std::string* copy) { m_copy = copy; }
     // Flushes the buffer and has the system write the file through to the disk.
     void Sync();
     void Close();
@@ -97,6 +101,7 @@ private:
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_size = 0;
     std::size_t m_used = 0;
+    std::string* m_copy = nullptr;
 };
 
 // The path with every symbolic link on its last part followed: the file a write through the path
@@ -110,9 +115,14 @@ std::string ResolveLinks(const std::string& path);
 // permissions (0644 for a new file). A file that the user may not write is not replaced, though
 // the folder would allow it. Raises IoError; the target then holds its old bytes, and nothing is
 // left behind. A save killed part-way may leave a named temporary file for an instant; the next
-// replace in that folder removes it.
+// write in that folder removes it.
+//
+// A file server refuses the rename while another machine has the target open (Samba: EBUSY, or
+// EEXIST, EACCES or EIO through a FUSE client): the rename is tried again for kHeldRetryMs on the
+// platform's clock, and then the IoError says that another machine holds the file.
 //
 // Saves run one at a time in a process: the temporary file's name holds the process id.
+inline constexpr std::int32_t kHeldRetryMs = 2000;
 void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>& write);
 
 // Creates a new file at the path with what `write` writes, whole or not at all: the bytes go to a
@@ -121,12 +131,21 @@ void ReplaceFile(const std::string& path, const std::function<void(OutputFile&)>
 // name that is held) and a write that fails leaves no file, not even an empty one. Mode 0644 less
 // the umask. Raises IoError.
 //
+// The file is reported written only once it has been read back by its name and found whole and
+// its own: a share whose exclusive create is not exclusive on the server, or another program that
+// wrote over the name meanwhile, makes it EEXIST (CreateUnique takes the next name). What is at
+// the name then is left as it is: it is another machine's.
+//
 // The temporary file has no name (O_TMPFILE) where the file system allows it. Where it does not,
-// or has no hard links (network shares), it is named <name>.tmp<pid>-N, placed with link() or a
-// rename that replaces nothing, and as a last resort copied into a file created exclusively under
-// the name, which is removed again when the copy fails. A create killed part-way may leave such a
-// named temporary file; only the last resort, killed while it copies, can leave part of the file
-// under the name.
+// or has no hard links (network shares), it is named <name>.tmp<machine>-<pid>-N and placed with
+// link() or a rename that replaces nothing. Where neither is to be had (smbnetfs says EPERM and
+// EINVAL, rclone EIO), the name is first claimed by making the folder .<name>.claim, which every
+// file server makes exclusively, then renamed into place when nothing holds it; the claim goes
+// once the file is read back. Only where no claim can be made either, the bytes are copied into a
+// file created exclusively under the name, removed again when the copy fails. A create killed
+// part-way may leave the named temporary file (removed by the next write in the folder) or its
+// claim (which holds that one name until it is ten minutes old); only the copy, killed while it
+// copies, can leave part of the file under the name.
 void CreateNewFile(const std::string& path, const std::function<void(OutputFile&)>& write);
 
 // The names a new file takes in turn where an earlier one is held: stem + extension, then
@@ -149,21 +168,39 @@ std::string FreeName(const std::string& stem, const std::string& extension);
 
 // The start of the name of a named temporary file for `name`: <name>.tmp<machine>-, then the process
 // id. The machine's name keeps one machine from taking another's temporary file on a share for a
-// leftover of its own.
+// leftover of its own: every write in a folder removes this machine's temporary files there whose
+// process has gone, whatever file they were for, and claims ten minutes old.
 std::string TemporaryPrefix(const std::string& name);
 
 // For tests only: ReplaceFile and the new-file functions alike.
 struct ReplaceFileTestHooks {
     // Called with the name of each step as the write reaches it: "created", "written", "synced",
-    // "linked", then for ReplaceFile "renamed"; and "done". A test may kill the process there.
+    // for a new file "claimed" where it claims the name and "placing" just before it gives the file
+    // the name under a claim or copies it there, "linked" (placed under its name), then for
+    // ReplaceFile "renamed", for a new file "checked" (read back as its own); and "done". A test
+    // may kill the process there, or play another machine.
     void (*step)(const char* name) = nullptr;
     // Name the temporary file from its creation, as where the file system has no O_TMPFILE.
     bool namedTemporary = false;
-    // With a named temporary file, behave as a file system without hard links (EPERM from link()),
-    // and without a rename that replaces nothing (EINVAL from renameat2()).
+    // With a named temporary file, behave as a file system without hard links (link() says
+    // linkError: EPERM as smbnetfs says, EIO as rclone does), and without a rename that replaces
+    // nothing (EINVAL from renameat2()).
     bool noHardLinks = false;
     bool noExclusiveRename = false;
     // Say EPERM where a name is held, as a share that speaks SFTP does (it has no word for it).
     bool heldNameNotPermitted = false;
+    int linkError = EPERM;
+    // A share that makes no folder (mkdir() says EPERM), so that no name can be claimed.
+    bool noFolders = false;
+    // A share whose exclusive create opens a file that is there, as smbnetfs does when another
+    // machine made it a moment before.
+    bool createNotExclusive = false;
+    // Another machine holds the target of ReplaceFile open until the platform's clock reads this:
+    // the rename says heldError until then.
+    std::int32_t heldForMs = 0;
+    int heldError = EBUSY;
+    // Placing a new file says EIO until the platform's clock reads this, as smbnetfs does for a
+    // name another machine has just removed or renamed.
+    std::int32_t busyForMs = 0;
 };
 extern ReplaceFileTestHooks replaceFileTestHooks;

@@ -59,6 +59,8 @@ std::string UnreadableFolderText(int error);
 
 // True when the path is a folder, a link to one included.
 bool IsFolder(const std::string& path);
+// True when nothing at all is at the path, not even a link that points at nothing.
+bool NothingAt(const std::string& path);
 
 // Makes the folder unless it is there, its parent being there. Raises IoError when no folder is at
 // the path afterwards (ENOTDIR when something else is).

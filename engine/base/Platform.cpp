@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +38,8 @@ std::int32_t SystemPlatform::MonotonicMs() const
               .count();
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
 }
+
+void SystemPlatform::SleepMs(std::int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 LocalDateTime SystemPlatform::Now() const
 {

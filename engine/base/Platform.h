@@ -32,6 +32,9 @@ public:
     // Whole milliseconds on a clock that only goes forward (not the time of day, which midnight and
     // a clock being set move), kept in 32 bits: differences of two readings are taken modulo 2^32.
     virtual std::int32_t MonotonicMs() const = 0;
+    // Waits that long on that clock: a write that finds its file held by another machine waits so
+    // before it tries again.
+    virtual void SleepMs(std::int32_t ms) = 0;
     virtual LocalDateTime Now() const = 0;
     // True when something that is not a folder is at the path (a link followed): a FIFO or a device
     // counts, so that whoever reads it can say it cannot be read rather than that it is missing.
@@ -62,6 +65,7 @@ private:
 class SystemPlatform : public Platform {
 public:
     std::int32_t MonotonicMs() const override;
+    void SleepMs(std::int32_t ms) override;
     LocalDateTime Now() const override;
     bool FileExists(const std::string& path) const override;
     std::string ProgramFolder() const override;

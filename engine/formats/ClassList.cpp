@@ -3,6 +3,8 @@
 #include "engine/base/Cp932.h"
 #include "engine/base/FileIo.h"
 #include "engine/base/Folders.h"
+#include "engine/base/Platform.h"
+#include "engine/formats/SyncCopies.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -103,13 +105,17 @@ std::optional<std::string> PupilNameProblem(const std::string& name, const std::
     return std::nullopt;
 }
 
-ClassList ReadClassList(const std::string& classFolder)
+namespace {
+
+// Reads a class list's file into `list`, the names after those it holds; `merging`, a name it holds
+// already is no line to count as skipped.
+void ReadListFile(const std::string& path, ClassList& list, bool merging)
 {
-    ClassList list;
-    InputFile file(ClassListPath(classFolder), kLargestList);
+    InputFile file(path, kLargestList);
     if (file.GetState() == InputFile::State::Missing)
-        return list;
-    list.present = file.Why() != InputFile::Refusal::Folder && file.Error() != ENOTDIR;
+        return;
+    if (!merging)
+        list.present = file.Why() != InputFile::Refusal::Folder && file.Error() != ENOTDIR;
     std::string bytes;
     if (file.GetState() == InputFile::State::Open) {
         try {
@@ -118,8 +124,9 @@ ClassList ReadClassList(const std::string& classFolder)
         }
     }
     if (file.GetState() != InputFile::State::Open || file.Why() != InputFile::Refusal::None) {
-        list.error = UnreadableText(file);
-        return list;
+        if (list.error.empty())
+            list.error = UnreadableText(file);
+        return;
     }
     std::string_view rest = bytes;
     while (!rest.empty()) {
@@ -129,11 +136,47 @@ ClassList ReadClassList(const std::string& classFolder)
         const std::string name(Trim(Cp932ToUtf8(std::string(line))));
         if (name.empty())
             continue;
-        if (PupilNameProblem(name, list.names))
+        const auto problem = PupilNameProblem(name, list.names);
+        const bool again = problem
+            && std::any_of(list.names.begin(), list.names.end(),
+                [&name](const std::string& other) { return SameOnAShare(name, other); });
+        if (again && merging)
+            continue; // a name both lists hold
+        if (problem)
             ++list.skipped;
         else
             list.names.push_back(name);
     }
+}
+
+} // namespace
+
+ClassList ReadClassList(const std::string& classFolder)
+{
+    ClassList list;
+    ReadListFile(ClassListPath(classFolder), list, false);
+    return list;
+}
+
+std::vector<std::string> ClassListConflicts(const std::string& classFolder)
+{
+    const std::string_view listName = kClassListName;
+    const std::string_view stem = listName.substr(0, listName.rfind('.'));
+    const std::string_view extension = listName.substr(stem.size());
+    std::vector<std::string> copies;
+    for (const FolderEntry& entry : ListFolder(classFolder.empty() ? "." : classFolder, EntryKinds::Told).entries) {
+        if (ConflictMark(entry.name, stem, extension))
+            copies.push_back(entry.name);
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+ClassList MergedClassList(const std::string& classFolder)
+{
+    ClassList list = ReadClassList(classFolder);
+    for (const std::string& copy : ClassListConflicts(classFolder))
+        ReadListFile(InFolder(classFolder, copy), list, true);
     return list;
 }
 

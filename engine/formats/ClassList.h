@@ -37,6 +37,17 @@ std::string ClassListPath(const std::string& classFolder);
 // Reads <classFolder>/名簿.txt: a name a line, blank lines and blanks around a name ignored.
 ClassList ReadClassList(const std::string& classFolder);
 
+// The conflict copies of the class list that a sync service left in the class folder, where two
+// machines saved the list while they were apart (名簿.sync-conflict-<date>-<time>-<id>.txt,
+// 名簿 (conflicted copy <date> <time>).txt ..., SyncCopies.h): their file names, sorted.
+std::vector<std::string> ClassListConflicts(const std::string& classFolder);
+
+// The class list with the names of its conflict copies taken in: the list's names in its order,
+// then each copy's names that are not in it yet (as a Windows share compares names), in the
+// copy's order, the copies in the order of ClassListConflicts. `error` names the first file that
+// could not be read, `skipped` counts the lines of all of them that are no pupil's name.
+ClassList MergedClassList(const std::string& classFolder);
+
 // Writes the class list, replacing the file whole and atomically (a temporary file in the class
 // folder, then a rename, a named temporary where the share has no O_TMPFILE or hard links). Raises
 // IoError when it cannot be written, and std::invalid_argument with PupilNameProblem's text when a

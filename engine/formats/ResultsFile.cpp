@@ -3,6 +3,7 @@
 #include "engine/base/Cp932.h"
 #include "engine/base/FileIo.h"
 #include "engine/base/Folders.h"
+#include "engine/formats/SyncCopies.h"
 
 #include <algorithm>
 
@@ -138,23 +139,32 @@ std::string ResultsStamp(const LocalDateTime& when)
         + TwoDigits(when.minute) + TwoDigits(when.second);
 }
 
-std::optional<std::pair<LocalDateTime, std::int32_t>> ParseResultsName(std::string_view name)
+std::optional<ResultsName> ParseResultsName(std::string_view name)
 {
     const std::size_t stemSize = kStem.size() + kStampDigits;
-    if (!name.starts_with(kStem) || name.size() < stemSize)
+    if (!name.starts_with(kStem) || !name.ends_with(kExtension) || name.size() < stemSize + kExtension.size())
         return std::nullopt;
     const std::string_view stamp = name.substr(kStem.size(), kStampDigits);
     if (!std::all_of(stamp.begin(), stamp.end(), IsDigit))
         return std::nullopt;
-    const auto number = NumberOfName(name, name.substr(0, stemSize), kExtension);
-    if (!number)
+    // "_N" as the series numbers it, then a sync service's mark.
+    const std::string_view rest = name.substr(stemSize, name.size() - stemSize - kExtension.size());
+    std::size_t numbered = 0;
+    if (rest.starts_with('_')) {
+        numbered = 1;
+        while (numbered < rest.size() && IsDigit(rest[numbered]))
+            ++numbered;
+    }
+    const auto number = NumberOfName(rest.substr(0, numbered), "", "");
+    const std::string_view mark = rest.substr(numbered);
+    if (!number || (!mark.empty() && !IsConflictMark(mark)))
         return std::nullopt;
     const LocalDateTime when { Digits(stamp.substr(0, 4)), Digits(stamp.substr(4, 2)), Digits(stamp.substr(6, 2)),
         Digits(stamp.substr(8, 2)), Digits(stamp.substr(10, 2)), Digits(stamp.substr(12, 2)) };
     if (when.month < 1 || when.month > 12 || when.day < 1 || when.day > 31 || when.hour > 23 || when.minute > 59
         || when.second > 60)
         return std::nullopt;
-    return std::make_pair(when, *number);
+    return ResultsName { when, *number, std::string(mark) };
 }
 
 std::optional<std::string> ParseResults(std::string_view bytes, std::vector<RecordedAnswer>& answers)

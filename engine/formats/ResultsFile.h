@@ -43,9 +43,16 @@ std::string WriteResultsFile(const std::string& folder, const LocalDateTime& whe
 // "20240309140507" for 9 March 2024, 14:05:07.
 std::string ResultsStamp(const LocalDateTime& when);
 
-// The date and time and the number after "_" of a results file's name (kekka<14 digits>.csv or
-// kekka<14 digits>_N.csv); nothing for any other name.
-std::optional<std::pair<LocalDateTime, std::int32_t>> ParseResultsName(std::string_view name);
+// What a results file's name says: kekka<14 digits>.csv or kekka<14 digits>_N.csv, or either as a
+// sync service renamed its conflict copy (kekka<14 digits>[_N]<mark>.csv, SyncCopies.h), which is
+// a run of its own.
+struct ResultsName {
+    LocalDateTime when;
+    std::int32_t suffix = 1; // 2 for _2 ...
+    std::string copy; // the conflict copy's mark; empty for the file as the program wrote it
+};
+// Nothing for any other name.
+std::optional<ResultsName> ParseResultsName(std::string_view name);
 
 // One row of a results file, read back.
 struct RecordedAnswer {

@@ -1,10 +1,10 @@
 #include "engine/records/Practice.h"
 
 #include "engine/base/FileIo.h"
+#include "engine/base/Folders.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <set>
 #include <tuple>
 
@@ -169,10 +169,8 @@ Practice PracticeOfFolder(const std::string& folder, const PracticeSetup& setup,
 {
     // The records take a folder that cannot be listed for one without results: a practice of
     // nothing but new facts would pass for the pupil's own.
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        throw IoError(errno);
-    ::closedir(dir);
+    if (const int error = ListFolder(folder, EntryKinds::Told).error)
+        throw IoError(error);
     const std::vector<RunPtr> runs = *ReadRecords(folder, {}, cache);
     std::vector<const RunRecord*> history;
     history.reserve(runs.size());

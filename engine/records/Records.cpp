@@ -6,6 +6,7 @@
 #include "engine/base/Platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <set>
 #include <tuple>
@@ -16,10 +17,12 @@ namespace {
 constexpr std::size_t kLargestResults = 1u << 20;
 
 // The whole of a small regular file in `bytes`, and whether it grew while it was read; the reason in
-// plain Japanese when it cannot be read.
-std::optional<std::string> ReadSmallFile(const std::string& path, std::string& bytes, bool& grew)
+// plain Japanese when it cannot be read, and `gone` when it is not there (any more).
+std::optional<std::string> ReadSmallFile(const std::string& path, std::string& bytes, bool& grew, bool& gone)
 {
     InputFile file(path, kLargestResults);
+    // Not a link to nowhere, which is there and unreadable.
+    gone = file.GetState() == InputFile::State::Missing && NothingAt(path);
     try {
         if (file.GetState() == InputFile::State::Open) {
             bytes = file.ReadAll();
@@ -44,8 +47,9 @@ std::vector<RunRecord> ListResultsFiles(const std::string& folder)
         if (const auto parsed = ParseResultsName(entry.name)) {
             RunRecord run;
             run.name = std::move(entry.name);
-            run.when = parsed->first;
-            run.suffix = parsed->second;
+            run.when = parsed->when;
+            run.suffix = parsed->suffix;
+            run.copy = parsed->copy;
             runs.push_back(std::move(run));
         }
     }
@@ -57,8 +61,8 @@ std::vector<RunRecord> ListResultsFiles(const std::string& folder)
 
 bool MadeBefore(const RunRecord& a, const RunRecord& b)
 {
-    return std::tie(a.when.year, a.when.month, a.when.day, a.when.hour, a.when.minute, a.when.second, a.suffix)
-        < std::tie(b.when.year, b.when.month, b.when.day, b.when.hour, b.when.minute, b.when.second, b.suffix);
+    return std::tie(a.when.year, a.when.month, a.when.day, a.when.hour, a.when.minute, a.when.second, a.suffix, a.copy)
+        < std::tie(b.when.year, b.when.month, b.when.day, b.when.hour, b.when.minute, b.when.second, b.suffix, b.copy);
 }
 
 std::vector<const RunRecord*> OldestFirst(std::vector<const RunRecord*> runs)
@@ -116,14 +120,15 @@ struct FolderReader {
     }
 
     // The run of a listed file, the kept one when its stamp has not changed; what the cache keeps
-    // of it goes to `keep`.
+    // of it goes to `keep`. Nothing when the file is gone.
     RunPtr Run(RunRecord&& listed, const std::string& path, const std::vector<Kept>* kept, std::vector<Kept>& keep)
     {
         // The stamp is taken before the bytes: a file that changes in between is read again next time.
         const std::optional<PathStamp> stamped = StampOf(path);
         const PathStamp stamp = stamped.value_or(PathStamp {});
         if (stamped && kept != nullptr) {
-            // Names differ in their date and time or in their _N, so these find the file's own run.
+            // Names differ in their date and time, their _N or their conflict copy's mark, so these
+            // find the file's own run.
             const auto found = std::lower_bound(kept->begin(), kept->end(), listed,
                 [](const Kept& k, const RunRecord& run) { return MadeBefore(run, *k.run); });
             if (found != kept->end() && !MadeBefore(*found->run, listed) && found->stamp == stamp) {
@@ -136,7 +141,11 @@ struct FolderReader {
         auto run = std::make_shared<RunRecord>(std::move(listed));
         bool grew = false;
         bool cut = false;
-        if (auto error = ReadSmallFile(path, bytes, grew)) {
+        bool gone = false;
+        auto error = ReadSmallFile(path, bytes, grew, gone);
+        if (gone)
+            return nullptr; // listed, then moved aside: by a sync service, say
+        if (error) {
             run->error = std::move(*error);
         } else {
             cut = grew || CutShort(bytes);
@@ -220,7 +229,8 @@ std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(
                 return std::nullopt;
             ++done;
             const std::string path = InFolder(folders[f], run.name);
-            read[f].push_back(reader.Run(std::move(run), path, kept, keep));
+            if (RunPtr found = reader.Run(std::move(run), path, kept, keep))
+                read[f].push_back(std::move(found));
         }
         plan.listed = {};
         reader.Keep(plan, read[f], std::move(keep));

@@ -34,6 +34,9 @@ struct RunRecord {
     std::string name; // the file name, such as kekka20240309140507_2.csv
     LocalDateTime when; // from the name
     std::int32_t suffix = 1; // 2 for _2 ...
+    // A sync service's mark where the file is its conflict copy of a run (ResultsName::copy): a run
+    // of its own, after the one of the name without it.
+    std::string copy;
     // Empty when the file parses; else why not, in plain Japanese, and the run has no answers.
     std::string error;
     // The file is cut short and was modified moments ago (kBeingWrittenSeconds): a run still being
@@ -47,7 +50,8 @@ struct RunRecord {
 // "書き込み中（kekka….csv）"; empty for a run that counts.
 std::string RunNote(const RunRecord& run);
 
-// The order in which runs were made: by the date and time of the name, then by _N.
+// The order in which runs were made: by the date and time of the name, then by _N, then a sync
+// service's conflict copies after the file of their name.
 bool MadeBefore(const RunRecord& a, const RunRecord& b);
 std::vector<const RunRecord*> OldestFirst(std::vector<const RunRecord*> runs);
 
@@ -91,7 +95,8 @@ private:
 };
 
 // Every results file of the folder, newest first (by the date and time of the name, then _N).
-// Nothing when cancelled. A folder that cannot be read has no results files. With a cache, the
+// Nothing when cancelled. A folder that cannot be read has no results files; a file listed that is
+// gone when it is opened (a sync service moved it aside) is none. With a cache, the
 // files unchanged since it was filled are not read again, and the cache keeps this read's files.
 std::optional<std::vector<RunPtr>> ReadRecords(
     const std::string& folder, const RecordsProgress& progress = {}, RecordsCache* cache = nullptr);

@@ -4,6 +4,7 @@
 // same files.
 //   class_records_bench --make DIR       makes DIR/class (30 pupils) and DIR/school (600 pupils),
 //                                        kept when they are there already
+//   class_records_bench --make-class DIR makes DIR/class alone (the slow-share benchmark's)
 //   class_records_bench --read FOLDER    reads and summarises a class folder once, and prints what
 //                                        it found and the peak memory
 //   class_records_bench --reread FOLDER [ROUNDS]
@@ -102,10 +103,15 @@ int main(int argc, char** argv)
         MakeClass(std::string(argv[2]) + "/school", 600, kRuns, kRows);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--make-class") == 0) {
+        MakeClass(std::string(argv[2]) + "/class", 30, kRuns, kRows);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--read") == 0)
         return Read(argv[2]);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--reread") == 0)
         return Reread(argv[2], argc == 4 ? std::atoi(argv[3]) : 5);
-    std::fprintf(stderr, "usage: class_records_bench --make DIR | --read FOLDER | --reread FOLDER [ROUNDS]\n");
+    std::fprintf(stderr,
+        "usage: class_records_bench --make DIR | --make-class DIR | --read FOLDER | --reread FOLDER [ROUNDS]\n");
     return 2;
 }

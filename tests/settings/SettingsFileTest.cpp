@@ -46,16 +46,6 @@ std::vector<std::string> Entries(const std::string& folder)
 
 using Names = std::vector<std::string>;
 
-// A process id that no process has now.
-pid_t DeadPid()
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    ::waitpid(pid, nullptr, 0);
-    return pid;
-}
-
 std::string SaveError(const std::string& path = "/saved.csv")
 {
     try {
@@ -312,7 +302,9 @@ TEST_F(SettingsFileTest, SaveRemovesOnlyLeftoversOfSavesThatAreGone)
         { ours, false },
         { ours + dead + "x", false },
         { ours + "99999999999", false },
-        { "other.ini" + ours.substr(std::string("pikuno.ini").size()) + dead, false },
+        // This machine's leftover for any other file of the folder goes too.
+        { "other.ini" + ours.substr(std::string("pikuno.ini").size()) + dead, true },
+        { "kekka20240309140507.csv" + ours.substr(std::string("pikuno.ini").size()) + dead + "-2", true },
         { ours + dead + "-folder", false },
         // Another machine's on a share: its process ids are not this machine's to judge.
         { "pikuno.ini.tmpanother-machine-" + dead, false },

@@ -9,13 +9,16 @@
 //                                          after the first read
 //   save-list CLASS SERVER TIMES NAMES...  saves the class list TIMES times, the NAMES files in turn
 //   save-settings FOLDER SERVER TIMES PATH...  saves the settings TIMES times, a start-up PATH each
+//   class-list CLASS                       reads the class list and its conflict copies:
+//                                          "names=N copies=C merged=M", then the merged names
 //   watch FILE READY STOP VERSION...       reads FILE until STOP is there, READY made after the
 //                                          first read; each read must be one of the VERSION
 //                                          files, whole
 //
 // SERVER is the same folder as the server holds it (the exported folder), where a step hook looks
 // at the temporary file to tell which way a file was placed: an unnamed temporary (O_TMPFILE) or a
-// named one, then link(), a rename that replaces nothing, or the copy; or, replacing, rename().
+// named one, then link(), a rename that replaces nothing, a rename under a claim, or the copy; or,
+// replacing, rename().
 #include "engine/base/FileIo.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,6 +42,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -61,14 +66,20 @@ bool Exists(const std::string& path)
 
 void Touch(const std::string& path) { std::ofstream(path).put('\n'); }
 
-// Runs `read` until the file `stop` is there, making `ready` after the first time.
+// Runs `read` until the file `stop` is there, making `ready` after the first time, with a pause of
+// SHARE_READ_PAUSE_MS between reads where it is set: a machine that reads a file on an SMB share
+// holds it open, and one that never stops reading never lets another machine replace it.
 template <typename Read> void ReadUntilStopped(const std::string& ready, const std::string& stop, Read read)
 {
+    const char* pause = std::getenv("SHARE_READ_PAUSE_MS");
+    const auto between = std::chrono::milliseconds(pause != nullptr ? std::atoi(pause) : 0);
     const auto deadline = std::chrono::steady_clock::now() + kLongestWatch;
     for (bool first = true; !Exists(stop) && std::chrono::steady_clock::now() < deadline; first = false) {
         read();
         if (first)
             Touch(ready);
+        if (between.count() > 0)
+            std::this_thread::sleep_for(between);
     }
 }
 
@@ -86,7 +97,9 @@ struct WayWatch {
     std::string marker; // in the name of this process's named temporary files
     std::string temporary; // the named temporary, once written; empty: an unnamed one
     ino_t inode = 0;
+    bool claimed = false;
     std::string way;
+    std::string lastStep; // told when a write fails
 };
 WayWatch g_watch;
 
@@ -125,14 +138,18 @@ bool LinkedElsewhere()
 
 void WatchStep(const char* step)
 {
+    g_watch.lastStep = step;
     if (std::strcmp(step, "synced") == 0) {
         LookForTemporary();
+        g_watch.claimed = false;
+    } else if (std::strcmp(step, "claimed") == 0) {
+        g_watch.claimed = true;
     } else if (std::strcmp(step, "linked") == 0) {
         // A new file has its name now; a replacing one is about to be renamed.
         if (g_watch.temporary.empty())
             g_watch.way = "O_TMPFILE+link";
         else if (!Exists(InFolder(g_watch.folder, g_watch.temporary)))
-            g_watch.way = "named+rename";
+            g_watch.way = g_watch.claimed ? "named+claim+rename" : "named+rename";
         else
             g_watch.way = LinkedElsewhere() ? "named+link" : "named+copy";
     } else if (std::strcmp(step, "renamed") == 0) {
@@ -155,6 +172,14 @@ std::string WaysText(const std::map<std::string, int>& ways)
         text += (text.empty() ? "" : " ") + way + "×" + std::to_string(count);
     return text;
 }
+
+// A platform whose date and time the tool sets, on the machine's own clock: a write that finds its
+// file held waits for real.
+class ToolPlatform : public TestPlatform {
+public:
+    std::int32_t MonotonicMs() const override { return RealSystem().MonotonicMs(); }
+    void SleepMs(std::int32_t ms) override { RealSystem().SleepMs(ms); }
+};
 
 class NoList : public ResultsView {
 public:
@@ -197,7 +222,7 @@ int Run(char** args)
     const std::string classFolder = args[0];
     const std::string pupil = args[1];
     const int k = std::stoi(args[2]);
-    TestPlatform platform;
+    ToolPlatform platform;
     platform.now = kRunEnd;
     ScopedPlatform scoped(platform);
     user.classFolder = classFolder.ends_with('/') ? classFolder : classFolder + "/";
@@ -216,7 +241,14 @@ int Run(char** args)
 struct RunCount {
     std::size_t runs = 0;
     std::vector<std::string> broken; // "name: why"
+    std::vector<std::string> unreadable; // could not be opened or read that moment: "name: why"
 };
+
+// A read that failed, as UnreadableText words it, rather than bytes that are no results file.
+bool ReadFailed(const std::string& error)
+{
+    return error.starts_with("開けません") || error.starts_with("読み込みの途中で");
+}
 
 // As the records window reads a class: the whole class folder, then the pupil's runs among it. A
 // file still being written counts as a run to come, not as a broken one.
@@ -238,7 +270,7 @@ RunCount ReadRuns(const std::string& pupilFolder)
         count.runs = each.runs.size();
         for (const RunPtr& run : each.runs) {
             if (!run->error.empty() && !run->beingWritten)
-                count.broken.push_back(run->name + ": " + run->error);
+                (ReadFailed(run->error) ? count.unreadable : count.broken).push_back(run->name + ": " + run->error);
         }
     }
     return count;
@@ -247,36 +279,45 @@ RunCount ReadRuns(const std::string& pupilFolder)
 int Records(char** args)
 {
     const RunCount count = ReadRuns(args[0]);
-    std::cout << "runs=" << count.runs << " broken=" << count.broken.size() << "\n";
+    std::cout << "runs=" << count.runs << " broken=" << count.broken.size() + count.unreadable.size() << "\n";
     for (const std::string& broken : count.broken)
         std::cout << "  " << broken << "\n";
+    for (const std::string& unreadable : count.unreadable)
+        std::cout << "  " << unreadable << "\n";
     return 0;
 }
 
 // Reads until told to stop: how often, the most runs seen, how often a read saw fewer runs than
-// the one before (a file that vanished), and every broken file seen.
+// the one before (a file that vanished; unlisted where the folder could not be listed then), every
+// broken file seen, and how often a file could not be opened or read that moment.
 int WatchRecords(char** args)
 {
     const std::string folder = args[0];
-    std::size_t reads = 0, most = 0, fell = 0, broken = 0;
+    std::size_t reads = 0, most = 0, fell = 0, unlisted = 0, broken = 0, unreadable = 0;
     std::map<std::size_t, int> counts;
     ReadUntilStopped(args[1], args[2], [&] {
         const RunCount count = ReadRuns(folder);
         ++reads;
         ++counts[count.runs];
-        if (count.runs < most)
-            ++fell;
+        if (count.runs < most) {
+            // A folder that cannot be listed that moment lists no file, which is not one gone.
+            DIR* dir = ::opendir(folder.c_str());
+            ++(dir == nullptr ? unlisted : fell);
+            if (dir != nullptr)
+                ::closedir(dir);
+        }
         most = std::max(most, count.runs);
         for (const std::string& name : count.broken) {
             if (broken++ < 5)
                 std::cerr << "broken while written: " << name << "\n";
         }
+        unreadable += count.unreadable.size();
     });
     std::string seen;
     for (const auto& [runs, times] : counts)
         seen += (seen.empty() ? "" : ",") + std::to_string(runs);
-    std::cout << "reads=" << reads << " most=" << most << " fell=" << fell << " broken=" << broken << " counts=" << seen
-              << "\n";
+    std::cout << "reads=" << reads << " most=" << most << " fell=" << fell << " unlisted=" << unlisted
+              << " broken=" << broken << " unreadable=" << unreadable << " counts=" << seen << "\n";
     return 0;
 }
 
@@ -310,7 +351,7 @@ int SaveList(int count, char** args)
 
 int SaveSettingsFiles(int count, char** args)
 {
-    TestPlatform platform;
+    ToolPlatform platform;
     platform.folders.settings = args[0];
     ScopedPlatform scoped(platform);
     WatchWays(args[1]);
@@ -374,9 +415,21 @@ int Watch(int count, char** args)
     return 0;
 }
 
+int ClassListCopies(char** args)
+{
+    const ClassList list = ReadClassList(args[0]);
+    const std::vector<std::string> copies = ClassListConflicts(args[0]);
+    const ClassList merged = MergedClassList(args[0]);
+    std::cout << "names=" << list.names.size() << " copies=" << copies.size() << " merged=" << merged.names.size()
+              << "\n";
+    for (const std::string& name : merged.names)
+        std::cout << name << "\n";
+    return 0;
+}
+
 int Usage()
 {
-    std::cerr << "usage: ShareTool run|records|watch-records|save-list|save-settings|watch ...\n";
+    std::cerr << "usage: ShareTool run|records|watch-records|save-list|save-settings|class-list|watch ...\n";
     return 2;
 }
 
@@ -400,10 +453,13 @@ int main(int argc, char** argv)
             return SaveList(count, args);
         if (command == "save-settings" && count >= 4)
             return SaveSettingsFiles(count, args);
+        if (command == "class-list" && count == 1)
+            return ClassListCopies(args);
         if (command == "watch" && count >= 4)
             return Watch(count, args);
     } catch (const std::exception& e) {
-        std::cerr << command << ": " << e.what() << "\n";
+        std::cerr << command << ": " << e.what()
+                  << (g_watch.lastStep.empty() ? "" : " (after the step \"" + g_watch.lastStep + "\")") << "\n";
         return 1;
     }
     return Usage();

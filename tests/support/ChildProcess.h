@@ -21,3 +21,13 @@ inline int InChild(const std::function<int()>& body)
     ::waitpid(pid, &status, 0);
     return status;
 }
+
+// A process id that no process has now.
+inline pid_t DeadPid()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}

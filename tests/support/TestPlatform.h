@@ -16,6 +16,13 @@ public:
     std::string separator = ".";
 
     std::int32_t MonotonicMs() const override { return monotonicMs; }
+    // Sleeps no time: the clock moves on by as much, and the waits are counted.
+    void SleepMs(std::int32_t ms) override
+    {
+        monotonicMs += ms;
+        ++sleeps;
+    }
+    int sleeps = 0;
     LocalDateTime Now() const override { return now; }
     bool FileExists(const std::string& path) const override;
     std::string ProgramFolder() const override { return programFolder; }

@@ -4,17 +4,24 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestPlatform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <mutex>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -29,9 +36,14 @@ struct Way {
 };
 const Way kWays[] = {
     { "unnamed temporary, linked", {}, 1 },
-    { "named temporary, linked", { nullptr, true, false, false }, 2 },
-    { "named temporary, renamed without replacing", { nullptr, true, true, false }, 1 },
-    { "named temporary, copied into an exclusive create", { nullptr, true, true, true }, 2 },
+    { "named temporary, linked", { .namedTemporary = true }, 2 },
+    { "named temporary, renamed without replacing", { .namedTemporary = true, .noHardLinks = true }, 1 },
+    { "named temporary, link says EIO (rclone), renamed without replacing",
+        { .namedTemporary = true, .noHardLinks = true, .linkError = EIO }, 1 },
+    { "named temporary, renamed under a claim",
+        { .namedTemporary = true, .noHardLinks = true, .noExclusiveRename = true }, 2 },
+    { "named temporary, copied into an exclusive create",
+        { .namedTemporary = true, .noHardLinks = true, .noExclusiveRename = true, .noFolders = true }, 2 },
 };
 
 std::function<void(OutputFile&)> Writes(const std::string& bytes)
@@ -182,7 +194,7 @@ TEST_F(NewFileTest, AFullDiskLeavesNoFileByAnyWay)
         const std::string tooLarge(80 * 1024, '1');
         for (std::size_t w = 0; w < std::size(kWays); ++w) {
             replaceFileTestHooks = kWays[w].hooks;
-            const bool copies = kWays[w].hooks.noExclusiveRename;
+            const bool copies = kWays[w].hooks.noFolders;
             for (const std::string* bytes : { &fits, &tooLarge }) {
                 const bool fails = bytes == &tooLarge || copies;
                 try {
@@ -195,15 +207,16 @@ TEST_F(NewFileTest, AFullDiskLeavesNoFileByAnyWay)
                         failed |= 1 << w;
                 }
                 if (!dir.Entries().empty())
-                    failed |= 16 << w;
+                    failed |= 1 << (w + std::size(kWays));
             }
         }
-        return failed;
+        return failed == 0 ? 0 : 1 + std::countr_zero(static_cast<unsigned>(failed));
     });
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
         GTEST_SKIP() << "no file system of our own can be mounted here";
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a bit for each way that went wrong (4 up: left a file)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 + the first way that went wrong, " << std::size(kWays)
+                                      << " more where it left a file";
 }
 
 const char* g_killAt = nullptr;
@@ -212,7 +225,7 @@ TEST_F(NewFileTest, KilledAtAnyStepTheNameHoldsTheWholeFileOrNothing)
 {
     const std::string bytes(10000, '7');
     for (const Way& way : kWays) {
-        for (const char* step : { "created", "written", "synced", "linked", "done" }) {
+        for (const char* step : { "created", "written", "synced", "linked", "checked", "done" }) {
             SCOPED_TRACE(std::string(way.name) + ", killed when " + step);
             TempDir dir;
             const int status = InChild([&] {
@@ -226,7 +239,8 @@ TEST_F(NewFileTest, KilledAtAnyStepTheNameHoldsTheWholeFileOrNothing)
                 return 0;
             });
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the step was not reached";
-            const bool named = std::strcmp(step, "linked") == 0 || std::strcmp(step, "done") == 0;
+            const bool named = std::strcmp(step, "linked") == 0 || std::strcmp(step, "checked") == 0
+                || std::strcmp(step, "done") == 0;
             ASSERT_EQ(fs::exists(dir.File("new.csv")), named);
             if (named) {
                 EXPECT_EQ(ReadBytes(dir.File("new.csv")), bytes);
@@ -235,6 +249,274 @@ TEST_F(NewFileTest, KilledAtAnyStepTheNameHoldsTheWholeFileOrNothing)
                 }
             }
         }
+    }
+}
+
+// Another machine on the same share, played by a thread: it starts when this machine's write
+// reaches the step `mainAt`, which waits until the other reaches its step `otherAt` (or ends); the
+// other waits there until this machine's write is over. Or it writes straight over the name this
+// machine placed, as a program that trusts an exclusive create that is not one does.
+struct OtherMachine {
+    const char* mainAt = nullptr;
+    const char* otherAt = nullptr;
+    bool intruder = false;
+    std::string stem;
+    std::string name; // the name the other machine's run took
+    std::string error;
+    bool started = false, waiting = false, finished = false, mainDone = false;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread thread;
+};
+OtherMachine* g_other = nullptr;
+thread_local bool t_isOther = false;
+
+void PlayOtherMachine(const char* step)
+{
+    OtherMachine& other = *g_other;
+    std::unique_lock lock(other.mutex);
+    if (t_isOther) {
+        if (other.otherAt != nullptr && std::strcmp(step, other.otherAt) == 0) {
+            other.waiting = true;
+            other.changed.notify_all();
+            other.changed.wait(lock, [&other] { return other.mainDone; });
+        }
+        return;
+    }
+    if (other.started || std::strcmp(step, other.mainAt) != 0)
+        return;
+    other.started = true;
+    if (other.intruder) {
+        other.name = other.stem + ".csv";
+        WriteBytes(other.name, "another program's run");
+        other.finished = true;
+        return;
+    }
+    other.thread = std::thread([&other] {
+        t_isOther = true;
+        std::string name, error;
+        try {
+            name = CreateUnique(other.stem, ".csv", Writes("the other machine's run"));
+        } catch (const IoError& e) {
+            error = e.what();
+        }
+        const std::lock_guard done(other.mutex);
+        other.name = name;
+        other.error = error;
+        other.finished = true;
+        other.changed.notify_all();
+    });
+    other.changed.wait(lock, [&other] { return other.waiting || other.finished; });
+}
+
+// Two machines finishing a run of one pupil at the same moment, interleaved every way on every kind
+// of share: both runs are kept, whole, each under a name of its own, and nothing else is left.
+// Where another program writes over the name this one placed before it read the file back, this run
+// takes the next name.
+TEST_F(NewFileTest, TwoMachinesAtOnceKeepBothRunsWholeUnderNamesOfTheirOwn)
+{
+    const Way shares[] = {
+        kWays[0],
+        kWays[1],
+        kWays[2],
+        kWays[3],
+        kWays[4],
+        { "smbnetfs: no hard links, no rename that replaces nothing, an exclusive create that is not one",
+            { .namedTemporary = true, .noHardLinks = true, .noExclusiveRename = true, .createNotExclusive = true }, 2 },
+    };
+    struct Moment {
+        const char* mainAt;
+        const char* otherAt; // nullptr: the other machine's write runs to its end at once
+        bool intruder;
+    };
+    const Moment moments[] = {
+        { "created", nullptr, false },
+        { "synced", nullptr, false },
+        { "synced", "placing", false }, // both looked, neither placed yet
+        { "synced", "claimed", false },
+        { "synced", "linked", false }, // the other placed, not read back yet
+        { "claimed", nullptr, false },
+        { "placing", nullptr, false },
+        { "linked", nullptr, false },
+        { "checked", nullptr, false },
+        { "done", nullptr, false },
+        { "linked", nullptr, true },
+    };
+    for (const Way& share : shares) {
+        for (const Moment& moment : moments) {
+            const bool claims = share.hooks.noExclusiveRename && !share.hooks.noFolders;
+            const bool placing = share.hooks.noExclusiveRename;
+            if ((std::strcmp(moment.mainAt, "claimed") == 0 && !claims)
+                || (std::strcmp(moment.mainAt, "placing") == 0 && !placing))
+                continue;
+            SCOPED_TRACE(std::string(share.name) + ", the other machine from " + moment.mainAt
+                + (moment.otherAt != nullptr ? std::string(" to its ") + moment.otherAt : "")
+                + (moment.intruder ? ", over this one's name" : ""));
+            TempDir dir;
+            OtherMachine other;
+            other.mainAt = moment.mainAt;
+            other.otherAt = moment.otherAt;
+            other.intruder = moment.intruder;
+            other.stem = dir.File("kekka");
+            g_other = &other;
+            replaceFileTestHooks = share.hooks;
+            replaceFileTestHooks.step = PlayOtherMachine;
+            std::string mine;
+            try {
+                mine = CreateUnique(dir.File("kekka"), ".csv", Writes("this machine's run"));
+            } catch (const IoError& e) {
+                ADD_FAILURE() << e.what();
+            }
+            {
+                const std::lock_guard lock(other.mutex);
+                other.mainDone = true;
+                other.changed.notify_all();
+            }
+            if (other.thread.joinable())
+                other.thread.join();
+            replaceFileTestHooks = {};
+            if (!other.started) {
+                ADD_FAILURE() << "the other machine never wrote";
+                continue;
+            }
+            EXPECT_EQ(other.error, "");
+            EXPECT_NE(mine, other.name);
+            EXPECT_EQ(ReadBytes(mine), "this machine's run");
+            EXPECT_EQ(ReadBytes(other.name), moment.intruder ? "another program's run" : "the other machine's run");
+            EXPECT_EQ(dir.Entries(), (Names { "kekka.csv", "kekka_2.csv" })) << "nothing else";
+        }
+    }
+}
+
+// A file server that refuses to replace a file while another machine has it open: the replace is
+// tried again for 2 s on the platform's clock, then fails saying so, the old file kept; an error
+// that is not of a held file fails at once.
+TEST_F(NewFileTest, ReplacingAFileAnotherMachineHoldsOpenWaitsUpTo2Seconds)
+{
+    struct HeldCase {
+        int error;
+        std::int32_t heldForMs;
+        bool replaced;
+    };
+    const HeldCase cases[] = {
+        { EBUSY, 300, true },
+        { EEXIST, 1900, true },
+        { EACCES, 1900, true },
+        { EIO, 1900, true },
+        { EBUSY, 2500, false },
+        { EIO, 60'000, false },
+        { EXDEV, 100, false },
+    };
+    for (const bool named : { false, true }) {
+        for (const HeldCase& c : cases) {
+            SCOPED_TRACE(std::string(std::strerror(c.error)) + " for " + std::to_string(c.heldForMs) + " ms"
+                + (named ? ", named temporary" : ""));
+            TempDir dir;
+            TestPlatform platform;
+            platform.monotonicMs = 0;
+            const ScopedPlatform scoped(platform);
+            WriteBytes(dir.File("名簿.txt"), "old");
+            replaceFileTestHooks = { .namedTemporary = named, .heldForMs = c.heldForMs, .heldError = c.error };
+            try {
+                ReplaceFile(dir.File("名簿.txt"), Writes("new"));
+                EXPECT_TRUE(c.replaced) << "replaced while held";
+                EXPECT_GE(platform.monotonicMs, c.heldForMs) << "replaced before it was let go";
+            } catch (const IoError& e) {
+                EXPECT_FALSE(c.replaced) << e.what();
+                EXPECT_EQ(e.Errno(), c.error);
+                const bool held = c.error != EXDEV;
+                EXPECT_EQ(std::string(e.what()).find("ほかのパソコン") != std::string::npos, held) << e.what();
+                EXPECT_EQ(platform.sleeps > 0, held) << "waited for an error that is not of a held file";
+                if (held) {
+                    EXPECT_GE(platform.monotonicMs, kHeldRetryMs);
+                    EXPECT_LT(platform.monotonicMs, kHeldRetryMs + 500) << "waited far longer than 2 s";
+                }
+            }
+            EXPECT_EQ(ReadBytes(dir.File("名簿.txt")), c.replaced ? "new" : "old");
+            EXPECT_EQ(dir.Entries(), Names { "名簿.txt" }) << "nothing left behind";
+        }
+    }
+}
+
+// A share that says EIO for a while of a name another machine has just renamed or removed
+// (smbnetfs keeps saying it for 3 s): a new file is placed once it stops, up to 5 s; after that
+// the error comes through, and nothing is left.
+TEST_F(NewFileTest, AShareThatSaysEioForAMomentGetsTheFileAllTheSame)
+{
+    struct BusyCase {
+        std::int32_t busyForMs;
+        bool written;
+    };
+    const BusyCase cases[] = { { 100, true }, { 3200, true }, { 6000, false } };
+    for (const Way& way : kWays) {
+        for (const BusyCase& c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ", EIO for " + std::to_string(c.busyForMs) + " ms");
+            TempDir dir;
+            TestPlatform platform;
+            platform.monotonicMs = 0;
+            const ScopedPlatform scoped(platform);
+            replaceFileTestHooks = way.hooks;
+            replaceFileTestHooks.busyForMs = c.busyForMs;
+            try {
+                EXPECT_EQ(CreateUnique(dir.File("kekka"), ".csv", Writes("run")), dir.File("kekka.csv"));
+                EXPECT_TRUE(c.written);
+                EXPECT_EQ(dir.Entries(), Names { "kekka.csv" });
+            } catch (const IoError& e) {
+                EXPECT_FALSE(c.written) << e.what();
+                EXPECT_EQ(e.Errno(), EIO);
+                EXPECT_EQ(dir.Entries(), Names {}) << "nothing left behind";
+            }
+        }
+    }
+}
+
+// Every write in a folder removes this machine's temporary files there that no running write uses,
+// whatever file they were for, and claims ten minutes old; never another machine's, nor a
+// claim that may be in use, nor a folder that is not empty.
+TEST_F(NewFileTest, AnyNewFileRemovesThisMachinesLeftoversInItsFolder)
+{
+    const std::string dead = std::to_string(DeadPid());
+    const std::string marker = TemporaryPrefix("");
+    struct LeftoverCase {
+        std::string name;
+        enum { File, Folder, FolderWithAFile } kind;
+        std::int64_t ageSeconds;
+        bool removed;
+    };
+    const LeftoverCase cases[] = {
+        { "kekka20240309140507.csv" + marker + dead + "-1", LeftoverCase::File, 0, true },
+        { "名簿.txt" + marker + dead, LeftoverCase::File, 0, true },
+        { "kekka20240309140507.csv" + marker + std::to_string(::getpid()) + "-999", LeftoverCase::File, 0, true },
+        { "kekka20240309140507.csv" + marker + "1-1", LeftoverCase::File, 0, false }, // runs
+        { "kekka20240309140507.csv.tmpanother-machine-" + dead + "-1", LeftoverCase::File, 0, false },
+        { "kekka20240309140507.csv" + marker + dead + "x", LeftoverCase::File, 0, false },
+        { "kekka" + marker + dead, LeftoverCase::Folder, 0, false },
+        { ".kekka20240309140507_2.csv.claim", LeftoverCase::Folder, 11 * 60, true },
+        { ".kekka20240309140507_3.csv.claim", LeftoverCase::Folder, 9 * 60, false }, // may be in use
+        { ".kekka20240309140507_4.csv.claim", LeftoverCase::FolderWithAFile, 60 * 60, false },
+        { ".kekka20240309140507_5.csv.claim", LeftoverCase::File, 60 * 60, false },
+    };
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        replaceFileTestHooks = way.hooks;
+        Names kept { "kekka20240309140508.csv" };
+        for (const LeftoverCase& c : cases) {
+            const std::string path = dir.File(c.name);
+            if (c.kind == LeftoverCase::File) {
+                WriteBytes(path, "leftover");
+            } else {
+                fs::create_directory(path);
+                if (c.kind == LeftoverCase::FolderWithAFile)
+                    WriteBytes(path + "/a", "a");
+            }
+            fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(c.ageSeconds));
+            if (!c.removed)
+                kept.push_back(c.name);
+        }
+        std::sort(kept.begin(), kept.end());
+        CreateUnique(dir.File("kekka20240309140508"), ".csv", Writes("run"));
+        EXPECT_EQ(dir.Entries(), kept);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,7 +100,12 @@ TEST(FoldersTest, AFolderThatCannotBeListedSaysWhy)
         EXPECT_TRUE(listing.entries.empty());
         EXPECT_EQ(UnreadableFolderText(listing.error), c.text);
         EXPECT_FALSE(IsFolder(c.path));
+        EXPECT_EQ(NothingAt(c.path), c.error == ENOENT) << "something is there, or the way to it is blocked";
     }
+    // A link that points at nothing is something: a file there that cannot be read, not one gone.
+    ASSERT_EQ(::symlink(dir.File("missing").c_str(), dir.File("dangling").c_str()), 0);
+    EXPECT_FALSE(NothingAt(dir.File("dangling")));
+    EXPECT_FALSE(NothingAt(dir.Path()));
     EXPECT_EQ(UnreadableFolderText(EACCES), "開けません（File access denied）");
     EXPECT_EQ(UnreadableFolderText(EIO), "開けません（I/O error 5）");
     EXPECT_EQ(UnreadableFolderText(0), "");

@@ -146,3 +146,50 @@ TEST(ClassListTest, AClassFolderHoldsAList)
 }
 
 } // namespace
+
+namespace {
+
+std::string ListBytes(const std::vector<std::string>& names)
+{
+    std::string bytes;
+    for (const std::string& name : names)
+        bytes += *Utf8ToCp932(name) + "\r\n";
+    return bytes;
+}
+
+// Two machines saved the class list while their synced folder was apart: the service keeps one
+// under the name and the other as its conflict copy. The copies are found by every service's
+// name, and the lists taken together keep the list's order and then each copy's new names.
+TEST(ClassListTest, ASyncServicesConflictCopiesOfTheListAreFoundAndMerged)
+{
+    TempDir dir;
+    WriteBytes(dir.File("名簿.txt"), ListBytes({ "たろう", "はなこ", "Ken" }));
+    const std::vector<std::pair<std::string, std::vector<std::string>>> copies = {
+        { "名簿.sync-conflict-20240310-101112-ABCDEFG.txt", { "たろう", "じろう", "ken", "さくら" } },
+        { "名簿 (conflicted copy 2024-03-10 101112).txt", { "さくら", "ゆい", "a/b" } },
+        { "名簿 (先生's conflicted copy 2024-03-10).txt", {} },
+        { "名簿-PC-ROOM2.txt", { "はると" } },
+    };
+    for (const auto& [name, names] : copies)
+        WriteBytes(dir.File(name), ListBytes(names));
+    for (const char* none :
+        { "名簿.txt.bak", "名簿 (copy).txt", ".syncthing.名簿.txt.tmp", "~名簿.txt.tmp", ".~lock.名簿.txt#", "名簿.TXT",
+            "名簿.sync-conflict-20240310-101112-ABCDEFG.csv", "クラス名簿.sync-conflict-20240310-101112-ABCDEFG.txt" })
+        WriteBytes(dir.File(none), ListBytes({ "だれか" }));
+    std::filesystem::create_directory(dir.File("名簿-PC-ROOM3.txt")); // a folder is read as no list
+
+    EXPECT_EQ(ClassListConflicts(dir.Path()),
+        (std::vector<std::string> { "名簿 (conflicted copy 2024-03-10 101112).txt",
+            "名簿 (先生's conflicted copy 2024-03-10).txt", "名簿-PC-ROOM2.txt", "名簿-PC-ROOM3.txt",
+            "名簿.sync-conflict-20240310-101112-ABCDEFG.txt" }));
+    const ClassList merged = MergedClassList(dir.Path());
+    EXPECT_EQ(
+        merged.names, (std::vector<std::string> { "たろう", "はなこ", "Ken", "さくら", "ゆい", "はると", "じろう" }));
+    EXPECT_EQ(merged.skipped, 1) << "a/b, which is no name; a name both hold is none to skip";
+    EXPECT_EQ(merged.error, "ファイルではなくフォルダーです");
+    EXPECT_EQ(ReadClassList(dir.Path()).names, (std::vector<std::string> { "たろう", "はなこ", "Ken" }))
+        << "the list itself stays as it is";
+    EXPECT_TRUE(ClassListConflicts(dir.File("missing/")).empty());
+}
+
+} // namespace

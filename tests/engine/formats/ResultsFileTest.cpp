@@ -60,16 +60,51 @@ TEST(ResultsFileTest, ResultsFileNames)
         const auto parsed = ParseResultsName(name);
         if (!parsed)
             return std::string("-");
-        const LocalDateTime& w = parsed->first;
-        return ResultsStamp(w) + "#" + std::to_string(parsed->second);
+        return ResultsStamp(parsed->when) + "#" + std::to_string(parsed->suffix)
+            + (parsed->copy.empty() ? "" : "|" + parsed->copy);
     };
-    EXPECT_EQ(when("kekka20240309140507.csv"), "20240309140507#1");
-    EXPECT_EQ(when("kekka20250101090507_2.csv"), "20250101090507#2");
-    EXPECT_EQ(when("kekka20250101090507_13.csv"), "20250101090507#13");
+    // The program's own names, and the conflict copies sync services make of them: each a run.
+    struct Name {
+        const char* name;
+        const char* parsed;
+    };
+    const Name names[] = {
+        { "kekka20240309140507.csv", "20240309140507#1" },
+        { "kekka20250101090507_2.csv", "20250101090507#2" },
+        { "kekka20250101090507_13.csv", "20250101090507#13" },
+        { "kekka20240309140507.sync-conflict-20240310-101112-ABCDEFG.csv",
+            "20240309140507#1|.sync-conflict-20240310-101112-ABCDEFG" },
+        { "kekka20240309140507_2.sync-conflict-20240310-101112-Z7Q2K9M.csv",
+            "20240309140507#2|.sync-conflict-20240310-101112-Z7Q2K9M" },
+        { "kekka20240309140507.sync-conflict-20240310-101112-ABCDEFG.sync-conflict-20240311-080000-HIJKLMN.csv",
+            "20240309140507#1|.sync-conflict-20240310-101112-ABCDEFG.sync-conflict-20240311-080000-HIJKLMN" },
+        { "kekka20240309140507 (conflicted copy 2024-03-10 101112).csv",
+            "20240309140507#1| (conflicted copy 2024-03-10 101112)" },
+        { "kekka20240309140507_3 (conflicted copy 2024-03-10 101112).csv",
+            "20240309140507#3| (conflicted copy 2024-03-10 101112)" },
+        { "kekka20240309140507 (先生's conflicted copy 2024-03-10).csv",
+            "20240309140507#1| (先生's conflicted copy 2024-03-10)" },
+        { "kekka20240309140507 (Sato's conflicted copy 2024-03-10) (1).csv",
+            "20240309140507#1| (Sato's conflicted copy 2024-03-10) (1)" },
+        { "kekka20240309140507-PC-ROOM2.csv", "20240309140507#1|-PC-ROOM2" },
+        { "kekka20240309140507_2-DESKTOP_7G.csv", "20240309140507#2|-DESKTOP_7G" },
+    };
+    for (const Name& n : names)
+        EXPECT_EQ(when(n.name), n.parsed) << n.name;
     for (const char* other : { "kekka2024030914050.csv", "kekka202403091405077.csv", "kekka20240309140507_1.csv",
              "kekka20240309140507_02.csv", "kekka20240309140507_.csv", "kekka20240309140507.CSV",
              "kekka20241309140507.csv", "kekka20240309250507.csv", "xkekka20240309140507.csv",
-             "kekka20240309140507.csv.bak", "まちがい20240309.csv" })
+             "kekka20240309140507.csv.bak", "まちがい20240309.csv",
+             // Marks that are none of a sync service's, or cut short; a mark before the _N.
+             "kekka20240309140507.sync-conflict-20240310-1011-ABCDEFG.csv",
+             "kekka20240309140507.sync-conflict-20240310-101112-.csv", "kekka20240309140507 (copy).csv",
+             "kekka20240309140507 (conflicted copy 2024-03-10 101112.csv", "kekka20240309140507-.csv",
+             "kekka20240309140507-PC ROOM.csv", "kekka20240309140507 (Sato conflicted copy 2024-03-10).csv",
+             "kekka20240309140507_1-PC.csv", "kekka20240309140507-PC_2.csv.tmp",
+             "kekka20240309140507.sync-conflict-20240310-101112-ABCDEFG_2.csv",
+             // The services' own temporary files.
+             ".syncthing.kekka20240309140507.csv.tmp", "~kekka20240309140507.csv.tmp",
+             ".~lock.kekka20240309140507.csv#" })
         EXPECT_EQ(when(other), "-") << other;
 }
 

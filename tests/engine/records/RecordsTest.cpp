@@ -180,6 +180,58 @@ TEST_F(RecordsFolderTest, AFileThatGrowsWhileItIsReadIsBeingWritten)
 
 // The cache gives back the runs of the files whose size and modification time have not changed,
 // reads the others, and forgets the files gone.
+// Two machines that made a run under one name while their synced folder was apart: the sync service
+// keeps one under the name and the other as its conflict copy. Each is a run, ordered after the
+// name's and kept apart in the cache; the service's temporary files are no runs, and a file it
+// moves aside between the listing and the read is gone, not unreadable.
+TEST_F(RecordsFolderTest, ASyncServicesConflictCopiesAreRunsOfTheirOwn)
+{
+    TestPlatform platform;
+    platform.now = { 2024, 3, 9, 14, 5, 7 };
+    ScopedPlatform scoped(platform);
+    const std::int64_t old = EpochSeconds(platform.now) - 3600;
+    const std::string names[] = {
+        "kekka20240301090000.csv",
+        "kekka20240301090000.sync-conflict-20240301-093000-ABCDEFG.csv",
+        "kekka20240301090000 (conflicted copy 2024-03-01 093000).csv",
+        "kekka20240301090000 (先生's conflicted copy 2024-03-01).csv",
+        "kekka20240301090000-PC-ROOM2.csv",
+        "kekka20240301090000_2.csv",
+    };
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        Write(names[i], ResultsOf({ std::to_string(i + 1) + "+1 ○ 1.0" }));
+        SetModified(dir.File(names[i]), old);
+    }
+    for (const char* temporary :
+        { ".syncthing.kekka20240301090000.csv.tmp", "~kekka20240301090000.csv.tmp", ".~lock.kekka20240301090000.csv#" })
+        Write(temporary, ResultsOf({ "9+9 ○ 1.0" }));
+    Write("kekka20240302090000.csv", ResultsOf({ "7+7 ○ 1.0" }));
+    const auto describe = [](const std::optional<std::vector<RunPtr>>& runs) {
+        std::string text;
+        for (const RunPtr& run : runs.value())
+            text += Describe(run->answers).substr(0, 3) + (run->error.empty() ? " " : "! ");
+        return text;
+    };
+    RecordsCache cache;
+    // The newest run is moved aside once the folder is listed.
+    const auto first = ReadRecords(
+        dir.Path(),
+        [this](std::size_t done, std::size_t) {
+            if (done == 0)
+                std::filesystem::remove(dir.File("kekka20240302090000.csv"));
+            return true;
+        },
+        &cache);
+    // Newest first: _2, then the conflict copies (by their marks), then the file of the name.
+    EXPECT_EQ(describe(first), "6+1 2+1 5+1 4+1 3+1 1+1 ");
+    EXPECT_EQ(cache.LastRead().read, 7u);
+    const auto again = ReadRecords(dir.Path(), {}, &cache);
+    EXPECT_EQ(describe(again), describe(first));
+    EXPECT_EQ(cache.LastRead().read, 0u) << "each copy found under its own name in the cache";
+    for (std::size_t i = 0; i < again->size(); ++i)
+        EXPECT_EQ((*again)[i].get(), (*first)[i].get());
+}
+
 TEST_F(RecordsFolderTest, TheCacheReadsOnlyWhatChanged)
 {
     TestPlatform platform;

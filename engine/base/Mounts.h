@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Which file system holds a folder, from the kernel's table of mounts, and whether a class folder
+// there is safe: some ways of reaching a school's share lose files.
+
+struct Mount {
+    std::string point; // where it is mounted
+    std::string type; // as the table names it: "ext4", "cifs", "fuse.sshfs", "fuse.rclone" ...
+};
+
+// The mount that holds `path` in a table of the form of /proc/self/mounts (its names' spaces,
+// tabs, newlines and backslashes written as \040, \011, \012 and \134): the one whose mount point
+// is the longest leading part of the path, counted by whole names; of two at one point, the later,
+// which hides the other. Nothing when no line of the table holds it.
+std::optional<Mount> MountOf(std::string_view path, std::string_view table);
+
+// A class folder on a mount known to lose files, and what the teacher should use instead.
+struct LosingMount {
+    Mount mount;
+    std::string warning; // plain Japanese, for the windows to show
+};
+
+// The mount that holds the folder, when it is one that loses files: rclone's FUSE mount, which
+// gives no hard links (EIO), never changes a folder's modification time, and shows another
+// machine's new file only minutes later. The folder is judged as the system resolves it (links
+// followed), or by the nearest folder above it that exists. Nothing for every other file system,
+// and where the table cannot be read. `table` replaces /proc/self/mounts in tests.
+std::optional<LosingMount> MountThatLosesFiles(
+    const std::string& folder, std::optional<std::string_view> table = std::nullopt);
