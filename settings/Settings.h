@@ -34,6 +34,26 @@ void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output
 // SaveSettings refuses is refused the same way. Sets nothing in the quiz state.
 void SaveClassFolder(const std::string& classFolder);
 
+// The teacher's password as the settings file holds it: the key "passwordHash" of [Teacher], a hash
+// only (settings/TeacherPassword.h). A missing key or an empty value is no password; any other value
+// that is not such a hash is a damaged line, which keeps the program locked until it is deleted.
+// A settings file that is not read holds no password, as it holds no other setting.
+struct StoredPassword {
+    enum class Kind { None, Hash, Damaged };
+    Kind kind = Kind::None;
+    std::string hash; // the line's value when kind is Hash
+};
+StoredPassword ReadTeacherPassword();
+
+// The name of that line, for the words that tell the teacher how to remove it.
+inline constexpr const char* kTeacherSection = "Teacher";
+inline constexpr const char* kPasswordHashKey = "passwordHash";
+
+// Writes the password's hash (empty: no password) to the settings file, and nothing else: every other
+// line stays, the file is replaced the same way, and what SaveSettings refuses is refused the same
+// way. std::invalid_argument for a text that is not a hash: the password itself never reaches the file.
+void SaveTeacherPassword(const std::string& hash);
+
 // A flag's value as a whole number: optional blanks, an optional sign and decimal digits within
 // the signed 32-bit range, or hexadecimal after "$", "x", "X", "0x" or "0X" up to FFFFFFFF.
 // Nothing when the text is not such a number.
