@@ -109,3 +109,16 @@ void TeacherLock::UsePassword(StoredPassword stored)
         : m_stored.kind == StoredPassword::Kind::Hash     ? State::Unlocked
                                                           : State::Damaged;
 }
+
+void TeacherLock::Reread(StoredPassword stored)
+{
+    const State state = GetState();
+    const bool wasOpenable = m_stored.kind == StoredPassword::Kind::Hash;
+    m_stored = std::move(stored);
+    if (m_stored.kind != StoredPassword::Kind::Hash)
+        m_state = FirstState(m_stored.kind);
+    else if (!wasOpenable)
+        m_state = State::Locked;
+    else
+        m_state = state;
+}

@@ -59,6 +59,11 @@ public:
     // keyboard: the lock stays open for them.
     void UsePassword(StoredPassword stored);
 
+    // The settings file read again (the password box does, each time it opens): an adult who
+    // deleted the line, or put another in, finds the lock as the file now says, without a restart.
+    // A password still there keeps the lock as it is, a wait included.
+    void Reread(StoredPassword stored);
+
     // The stored password's state, for the password box's words.
     StoredPassword::Kind Stored() const { return m_stored.kind; }
 

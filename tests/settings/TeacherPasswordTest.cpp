@@ -375,4 +375,21 @@ TEST_F(TeacherLockTest, NewPasswordLeavesTheTeacherInside)
     EXPECT_FALSE(lock.IsLocked());
 }
 
+TEST_F(TeacherLockTest, RereadFollowsTheFileAndKeepsAWait)
+{
+    TeacherLock lock(stored);
+    for (int i = 0; i < TeacherLock::kWrongBeforeWait; ++i)
+        lock.TryUnlock("x");
+    lock.Reread(stored);
+    EXPECT_EQ(lock.GetState(), State::Waiting) << "reading the same line again ends no wait";
+    lock.Reread({ StoredPassword::Kind::Damaged, {} });
+    EXPECT_EQ(lock.GetState(), State::Damaged);
+    lock.Reread(stored);
+    EXPECT_EQ(lock.GetState(), State::Locked) << "a line put right opens nothing by itself";
+    lock.Reread({});
+    EXPECT_EQ(lock.GetState(), State::NoPassword) << "the line deleted: no lock, no restart";
+    lock.Reread(stored);
+    EXPECT_EQ(lock.GetState(), State::Locked);
+}
+
 } // namespace
