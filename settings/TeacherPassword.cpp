@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
@@ -16,10 +18,43 @@ constexpr std::size_t kMemory = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 constexpr unsigned long long kMostPasses = crypto_pwhash_OPSLIMIT_MODERATE;
 constexpr unsigned long long kMostMemoryKiB = crypto_pwhash_MEMLIMIT_MODERATE / 1024;
 
-void StartSodium()
+// libsodium, loaded the first time a password is set or tried (a start without one never maps it),
+// and started. The functions the program calls, by their names in the library.
+struct Sodium {
+    decltype(&::crypto_pwhash_str_alg) hash;
+    decltype(&::crypto_pwhash_str_verify) verify;
+    decltype(&::crypto_pwhash_argon2id_str_needs_rehash) needsRehash;
+};
+
+template <typename Function> void Find(void* library, const char* name, Function& function)
 {
-    if (sodium_init() < 0)
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    if (function == nullptr)
+        throw std::runtime_error(
+            "パスワードの暗号ライブラリ " PIKUNO_SODIUM_SONAME " に " + std::string(name) + " がありません");
+}
+
+Sodium LoadSodium()
+{
+    void* library = dlopen(PIKUNO_SODIUM_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        throw std::runtime_error("パスワードの暗号ライブラリ " PIKUNO_SODIUM_SONAME " を読み込めません");
+    int (*init)() = nullptr;
+    Find(library, "sodium_init", init);
+    if (init() < 0)
         throw std::runtime_error("パスワードの暗号ライブラリを使えません");
+    Sodium sodium {};
+    Find(library, "crypto_pwhash_str_alg", sodium.hash);
+    Find(library, "crypto_pwhash_str_verify", sodium.verify);
+    Find(library, "crypto_pwhash_argon2id_str_needs_rehash", sodium.needsRehash);
+    return sodium; // the library stays loaded for the program's life
+}
+
+// Loaded once; a load that failed is tried again next time.
+const Sodium& Library()
+{
+    static const Sodium sodium = LoadSodium();
+    return sodium;
 }
 
 std::size_t CharacterCount(const std::string& text)
@@ -62,10 +97,8 @@ std::optional<std::string> NewPasswordProblem(const std::string& password, const
 
 std::string HashPassword(const std::string& password)
 {
-    StartSodium();
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(hash, password.data(), password.size(), kPasses, kMemory, crypto_pwhash_ALG_ARGON2ID13)
-        != 0)
+    if (Library().hash(hash, password.data(), password.size(), kPasses, kMemory, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("パスワードを暗号にするためのメモリーが足りません");
     return hash;
 }
@@ -81,14 +114,13 @@ bool IsPasswordHash(const std::string& text)
     const auto passes = Parameter(parameters, "t=");
     if (!memory || !passes || *memory > kMostMemoryKiB || *passes > kMostPasses)
         return false;
-    StartSodium();
     // -1 for a text that does not decode whole: salt and hash included.
-    return crypto_pwhash_argon2id_str_needs_rehash(text.c_str(), kPasses, kMemory) >= 0;
+    return Library().needsRehash(text.c_str(), kPasses, kMemory) >= 0;
 }
 
 bool PasswordMatches(const std::string& hash, const std::string& password)
 {
     if (!IsPasswordHash(hash))
         return false;
-    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    return Library().verify(hash.c_str(), password.data(), password.size()) == 0;
 }
