@@ -19,6 +19,10 @@ int SecondsLeft(std::int32_t ms) { return (ms + 999) / 1000; }
 
 } // namespace
 
+HashingCursor::HashingCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+HashingCursor::~HashingCursor() { QApplication::restoreOverrideCursor(); }
+
 QString RemovePasswordLineText()
 {
     return QStringLiteral("パスワードを外すには、設定ファイル %1 を開き、[%2] の「%3=」で始まる行を消してから、"
@@ -76,11 +80,7 @@ void TeacherPasswordBox::OkClick()
 {
     TeacherLock::Attempt attempt;
     {
-        // The hash is slow on purpose: a fraction of a second.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
+        const HashingCursor cursor;
         attempt = m_lock.TryUnlock(ToStd(PasswordEdit->text()));
     }
     PasswordEdit->clear();

@@ -36,5 +36,14 @@ private:
 // open or there is no password). True when the lock is open afterwards.
 bool AskTeacherPassword(QWidget* owner, TeacherLock& lock);
 
+// The wait cursor for its lifetime: hashing a password is slow on purpose, a fraction of a second.
+class HashingCursor {
+public:
+    HashingCursor();
+    ~HashingCursor();
+    HashingCursor(const HashingCursor&) = delete;
+    HashingCursor& operator=(const HashingCursor&) = delete;
+};
+
 // The words that tell an adult how to remove the password's line from the settings file.
 QString RemovePasswordLineText();

@@ -7,7 +7,6 @@
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,11 +106,7 @@ void TeacherPasswordSetBox::OkClick()
     }
     std::string hash;
     {
-        // The hash is slow on purpose: a fraction of a second.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
+        const HashingCursor cursor;
         hash = HashPassword(password);
     }
     NewPasswordEdit->clear();
