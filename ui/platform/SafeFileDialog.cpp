@@ -54,13 +54,35 @@ void MakeFolder(QFileDialog* dialog)
     }
 }
 
-// The new-folder button where the folder may be written: a read-only model leaves Qt's own button
-// off everywhere.
+// The new-folder button where the folder may be written.
 void EnableNewFolder(QFileDialog* dialog)
 {
     if (auto* button = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton")))
         button->setEnabled(QFileInfo(dialog->directory().absolutePath()).isWritable());
 }
+
+// Qt turns the new-folder button off in every folder of a read-only model, whichever way the folder
+// was reached; it is turned on again, once Qt is done, where the folder may be written.
+class NewFolderStaysOn : public QObject {
+public:
+    explicit NewFolderStaysOn(QFileDialog* dialog)
+        : QObject(dialog)
+        , m_dialog(dialog)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange && !static_cast<QWidget*>(watched)->isEnabled())
+            QMetaObject::invokeMethod(
+                this, [this] { EnableNewFolder(m_dialog); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QFileDialog* m_dialog;
+};
 
 class FileDialogGuard : public QObject {
 public:
@@ -135,12 +157,12 @@ void GuardFileDialog(QFileDialog* dialog)
     if (auto* button = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"))) {
         QObject::disconnect(button, nullptr, dialog, nullptr);
         QObject::connect(button, &QToolButton::clicked, dialog, [dialog] { MakeFolder(dialog); });
+        button->installEventFilter(new NewFolderStaysOn(dialog));
     }
     if (auto* action = dialog->findChild<QAction*>(QStringLiteral("qt_new_folder_action"))) {
         QObject::disconnect(action, nullptr, dialog, nullptr);
         QObject::connect(action, &QAction::triggered, dialog, [dialog] { MakeFolder(dialog); });
     }
-    QObject::connect(dialog, &QFileDialog::directoryEntered, dialog, [dialog] { EnableNewFolder(dialog); });
     EnableNewFolder(dialog);
 }
 

@@ -294,6 +294,7 @@ private slots:
     {
         QString problemSeen;
         QString entered;
+        bool enabledInside = false;
         QTimer::singleShot(0, [&] {
             QFileDialog* dialog = ModalFileDialog();
             QVERIFY(dialog != nullptr);
@@ -315,6 +316,8 @@ private slots:
             });
             button->click();
             entered = dialog->directory().absolutePath();
+            // A folder can be made in the new one too (Qt's own turns the button off there).
+            enabledInside = QTest::qWaitFor([button] { return button->isEnabled(); }, 2000);
             dialog->reject();
         });
         RunSaveDialog(
@@ -324,6 +327,7 @@ private slots:
         QVERIFY(QFileInfo(m_folder + QStringLiteral("1年2組")).isDir());
         QVERIFY(!QFileInfo(m_folder + QStringLiteral("aux")).exists());
         QCOMPARE(entered, m_folder + QStringLiteral("1年2組"));
+        QVERIFY(enabledInside);
     }
 
     void saveNameIsOneEveryShareTakes_data()
