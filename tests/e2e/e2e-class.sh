@@ -21,7 +21,8 @@ close_with_escape() {  # window id, title
 }
 # The file of each run a pupil made, one a line.
 runs_of() { compgen -G "$class/$1/kekka*.csv" || true; }
-has_summary() { texts "$1" | grep -F -- "$2" | grep -q "^$2"; }  # window title, the summary's beginning
+# grep reads to the end: with -q it would stop the writer early, and pipefail would fail a match.
+has_summary() { texts "$1" | grep -F -- "$2" | grep "^$2" >/dev/null; }  # window title, the summary's beginning
 run_problems() {  # answers 3+4 and 5-5 with the keys 7 and 0; "miss" presses 8 before the 7
     start_button
     window 'すうゆうちょう－　1もんめ' >/dev/null || fail "problem 1 not shown"
@@ -127,7 +128,7 @@ shot "$records" class-view
 xdotool windowactivate --sync "$records"
 xdotool key Home Down                                       # hanako alone
 wait_for "hanako's runs are not listed" gives 2 row_count 'これまでの きろく' ひづけ
-rows 'これまでの きろく' ひづけ | grep -q '|2|1|50%|' || fail "hanako's runs: $(rows 'これまでの きろく' ひづけ)"
+rows 'これまでの きろく' ひづけ | grep '|2|1|50%|' >/dev/null || fail "hanako's runs: $(rows 'これまでの きろく' ひづけ)"
 has_summary 'これまでの きろく' '選んだ記録 2 回：問題 4 問、1回で正解 3 問（75%）' ||
     fail "hanako's summary: $(texts 'これまでの きろく')"
 shot "$records" class-pupil
