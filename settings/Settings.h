@@ -37,7 +37,8 @@ void SaveClassFolder(const std::string& classFolder);
 // The teacher's password as the settings file holds it: the key "passwordHash" of [Teacher], a hash
 // only (settings/TeacherPassword.h). A missing key or an empty value is no password; any other value
 // that is not such a hash is a damaged line, which keeps the program locked until it is deleted.
-// A settings file that is not read holds no password, as it holds no other setting.
+// A settings file that is not read holds no password, as it holds no other setting. A line can be
+// checked only with libsodium, whose absence raises std::runtime_error (settings/TeacherPassword.h).
 struct StoredPassword {
     enum class Kind { None, Hash, Damaged };
     Kind kind = Kind::None;

@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 
+// libsodium is loaded the first time one of these needs it; where it cannot be (a machine without
+// the libsodium23 package), each raises std::runtime_error saying so.
+
 // The fewest characters (not bytes) a password may have.
 inline constexpr std::size_t kShortestPassword = 4;
 
