@@ -1,11 +1,14 @@
 #include "settings/Settings.h"
 
+#include "settings/PracticeSettings.h"
+
 #include "engine/base/Cp932.h"
 #include "engine/base/FileIo.h"
 #include "engine/base/Layout.h"
 #include "engine/base/Platform.h"
 #include "engine/quiz/QuizState.h"
 #include "settings/IniFile.h"
+#include "settings/TeacherPassword.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -285,4 +288,26 @@ void SaveClassFolder(const std::string& classFolder)
 {
     const std::string folder = PathValue(classFolder, "クラスのフォルダーのパスに使えない文字があります");
     RewriteSettings([&](IniFile& ini) { ini.Write(kClassSection, kClassFolderKey, folder); });
+}
+
+StoredPassword ReadTeacherPassword()
+{
+    std::optional<std::string> value;
+    try {
+        value = IniFile(SettingsBytes(SettingsPath())).Read(kTeacherSection, kPasswordHashKey);
+    } catch (const NotRead&) {
+        return {};
+    }
+    if (!value || value->empty())
+        return {};
+    if (!IsPasswordHash(*value))
+        return { StoredPassword::Kind::Damaged, {} };
+    return { StoredPassword::Kind::Hash, *value };
+}
+
+void SaveTeacherPassword(const std::string& hash)
+{
+    if (!hash.empty() && !IsPasswordHash(hash))
+        throw std::invalid_argument("not a password hash");
+    RewriteSettings([&](IniFile& ini) { ini.Write(kTeacherSection, kPasswordHashKey, hash); });
 }

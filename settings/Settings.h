@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/formats/PracticeFile.h"
-
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -37,30 +35,26 @@ void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output
 // SaveSettings refuses is refused the same way. Sets nothing in the quiz state.
 void SaveClassFolder(const std::string& classFolder);
 
-// The pupil's own practice without a class: the section [Practice] of the settings file, "facts"
-// (the problem file the set is read from, a path; empty: the default set), "count" and "fluency".
-struct PracticeSettings {
-    std::string factsFile; // UTF-8
-    std::int32_t count = kDefaultPracticeCount;
-    std::int32_t fluencySeconds = kDefaultFluencySeconds;
-    bool operator==(const PracticeSettings&) const = default;
+// The teacher's password as the settings file holds it: the key "passwordHash" of [Teacher], a hash
+// only (settings/TeacherPassword.h). A missing key or an empty value is no password; any other value
+// that is not such a hash is a damaged line, which keeps the program locked until it is deleted.
+// A settings file that is not read holds no password, as it holds no other setting. A line can be
+// checked only with libsodium, whose absence raises std::runtime_error (settings/TeacherPassword.h).
+struct StoredPassword {
+    enum class Kind { None, Hash, Damaged };
+    Kind kind = Kind::None;
+    std::string hash; // the line's value when kind is Hash
 };
+StoredPassword ReadTeacherPassword();
 
-// Reads [Practice]; a missing or damaged value is its default, and a file that is not read gives
-// every default. Never raises, never creates or changes the file.
-PracticeSettings LoadPracticeSettings();
+// The name of that line, for the words that tell the teacher how to remove it.
+inline constexpr const char* kTeacherSection = "Teacher";
+inline constexpr const char* kPasswordHashKey = "passwordHash";
 
-// Writes the three keys of [Practice] and nothing else, as SaveClassFolder writes its key: every
-// other line stays, the file is replaced the same way, and what SaveSettings refuses is refused the
-// same way (a path that code page 932 cannot hold or that holds a line break, with its own text).
-// Raises std::invalid_argument for a count or a fluency time that is not allowed.
-void SavePracticeSettings(const PracticeSettings& practice);
-
-// The setup of a pupil's practice: with a class (classFolder not empty) the class's practice file,
-// which every machine of the class reads alike; without one, the settings file's, with its set read
-// from the problem file it names. `error` says why the class's file or the set could not be read
-// (the set is then the default one).
-PracticeRead LoadPracticeSetup(const std::string& classFolder);
+// Writes the password's hash (empty: no password) to the settings file, and nothing else: every other
+// line stays, the file is replaced the same way, and what SaveSettings refuses is refused the same
+// way. std::invalid_argument for a text that is not a hash: the password itself never reaches the file.
+void SaveTeacherPassword(const std::string& hash);
 
 // A flag's value as a whole number: optional blanks, an optional sign and decimal digits within
 // the signed 32-bit range, or hexadecimal after "$", "x", "X", "0x" or "0X" up to FFFFFFFF.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/ShareName.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -82,5 +84,4 @@ ClassFolder ReadClassFolder(const std::string& classFolder);
 // already `taken` by another pupil are passed over.
 std::optional<std::size_t> FolderOfName(
     const std::string& name, const std::vector<std::string>& folders, const std::vector<bool>& taken);
-// Names as a Windows share compares them: ASCII letters without regard to case.
-bool SameOnAShare(std::string_view a, std::string_view b);
+// Names compared as a Windows share compares them: SameOnAShare (engine/base/ShareName.h).

@@ -21,6 +21,7 @@ close_with_escape() {  # window id, title
 }
 # The file of each run a pupil made, one a line.
 runs_of() { compgen -G "$class/$1/kekka*.csv" || true; }
+# grep reads to the end: with -q it would stop the writer early, and pipefail would fail a match.
 has_summary() { texts "$1" | grep -F -- "$2" | grep "^$2" >/dev/null; }  # window title, the summary's beginning
 run_problems() {  # answers 3+4 and 5-5 with the keys 7 and 0; "miss" presses 8 before the 7
     start_button

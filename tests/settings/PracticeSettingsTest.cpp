@@ -1,6 +1,6 @@
 // The practice without a class: the section [Practice] of the settings file, read with its defaults
 // and written alone, every other line kept; and the setup in force with and without a class.
-#include "engine/formats/PracticeFile.h"
+#include "settings/PracticeSettings.h"
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/FileSizeLimit.h"
 

@@ -12,6 +12,7 @@
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/JapaneseTexts.h"
 #include "ui/platform/Logging.h"
+#include "ui/platform/SafeFileDialog.h"
 #include "ui/platform/UserFolders.h"
 
 #include <QApplication>
@@ -286,6 +287,7 @@ int RunWindows(int argc, char** argv, CommandLine& line)
     // The program's own name; applicationDisplayName would be appended to every window title.
     QApplication::setApplicationName(QStringLiteral("数遊帳"));
     UseJapaneseTexts(app);
+    GuardEveryFileDialog(); // before any window can open one
     QApplication::setWindowIcon(ProgramIcon());
     const QString folderTrouble = SetUpFolders();
     LogLayout();

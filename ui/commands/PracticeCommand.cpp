@@ -7,6 +7,7 @@
 #include "engine/formats/DrillFile.h"
 #include "engine/records/Practice.h"
 #include "engine/records/ReportSource.h"
+#include "settings/PracticeSettings.h"
 #include "settings/Settings.h"
 
 #include <algorithm>

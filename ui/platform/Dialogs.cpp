@@ -1,6 +1,7 @@
 #include "ui/platform/Dialogs.h"
 
 #include "ui/platform/GuiPlatform.h"
+#include "ui/platform/SafeFileDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -8,11 +9,13 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolButton>
 #include <QTranslator>
 #include <QTreeView>
 
@@ -105,15 +108,15 @@ constexpr FileDialogKind kSaveFile { QFileDialog::AcceptSave, QFileDialog::AnyFi
 constexpr FileDialogKind kFolder { QFileDialog::AcceptOpen, QFileDialog::Directory };
 
 // Runs Qt's file dialog for opening or saving, with the program's look and modality. Always Qt's
-// own dialog, never the desktop's: only there do the icon provider, the Japanese texts and the
-// modality above every window hold.
+// own dialog, never the desktop's: only there do the icon provider, the Japanese texts, the
+// modality above every window and the guard against deleting and renaming hold.
 std::optional<QString> RunFileDialog(QWidget* parent, FileDialogKind kind, const QString& directory,
     const QStringList& nameFilters, const QString& fileName, const QString& caption = {})
 {
+    GuardEveryFileDialog();
     IconsByName icons; // outlives the dialog, which does not own it
     icons.setOptions(QFileIconProvider::DontUseCustomDirectoryIcons); // read from a file inside each folder
-    QFileDialog dialog(parent);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SafeFileDialog dialog(parent);
     dialog.setIconProvider(&icons);
     MakeModalAboveAll(&dialog);
     dialog.setFileMode(kind.files);
@@ -208,7 +211,23 @@ std::optional<QString> RunFolderDialog(QWidget* parent, const FolderDialogSetup&
 
 bool RunModalAboveAll(QDialog& dialog, QWidget* parent)
 {
+    GuardEveryFileDialog();
     MakeModalAboveAll(&dialog);
+    // A print dialog printing to a file: the file is chosen in the program's own save dialog (a PDF,
+    // a name every share takes) rather than the one Qt's print dialog opens by itself.
+    auto* browse = dialog.findChild<QToolButton*>(QStringLiteral("fileBrowser"));
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (browse != nullptr && file != nullptr) {
+        QObject::disconnect(browse, &QToolButton::clicked, nullptr, nullptr);
+        QObject::connect(browse, &QToolButton::clicked, &dialog, [&dialog, file] {
+            const QFileInfo info(file->text());
+            const auto chosen = RunSaveDialog(&dialog,
+                { info.isDir() ? info.filePath() : info.absolutePath(), info.isDir() ? QString() : info.fileName(),
+                    { QStringLiteral("PDF ファイル (*.pdf)") } });
+            if (chosen)
+                file->setText(*chosen);
+        });
+    }
     const bool accepted = dialog.exec() == QDialog::Accepted;
     ReturnKeyboard(parent);
     return accepted;

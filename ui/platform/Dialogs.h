@@ -20,8 +20,9 @@ class QWidget;
 // program looking frozen. Every box, file dialog and progress dialog goes through here.
 void MakeModalAboveAll(QWidget* dialog);
 
-// Runs a dialog modally above every window of the program; the keyboard is back in the parent's
-// window afterwards. True when it is accepted.
+// Runs a dialog modally above every window of the program, its file dialogs guarded, and a print
+// dialog's own file chooser replaced by the program's save dialog; the keyboard is back in the
+// parent's window afterwards. True when it is accepted.
 bool RunModalAboveAll(QDialog& dialog, QWidget* parent);
 
 // A modal warning box with one OK button.
