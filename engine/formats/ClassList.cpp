@@ -109,7 +109,9 @@ ClassList ReadClassList(const std::string& classFolder)
     InputFile file(ClassListPath(classFolder), kLargestList);
     if (file.GetState() == InputFile::State::Missing)
         return list;
-    list.present = file.Why() != InputFile::Refusal::Folder && file.Error() != ENOTDIR;
+    // Whatever stands at the list's name, a folder too, makes the folder a class's, read or not: a
+    // report of a class whose list cannot be read would pass for one of a pupil.
+    list.present = file.Error() != ENOTDIR;
     std::string bytes;
     if (file.GetState() == InputFile::State::Open) {
         try {
