@@ -20,7 +20,7 @@ void DestroyWindows();
 // teacher's windows speak kanji in either.
 void ApplyNotation(bool kanji);
 
-// The teacher's windows, made (in the notation in force, and connected) when first asked for.
+// The teacher's windows, made (and connected) when first asked for.
 TCheckForm* CheckWindow();
 TRecordsForm* RecordsWindow();
 TDrillForm* DrillWindow();
