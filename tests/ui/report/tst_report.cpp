@@ -9,6 +9,8 @@
 #include "engine/quiz/QuizState.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/ui/WindowsFixture.h"
+#include "ui/commands/ReportCommand.h"
+#include "ui/commands/WorkbookCommand.h"
 #include "ui/desk/RecordsF.h"
 #include "ui/figures/RunChart.h"
 #include "ui/handon/HandOn.h"
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 class tst_report : public QObject, WindowsFixture {
     Q_OBJECT
@@ -286,6 +289,35 @@ private slots:
         const DaySpan runs { { 2024, 3, 1 }, { 2024, 3, 4 } };
         QCOMPARE(TestHooks::ChartDays(*RecordsWindow()), runs);
         QCOMPARE(ReportDays(RecordsWindow()->ChosenReport()), std::optional(runs));
+    }
+
+    // The window and the commands count alike: the pupils chosen and those of them with runs, over
+    // the same period, for the PDF and for the workbook, in the same words.
+    void theWindowAndTheCommandsCountAlike()
+    {
+        OpenRecords();
+        SaveProposed();
+        QStringList proposals;
+        SaveAsProposed(&proposals);
+        QTest::mouseClick(RecordsWindow()->ExportButton, Qt::LeftButton);
+        QTRY_VERIFY(!TestHooks::Exporting(*RecordsWindow()));
+        QCOMPARE(m_messages.size(), size_t(2));
+        const Period month = PeriodOf(PeriodKind::ThisMonth, m_platform->now);
+        std::ostringstream out;
+        std::ostringstream err;
+        const std::string pdf = m_dir->File("command.pdf");
+        QCOMPARE(ReportPdfCommand(pdf, m_class, month, out, err), 0);
+        const auto line = [this](const std::string& path, const QString& said) {
+            return QString::fromStdString(path) + ": " + said + "、" + QString::fromStdString(m_class) + "\n";
+        };
+        QCOMPARE(QString::fromStdString(out.str()), line(pdf, m_messages[0].text.section('\n', 2)));
+        out.str({});
+        const std::string xlsx = m_dir->File("command.xlsx");
+        QCOMPARE(ExportWorkbookCommand(xlsx, m_class, month, out, err), 0);
+        const QString said = m_messages[1].text.section('\n', 2);
+        QCOMPARE(said, "3 人（記録のある人 2 人）、記録 4 回、問題 14 問、期間 2024/03/01 〜 2024/03/31");
+        QCOMPARE(QString::fromStdString(out.str()), line(xlsx, said));
+        QCOMPARE(QString::fromStdString(err.str()), QString());
     }
 
     // The chart is drawn on the page itself, whether or not the window's chart module is there: its
