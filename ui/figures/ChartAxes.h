@@ -42,11 +42,16 @@ struct TimeScale {
     QDateTime to;
     int ticks = 3;
     QString format;
+    bool hours = false; // over a day or two: the ticks at hours of the day, the runs at their times
     // The time of a tick, the ticks evenly spread from `from` to `to`.
     QDateTime TickAt(int tick) const;
 };
 // From `first` to `last`, both whole (in either order).
 TimeScale TimeScaleOf(QDate first, QDate last);
+// Where the runs' points (x a run's time in milliseconds since the epoch, oldest first) stand on the
+// axis: at their times where the axis is in hours; on an axis of days, the runs of a day spread over
+// it in the order of their times, so that two runs an hour apart are two points, not one.
+QList<QPointF> PlacedOnAxis(const QList<QPointF>& points, const TimeScale& scale);
 
 // The series' colours: the figures' blue and orange, each made lighter or darker where its line would
 // not stand out from what it lies on: the chart's background, or each stop of its gradient.

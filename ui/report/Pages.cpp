@@ -269,7 +269,7 @@ private:
     double ClassTable(const ReportFigures& figures, std::size_t from, std::size_t to, double y)
     {
         // Widths in parts of the page's width, as the columns' texts need them.
-        constexpr double kParts[] = { 12, 6, 6, 19, 7, 7, 8, 18, 17 };
+        constexpr double kParts[] = { 12, 6, 6, 17, 7, 7, 10, 18, 17 };
         double parts = 0;
         for (const double p : kParts)
             parts += p;

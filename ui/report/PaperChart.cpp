@@ -92,10 +92,10 @@ void DrawPaperChart(
     labels.Draw(painter);
 
     const QColor colours[] = { PercentColour({ Qt::white }), MedianColour({ Qt::white }) };
-    const QList<QPointF>* series[] = { &percent, &median };
+    const QList<QPointF> placed[] = { PlacedOnAxis(percent, time), PlacedOnAxis(median, time) };
     for (int s = 0; s < 2; ++s) {
         QPolygonF points;
-        for (const QPointF& p : *series[s])
+        for (const QPointF& p : placed[s])
             points << QPointF(xOf(p.x()), s == 0 ? percentY(p.y()) : secondsY(p.y()));
         painter.setPen(QPen(colours[s], 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);

@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
+#include <QLineSeries>
 #include <QTest>
 #include <QValueAxis>
 
@@ -115,6 +116,41 @@ private slots:
         QCOMPARE(time.TickAt(ticks - 1), to);
     }
 
+    // Runs of one day stand apart: at their times on an axis of hours; on an axis of days spread over
+    // their day in the order of their times, a run alone at its day's noon.
+    void runsOfADayStandApart_data()
+    {
+        QTest::addColumn<QDate>("last"); // of the axis, from 8 March
+        QTest::addColumn<QList<QTime>>("times"); // the runs of 8 March, then one of 9 March at noon
+        QTest::addColumn<QList<QTime>>("placed");
+        const QList<QTime> times { QTime(9, 0), QTime(9, 30), QTime(14, 0) };
+        QTest::newRow("an axis of hours: at their times")
+            << QDate(2024, 3, 9) << times << QList<QTime> { QTime(9, 0), QTime(9, 30), QTime(14, 0), QTime(12, 0) };
+        QTest::newRow("an axis of days: spread over the day")
+            << QDate(2024, 3, 31) << times << QList<QTime> { QTime(4, 0), QTime(12, 0), QTime(20, 0), QTime(12, 0) };
+        QTest::newRow("one run a day: at noon")
+            << QDate(2024, 3, 31) << QList<QTime> { QTime(23, 30) } << QList<QTime> { QTime(12, 0), QTime(12, 0) };
+    }
+    void runsOfADayStandApart()
+    {
+        QFETCH(QDate, last);
+        QFETCH(QList<QTime>, times);
+        QFETCH(QList<QTime>, placed);
+        const QDate day(2024, 3, 8);
+        QList<QPointF> points;
+        for (const QTime& time : times)
+            points << QPointF(static_cast<double>(QDateTime(day, time).toMSecsSinceEpoch()), 50);
+        points << QPointF(static_cast<double>(QDateTime(day.addDays(1), QTime(12, 0)).toMSecsSinceEpoch()), 75);
+        const QList<QPointF> on = PlacedOnAxis(points, TimeScaleOf(day, last));
+        QCOMPARE(on.size(), points.size());
+        for (qsizetype i = 0; i < on.size(); ++i) {
+            QCOMPARE(on[i].y(), points[i].y());
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(on[i].x()));
+            QCOMPARE(at.time(), placed[i]);
+            QCOMPARE(at.date(), i + 1 < on.size() ? day : day.addDays(1)); // never in another day
+        }
+    }
+
     // The window's chart sets its axes by the same rules, whatever runs it showed before: Qt Charts
     // makes a range nice on the axis's last tick count, which would leave the screen with other
     // numbers than the paper.
@@ -148,6 +184,10 @@ private slots:
             QCOMPARE(percent->max(), kPercentScale.top);
             QCOMPARE(percent->tickCount(), kPercentScale.ticks);
             const TimeScale days = TimeScaleOf(first, last);
+            // Its runs where the paper puts them too.
+            auto* series = qobject_cast<QLineSeries*>(view->chart()->series().value(0));
+            QVERIFY(series != nullptr);
+            QCOMPARE(series->points(), PlacedOnAxis(firstTries, days));
             QCOMPARE(time->min(), days.from);
             QCOMPARE(time->max(), days.to);
             QCOMPARE(time->tickCount(), days.ticks);
