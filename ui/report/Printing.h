@@ -2,9 +2,8 @@
 
 #include "ui/handon/HandOn.h"
 
-class QWidget;
-
 class QPrintDialog;
+class QWidget;
 
 // Prints the report through the system's print dialog, run modally above every window of the
 // program: on the page size the system gives the printer (A4 where it gives none), portrait, with the
