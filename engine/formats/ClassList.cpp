@@ -59,8 +59,10 @@ void ReadListFile(const std::string& path, ClassList& list, bool merging)
     InputFile file(path, kLargestList);
     if (file.GetState() == InputFile::State::Missing)
         return;
+    // Whatever stands at the list's name, a folder too, makes the folder a class's, read or not: a
+    // report of a class whose list cannot be read would pass for one of a pupil.
     if (!merging)
-        list.present = file.Why() != InputFile::Refusal::Folder && file.Error() != ENOTDIR;
+        list.present = file.Error() != ENOTDIR;
     std::string bytes;
     if (file.GetState() == InputFile::State::Open) {
         try {

@@ -29,7 +29,7 @@ struct ClassList {
     // that are not a pupil's name are left out and counted in `skipped`.
     std::string error;
     int skipped = 0;
-    // Something other than a folder is at the list's name, read or not: the folder is a class's.
+    // Something is at the list's name, read or not (a folder too): the folder is a class's.
     bool present = false;
 };
 

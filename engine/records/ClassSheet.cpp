@@ -110,6 +110,18 @@ std::string MostMissedText(const PupilFigures& figures)
     return text;
 }
 
+std::string FiguresNote(const PupilFigures& figures)
+{
+    std::string note;
+    const auto add = [&note](const char* what, std::int32_t count) {
+        if (count > 0)
+            note += (note.empty() ? "" : "、") + std::string(what) + " " + std::to_string(count);
+    };
+    add("読めない記録", figures.unreadable);
+    add("書き込み中", figures.beingWritten);
+    return note;
+}
+
 std::map<Fact, ClassFactCell> ClassFactCells(const std::vector<NamedFigures>& pupils)
 {
     std::map<Fact, ClassFactCell> cells;

@@ -54,6 +54,8 @@ inline constexpr std::int32_t kSteadyPoints = 5;
 std::string TrendText(const std::optional<std::int32_t>& points);
 // "7+5 8+6 13-9", most missed first.
 std::string MostMissedText(const PupilFigures& figures);
+// The pupil's files of the period that count in no figure: "読めない記録 1、書き込み中 2"; empty for none.
+std::string FiguresNote(const PupilFigures& figures);
 
 // What the pupils chosen together did with one fact.
 struct ClassFactCell {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -43,8 +44,13 @@ Period PeriodOf(PeriodKind kind, const LocalDateTime& now, Day from, Day to)
         const std::chrono::days sinceMonday { (std::chrono::weekday { days }.c_encoding() + 6) % 7 };
         return { DayAt(days - sinceMonday), DayAt(days - sinceMonday + std::chrono::days { 6 }) };
     }
-    case PeriodKind::ThisMonth:
-        return { Day { today.year, today.month, 1 }, Day { today.year, today.month, 31 } };
+    case PeriodKind::ThisMonth: {
+        // The month's own last day: a page, a sheet and a date field show it.
+        using namespace std::chrono;
+        const year_month_day_last end { year { today.year } / month { static_cast<unsigned>(today.month) } / last };
+        return { Day { today.year, today.month, 1 },
+            Day { today.year, today.month, static_cast<int>(static_cast<unsigned>(end.day())) } };
+    }
     case PeriodKind::All:
         return {};
     case PeriodKind::Range:
@@ -61,4 +67,32 @@ std::vector<RunPtr> RunsInPeriod(const std::vector<RunPtr>& newestFirst, const P
             runs.push_back(run);
     }
     return runs;
+}
+
+std::optional<DaySpan> DaysOfRuns(const std::vector<RunPtr>& newestFirst)
+{
+    if (newestFirst.empty())
+        return std::nullopt;
+    return DaySpan { DayOf(newestFirst.back()->when), DayOf(newestFirst.front()->when) };
+}
+
+std::optional<DaySpan> Joined(const std::optional<DaySpan>& a, const std::optional<DaySpan>& b)
+{
+    if (!a || !b)
+        return a ? a : b;
+    return DaySpan { std::min(a->first, b->first), std::max(a->last, b->last) };
+}
+
+std::optional<DaySpan> SpanOf(const Period& period, const std::optional<DaySpan>& runs)
+{
+    if ((!period.first || !period.last) && !runs)
+        return std::nullopt;
+    return DaySpan { period.first ? *period.first : runs->first, period.last ? *period.last : runs->last };
+}
+
+std::string DayText(const Day& day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", day.year, day.month, day.day);
+    return text;
 }

@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The days a teacher looks at: this week, this month, every run, or days chosen.
@@ -38,3 +39,20 @@ Period PeriodOf(PeriodKind kind, const LocalDateTime& now, Day from = {}, Day to
 
 // The runs of newestFirst in the period, newest first.
 std::vector<RunPtr> RunsInPeriod(const std::vector<RunPtr>& newestFirst, const Period& period);
+
+// Days from the first to the last, both included.
+struct DaySpan {
+    Day first;
+    Day last;
+    bool operator==(const DaySpan&) const = default;
+};
+// The days of runs given newest first, from the oldest's to the newest's; nothing for no run.
+std::optional<DaySpan> DaysOfRuns(const std::vector<RunPtr>& newestFirst);
+// Both spans together; either may be nothing.
+std::optional<DaySpan> Joined(const std::optional<DaySpan>& a, const std::optional<DaySpan>& b);
+// The days a period covers where the runs looked at fall on `runs`: its own ends, an end it leaves
+// open at the runs' first or last day; nothing where it leaves an end open and there is no run.
+std::optional<DaySpan> SpanOf(const Period& period, const std::optional<DaySpan>& runs);
+
+// "2024/03/09".
+std::string DayText(const Day& day);

@@ -22,13 +22,6 @@
 // short for good. Either side of now, since a share's clock may run a little ahead of this machine's.
 inline constexpr int kBeingWrittenSeconds = 10;
 
-// The columns of a run's row in both notations: the records window's list, and the workbook's sheet
-// of runs after the pupil's name. The last holds why a file does not count (RunNote).
-inline constexpr NotationText kRunColumns[]
-    = { { "ひづけ", "日時" }, { "もんだい", "問題" }, { "1かいで せいかい", "1回で正解" }, { "せいかいりつ", "正答率" },
-          { "まんなかの じかん", "中央値（秒）" }, { "ぜんぶの じかん", "合計（秒）" }, { "めも", "備考" } };
-inline constexpr NotationText kPupilNameColumn { "なまえ", "名前" };
-
 // One results file.
 struct RunRecord {
     std::string name; // the file name, such as kekka20240309140507_2.csv

@@ -3,7 +3,10 @@
 #include "engine/base/FileIo.h"
 #include "engine/formats/ClassList.h"
 #include "engine/records/ClassRecords.h"
+#include "engine/records/DeskWords.h"
 #include "engine/records/Period.h"
+
+#include <algorithm>
 
 std::optional<ReportSource> ReadReportSource(
     const std::string& folder, const Period& period, const RecordsProgress& progress)
@@ -13,6 +16,8 @@ std::optional<ReportSource> ReadReportSource(
     const ClassFolder found = ReadClassFolder(folder);
     if (found.error != 0)
         throw IoError(found.error);
+    if (found.list.present && !found.list.error.empty())
+        throw ClassListError(ClassListPath(folder) + " を読めません（" + found.list.error + "）");
 
     ReportSource source;
     source.title = FolderName(folder);
@@ -33,4 +38,30 @@ std::optional<ReportSource> ReadReportSource(
     for (PupilRecords& pupil : pupils)
         source.pupils.push_back({ std::move(pupil.name), RunsInPeriod(pupil.runs, period) });
     return source;
+}
+
+std::optional<DaySpan> ReportDays(const ReportSource& source)
+{
+    std::optional<DaySpan> runs;
+    for (const ReportPupil& pupil : source.pupils)
+        runs = Joined(runs, DaysOfRuns(pupil.runs));
+    return SpanOf(source.period, runs);
+}
+
+std::string ReportDaysText(const ReportSource& source)
+{
+    const std::optional<DaySpan> days = ReportDays(source);
+    return days ? DayText(days->first) + " 〜 " + DayText(days->last) : kAllRunsWord;
+}
+
+std::string PupilsText(std::size_t chosen, std::size_t withRuns)
+{
+    return std::to_string(chosen) + " 人（" + kRecordsWord + "のある人 " + std::to_string(withRuns) + " 人）";
+}
+
+std::string PupilsText(const ReportSource& source)
+{
+    const auto withRuns = std::count_if(
+        source.pupils.begin(), source.pupils.end(), [](const ReportPupil& pupil) { return !pupil.runs.empty(); });
+    return PupilsText(source.pupils.size(), static_cast<std::size_t>(withRuns));
 }

@@ -2,6 +2,7 @@
 
 #include "engine/base/FileIo.h"
 #include "engine/base/Folders.h"
+#include "engine/records/DeskWords.h"
 #include "engine/records/Figures.h"
 
 #include <xlsxwriter.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -78,20 +80,19 @@ double TextWidth(const std::string& text)
 }
 
 struct Column {
-    const NotationText* header;
+    const char* header;
     double width; // at least, in digits; the header's own width counts too
 };
 
 class Sheet {
 public:
-    Sheet(lxw_workbook* book, const NotationText& name, bool kanji, const std::vector<Column>& columns,
-        lxw_format* headerFormat)
-        : m_sheet(workbook_add_worksheet(book, name.In(kanji)))
+    Sheet(lxw_workbook* book, const char* name, const std::vector<Column>& columns, lxw_format* headerFormat)
+        : m_sheet(workbook_add_worksheet(book, name))
     {
         if (m_sheet == nullptr)
             throw WorkbookError(LibraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED));
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            const char* header = columns[c].header->In(kanji);
+            const char* header = columns[c].header;
             const double width = std::max(columns[c].width, TextWidth(header)) + 2;
             Check(worksheet_set_column(m_sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr));
         }
@@ -101,8 +102,7 @@ public:
         worksheet_fit_to_pages(m_sheet, 1, 0);
         Check(worksheet_repeat_rows(m_sheet, 0, 0));
         for (std::size_t c = 0; c < columns.size(); ++c)
-            Check(worksheet_write_string(
-                m_sheet, 0, static_cast<lxw_col_t>(c), columns[c].header->In(kanji), headerFormat));
+            Check(worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(c), columns[c].header, headerFormat));
     }
 
     // The next row, from its first column. Past the last row a sheet has, the library refuses.
@@ -125,6 +125,13 @@ public:
         Check(worksheet_write_datetime(m_sheet, m_row, m_col++, &when, format));
     }
     void Blank() { ++m_col; }
+    void TextOrBlank(const std::string& text)
+    {
+        if (text.empty())
+            Blank();
+        else
+            Text(text);
+    }
 
 private:
     lxw_worksheet* m_sheet;
@@ -156,9 +163,11 @@ void PutInPlace(const std::string& made, const std::string& path)
 
 } // namespace
 
-std::optional<WorkbookCounts> WriteWorkbook(
-    const std::string& path, const ReportSource& source, bool kanji, const RecordsProgress& progress)
+std::optional<WorkbookCounts> WriteWorkbook(const std::string& path, const ReportSource& source,
+    const std::vector<PupilFigures>& rows, const RecordsProgress& progress)
 {
+    if (source.ofClass && rows.size() != source.pupils.size())
+        throw std::invalid_argument("a row of figures for each pupil of the class");
     const std::unique_ptr<ScratchFolder> scratch = MakeScratchFolder();
     const std::string made = InFolder(scratch->Path(), "book.xlsx");
     // Row by row to the scratch folder, so that memory stays flat however long the records are.
@@ -173,8 +182,10 @@ std::optional<WorkbookCounts> WriteWorkbook(
         throw WorkbookError(LibraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED));
     format_set_bold(header);
     lxw_format* date = NumberFormat(book.get(), "yyyy/mm/dd hh:mm:ss");
+    lxw_format* minute = NumberFormat(book.get(), "yyyy/mm/dd hh:mm");
     lxw_format* percent = NumberFormat(book.get(), "0%");
     lxw_format* seconds = NumberFormat(book.get(), "0.0");
+    lxw_format* points = NumberFormat(book.get(), "+0;-0;0");
     // The problem and the mark in the middle of their cells, clear of the number to their left.
     lxw_format* centred = workbook_add_format(book.get());
     if (centred == nullptr)
@@ -189,20 +200,53 @@ std::optional<WorkbookCounts> WriteWorkbook(
     }
     constexpr double kDateWidth = 19; // 2024/03/09 14:05:07
     constexpr double kNumberWidth = 6;
-    const NotationText* run = kRunColumns;
-    Sheet runs(book.get(), kRunsSheet, kanji,
-        { { &kPupilNameColumn, nameWidth }, { &run[0], kDateWidth }, { &run[1], kNumberWidth },
-            { &run[2], kNumberWidth }, { &run[3], kNumberWidth }, { &run[4], kNumberWidth }, { &run[5], kNumberWidth },
-            { &run[6], 40 } },
+    if (source.ofClass) {
+        const char* const* pupil = kPupilColumns;
+        Sheet sheet(book.get(), kClassSheet,
+            { { pupil[kName], nameWidth }, { pupil[kRuns], kNumberWidth }, { pupil[kProblems], kNumberWidth },
+                { pupil[kLastRun], 16 }, { pupil[kPercent], kNumberWidth }, { pupil[kTrend], kNumberWidth },
+                { pupil[kMedian], kNumberWidth }, { pupil[kMissed], 16 }, { pupil[kPupilNote], 24 } },
+            header);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const PupilFigures& f = rows[i];
+            sheet.NewRow();
+            sheet.Text(source.pupils[i].name);
+            sheet.Number(f.runs);
+            sheet.Number(f.summary.answered);
+            if (f.lastRun)
+                sheet.Date(*f.lastRun, minute);
+            else
+                sheet.Blank();
+            if (f.summary.answered > 0)
+                sheet.Number(f.summary.Percent() / 100.0, percent);
+            else
+                sheet.Blank();
+            if (f.trendPoints)
+                sheet.Number(*f.trendPoints, points);
+            else
+                sheet.Blank();
+            if (f.summary.answered > 0)
+                sheet.Number(static_cast<double>(f.summary.medianTenthsX2) / 20.0, seconds);
+            else
+                sheet.Blank();
+            sheet.TextOrBlank(MostMissedText(f));
+            sheet.TextOrBlank(FiguresNote(f));
+        }
+    }
+    const char* const* run = kRunColumns;
+    Sheet runs(book.get(), kRunsSheet,
+        { { kNameWord, nameWidth }, { run[0], kDateWidth }, { run[1], kNumberWidth }, { run[2], kNumberWidth },
+            { run[3], kNumberWidth }, { run[4], kNumberWidth }, { run[5], kNumberWidth }, { run[6], 40 } },
         header);
     const NotationText* result = kResultsColumns;
-    Sheet answers(book.get(), kAnswersSheet, kanji,
-        { { &kPupilNameColumn, nameWidth }, { &run[0], kDateWidth }, { &result[0], kNumberWidth },
-            { &result[1], kNumberWidth }, { &result[2], kNumberWidth }, { &result[3], 2 },
-            { &result[4], kNumberWidth } },
+    Sheet answers(book.get(), kAnswersSheet,
+        { { kNameWord, nameWidth }, { run[0], kDateWidth }, { result[0].kanji, kNumberWidth },
+            { result[1].kanji, kNumberWidth }, { result[2].kanji, kNumberWidth }, { result[3].kanji, 2 },
+            { result[4].kanji, kNumberWidth } },
         header);
 
     WorkbookCounts counts;
+    counts.chosen = source.pupils.size();
     for (const ReportPupil& pupil : source.pupils) {
         if (!pupil.runs.empty())
             ++counts.pupils;
@@ -259,7 +303,7 @@ std::optional<WorkbookCounts> WriteWorkbook(
 
 std::string WorkbookCountsText(const WorkbookCounts& counts)
 {
-    std::string text = std::to_string(counts.pupils) + " 人、記録 " + std::to_string(counts.runs) + " 回";
+    std::string text = PupilsText(counts.chosen, counts.pupils) + "、記録 " + std::to_string(counts.runs) + " 回";
     if (counts.uncounted > 0)
         text += "（数えられない記録 " + std::to_string(counts.uncounted) + " 回を含む）";
     return text + "、問題 " + std::to_string(counts.answers) + " 問";

@@ -47,7 +47,7 @@ int main(int argc, char** argv)
         const ReportSource source = ReadReportSource(argv[1], Period {}).value();
         reads.push_back(MsSince(start));
         start = std::chrono::steady_clock::now();
-        handOn->WriteReportPdf(argv[2], source, FiguresOfReport(source), true, {});
+        handOn->WriteReportPdf(argv[2], source, FiguresOfReport(source), {});
         writes.push_back(MsSince(start));
         pages = handOn->ReportPages(source);
         ofClass = source.ofClass;

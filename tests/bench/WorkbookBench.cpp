@@ -28,8 +28,12 @@ int Run(const std::string& folder, const char* out)
         std::printf("read %.0f ms; peak memory %.1f MB\n", read, PeakMb());
         return 0;
     }
+    // The class's rows, which the window holds already when it writes the workbook.
+    std::vector<PupilFigures> rows;
+    for (const ReportPupil& pupil : source->pupils)
+        rows.push_back(FiguresOf(pupil.runs, source->period));
     start = std::chrono::steady_clock::now();
-    const auto counts = WriteWorkbook(out, *source, true);
+    const auto counts = WriteWorkbook(out, *source, rows);
     const double write = MsSince(start);
     std::printf("read %.0f ms, workbook %.0f ms (%s): %.2f x the read; peak memory %.1f MB\n", read, write,
         WorkbookCountsText(*counts).c_str(), write / read, PeakMb());

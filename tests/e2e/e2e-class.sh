@@ -115,26 +115,26 @@ wait_for "no second results file in hanako's folder" gives 2 eval 'runs_of hanak
 
 # The records window on the class: a row for each name of the list in its order, all chosen.
 menu f k
-records=$(window 'これまでの きろく') || fail "no records window"
-wait_for "the class is not listed" gives 3 row_count 'これまでの きろく' なまえ
-mapfile -t pupils < <(rows 'これまでの きろく' なまえ)
+records=$(window 'これまでの記録') || fail "no records window"
+wait_for "the class is not listed" gives 3 row_count 'これまでの記録' 名前
+mapfile -t pupils < <(rows 'これまでの記録' 名前)
 [[ ${pupils[0]} == たろう\|1\|2\|*\|100%\|* ]] || fail "たろう's row: ${pupils[0]}"
 [[ ${pupils[1]} == hanako\|2\|4\|*\|75%\|*3+4* ]] || fail "hanako's row: ${pupils[1]}"
 [[ ${pupils[2]} == けん\|0\|0\|-\|* ]] || fail "けん's row: ${pupils[2]}"
-has_summary 'これまでの きろく' '選んだ 3 人：記録 3 回、問題 6 問、1回で正解 5 問（83%）' ||
-    fail "class summary: $(texts 'これまでの きろく')"
+has_summary 'これまでの記録' '選んだ 3 人：記録 3 回、問題 6 問、1回で正解 5 問（83%）' ||
+    fail "class summary: $(texts 'これまでの記録')"
 shot "$records" class-view
 # One pupil: hanako's own runs, the missed one with a first try less.
 xdotool windowactivate --sync "$records"
 xdotool key Home Down                                       # hanako alone
-wait_for "hanako's runs are not listed" gives 2 row_count 'これまでの きろく' ひづけ
-rows 'これまでの きろく' ひづけ | grep -F '|2|1|50%|' >/dev/null || fail "hanako's runs: $(rows 'これまでの きろく' ひづけ)"
-has_summary 'これまでの きろく' '選んだ記録 2 回：問題 4 問、1回で正解 3 問（75%）' ||
-    fail "hanako's summary: $(texts 'これまでの きろく')"
+wait_for "hanako's runs are not listed" gives 2 row_count 'これまでの記録' 日時
+rows 'これまでの記録' 日時 | grep -F '|2|1|50%|' >/dev/null || fail "hanako's runs: $(rows 'これまでの記録' 日時)"
+has_summary 'これまでの記録' '選んだ記録 2 回：問題 4 問、1回で正解 3 問（75%）' ||
+    fail "hanako's summary: $(texts 'これまでの記録')"
 shot "$records" class-pupil
 # The whole class chosen again, and a drill of its misses saved where the dialog proposes.
 xdotool key ctrl+a
-wait_for "the class is not chosen again" has_summary 'これまでの きろく' '選んだ 3 人：記録 3 回、問題 6 問、1回で正解 5 問（83%）'
+wait_for "the class is not chosen again" has_summary 'これまでの記録' '選んだ 3 人：記録 3 回、問題 6 問、1回で正解 5 問（83%）'
 xdotool key alt+p
 window '(名前を付けて保存|Save As)' >/dev/null || fail "no save dialog"
 xdotool key Return
@@ -142,5 +142,9 @@ wait_for "the save dialog stays open" gone '(名前を付けて保存|Save As)'
 wait_for "no drill file in $work/app" compgen -G "$work/app/まちがい*.csv"
 drill=("$work"/app/まちがい*.csv)
 [ "$(head -n 1 "${drill[0]}")" = $'3,+,4\r' ] || fail "the class's drill: $(od -c "${drill[0]}")"
-close_with_escape "$records" 'これまでの きろく'
+# The box that says where it went, closed as it proposes.
+window '数遊帳' >/dev/null || fail "no word of where the class's drill went"
+xdotool key Return
+wait_for "the box of where it went stays open" gone '数遊帳'
+close_with_escape "$records" 'これまでの記録'
 echo "e2e class: 1 passed, 0 failed"

@@ -95,8 +95,8 @@ written=$(cd "$HOME" && find . -type f ! -path './.cache/*' ! -path './.local/*'
 # of the results folder, with no display.
 (cd "$work" && QT_QPA_PLATFORM=offscreen "$prefix/bin/pikuno" --report-pdf installed.pdf) >"$work/out" 2>&1 ||
     fail "--report-pdf: $(cat "$work/out")"
-grep -qF "installed.pdf: 1 ページ（1 人、$docs/）" "$work/out" || fail "--report-pdf says: $(cat "$work/out")"
+grep -qE "^installed.pdf: 1 ページ、1 人（記録のある人 1 人）、期間 [0-9/]+ 〜 [0-9/]+、$docs/$" "$work/out" || fail "--report-pdf says: $(cat "$work/out")"
 (cd "$work" && "$prefix/bin/pikuno" --export-xlsx installed.xlsx) >"$work/out" 2>&1 || fail "--export-xlsx: $(cat "$work/out")"
-grep -qF "installed.xlsx: 1 人、記録 1 回、問題 2 問" "$work/out" || fail "--export-xlsx says: $(cat "$work/out")"
+grep -qE "^installed.xlsx: 1 人（記録のある人 1 人）、記録 1 回、問題 2 問、期間 [0-9/]+ 〜 [0-9/]+、$docs/$" "$work/out" || fail "--export-xlsx says: $(cat "$work/out")"
 [ "$(prefix_state)" = "$before" ] || fail "the prefix changed: $(diff <(echo "$before") <(prefix_state))"
 echo "e2e installed: 1 passed, 0 failed"

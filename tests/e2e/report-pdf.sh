@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # pikuno --report-pdf OUT [FOLDER] with no display at all: a class folder's report (its page, then a
-# page a pupil), a results folder's one page, the folder the program would show when none is named;
-# what it wrote on standard output; and exit 2 with the reason on standard error when the folder
-# cannot be read, OUT cannot be written or the module that makes reports is not beside the program,
-# OUT then as it was and nothing left beside it.
+# page a pupil, the period on every page, a pupil without runs told so and nothing more), a results
+# folder's one page, the folder the program would show when none is named, the period named by
+# --from, --to or --period; what it wrote on standard output, in the same words as the workbook's;
+# and exit 2 with the reason on standard error when the folder or its class list cannot be read, OUT
+# cannot be written or the module that makes reports is not beside the program, OUT then as it was
+# and nothing left beside it.
 #   report-pdf.sh PIKUNO
 set -euo pipefail
 pikuno=$(realpath "$1")
@@ -21,20 +23,30 @@ results "$class/鈴木/kekka20240305100000.csv" "13-9 × 4.0" "3+4 ○ 1.0"
 results "$work/けっか/kekka20240301090000.csv" "3+4 ○ 2.5" "12-5 × 4.0"
 
 run 0 --report-pdf class.pdf "$class"
-grep -qx "class.pdf: 4 ページ（3 人、$class）" "$work/out" || fail "the class: $(cat "$work/out")"
+said="class.pdf: 4 ページ、3 人（記録のある人 2 人）、期間 2024/03/02 〜 2024/03/05、$class"
+[ "$(cat "$work/out")" = "$said" ] || fail "the class: $(cat "$work/out")"
 [ "$(pages "$work/class.pdf")" = 4 ] || fail "the class: $(pages "$work/class.pdf") pages"
 first=$(page "$work/class.pdf" 1)
-for text in 1年3組 なまえ 佐藤 鈴木 高橋 2024/03/02 2024/03/05 67% 50% 'すうじ＝'; do
+for text in 1年3組 名前 最後の記録 佐藤 鈴木 高橋 2024/03/02 2024/03/05 67% 50% '数字＝' '3 人（記録のある人 2 人）'; do
     grep -qF -- "$text" <<<"$first" || fail "page 1 lacks $text: $first"
 done
-for n in 2:佐藤:鈴木:67% 3:鈴木:佐藤:50% 4:高橋:佐藤:'この きかんの きろくは ありません'; do
+for n in 2:佐藤:鈴木:67% 3:鈴木:佐藤:50%; do
     IFS=: read -r number name other figure <<<"$n"
     text=$(page "$work/class.pdf" "$number")
     grep -qF "$name" <<<"$text" || fail "page $number is not $name's: $text"
     grep -qF "$other" <<<"$text" && fail "page $number names $other too: $text"
     grep -qF -- "$figure" <<<"$text" || fail "page $number lacks $figure: $text"
-    grep -qF 'あお ○ 1かいで せいかい' <<<"$text" || fail "page $number lacks the legend: $text"
+    grep -qF '青 ○ 1回で正解' <<<"$text" || fail "page $number lacks the legend: $text"
 done
+# Every page says the period; 高橋's says only that he has no runs in it, and nothing a parent would
+# read as praise.
+for number in 1 2 3 4; do
+    page "$work/class.pdf" "$number" | grep -qF '期間：2024/03/02 〜 2024/03/05' ||
+        fail "page $number does not say the period: $(page "$work/class.pdf" "$number")"
+done
+empty=$(page "$work/class.pdf" 4 | tr -s '\n\f' '  ')
+[ "$empty" = "高橋 1年3組 期間：2024/03/02 〜 2024/03/05 この期間の記録はありません 数遊帳 4/4 " ] ||
+    fail "the page of a pupil without runs: $empty"
 pdffonts "$work/class.pdf" | grep -qE '^IPAP?Gothic +CID TrueType +Identity-H +yes ' ||
     fail "the Japanese font is not embedded: $(pdffonts "$work/class.pdf")"
 [ -s "$work/err" ] && fail "standard error: $(cat "$work/err")"
@@ -56,24 +68,70 @@ grep -qxF "pikuno: 印刷と書き出しの部品（pikuno-handon.so）が見つ
 cp "$(dirname "$pikuno")/pikuno-handon.so" "$work/program/"
 (cd "$work" && exec timeout 60 "$work/program/pikuno" --report-pdf default.pdf) >"$work/out" 2>"$work/err" ||
     fail "no FOLDER: $(cat "$work/err")"
-grep -qx "default.pdf: 1 ページ（1 人、$work/program/）" "$work/out" || fail "no FOLDER: $(cat "$work/out")"
+grep -qx "default.pdf: 1 ページ、1 人（記録のある人 1 人）、期間 2024/03/01 〜 2024/03/01、$work/program/" "$work/out" ||
+    fail "no FOLDER: $(cat "$work/out")"
 page "$work/default.pdf" 1 | grep -qF '12-5' || fail "no FOLDER: $(page "$work/default.pdf" 1)"
+
+# The period: days named, either end left open, or a period by its name on a day fixed by faketime.
+periods=(
+    "--from 2024-03-04 --to 2024-03-31|3 人（記録のある人 2 人）、期間 2024/03/04 〜 2024/03/31"
+    "--to 2024/03/03|3 人（記録のある人 1 人）、期間 2024/03/02 〜 2024/03/03"
+    "--from 2024-03-05|3 人（記録のある人 1 人）、期間 2024/03/05 〜 2024/03/05"
+    "--period all|3 人（記録のある人 2 人）、期間 2024/03/02 〜 2024/03/05"
+)
+for case in "${periods[@]}"; do
+    IFS='|' read -r options said <<<"$case"
+    # shellcheck disable=SC2086 # the options are words
+    run 0 --report-pdf period.pdf $options "$class"
+    [ "$(cat "$work/out")" = "period.pdf: 4 ページ、$said、$class" ] || fail "$options: $(cat "$work/out")"
+done
+(cd "$work" && exec timeout 60 faketime '2024-03-20 12:00:00' "$pikuno" --report-pdf month.pdf --period this-month \
+    "$class") >"$work/out" 2>"$work/err" || fail "--period this-month: $(cat "$work/err")"
+grep -qF "期間 2024/03/01 〜 2024/03/31" "$work/out" || fail "--period this-month: $(cat "$work/out")"
+page "$work/month.pdf" 2 | grep -qF '期間：2024/03/01 〜 2024/03/31' || fail "this month's page: $(page "$work/month.pdf" 2)"
+(cd "$work" && exec timeout 60 faketime '2024-03-20 12:00:00' "$pikuno" --report-pdf week.pdf --period this-week \
+    "$class") >"$work/out" 2>"$work/err" || fail "--period this-week: $(cat "$work/err")"
+grep -qF "3 人（記録のある人 0 人）、期間 2024/03/18 〜 2024/03/24" "$work/out" || fail "--period this-week: $(cat "$work/out")"
+for wrong in "--period yesterday|--period takes this-week, this-month or all: yesterday" \
+    "--from 2024-02-30|--from takes a day as 2024-03-01: 2024-02-30" \
+    "--period all --from 2024-03-01|--period goes without --from and --to"; do
+    IFS='|' read -r options said <<<"$wrong"
+    # shellcheck disable=SC2086 # the options are words
+    run 2 --report-pdf period.pdf $options "$class"
+    grep -qF "pikuno: $said" "$work/err" || fail "$options: $(cat "$work/err")"
+done
+run 2 --check x.csv --from 2024-03-01
+grep -qF "pikuno: --from, --to and --period go with --report-pdf or --export-xlsx" "$work/err" ||
+    fail "--from with --check: $(cat "$work/err")"
+
+# A class list that is there but cannot be read (a folder at its name): no report of the folders
+# alone, but exit 2 and why.
+cp -r "$class" "$work/1年4組"
+rm "$work/1年4組/名簿.txt"
+mkdir "$work/1年4組/名簿.txt"
+run 2 --report-pdf broken.pdf "$work/1年4組"
+[ "$(cat "$work/err")" = "pikuno: $work/1年4組/名簿.txt を読めません（ファイルではなくフォルダーです）" ] ||
+    fail "a class list that is a folder: $(cat "$work/err")"
+[ -e "$work/broken.pdf" ] && fail "a report was written without the class list"
+rm -r "$work/1年4組"
 
 # A folder that cannot be read, a place that cannot be written: exit 2, why, and OUT as it was.
 cp "$work/class.pdf" "$work/good.pdf"
 before=$(ls "$work")
 run 2 --report-pdf good.pdf "$work/nowhere"
-grep -qF "pikuno: cannot read the records in $work/nowhere: " "$work/err" || fail "a missing folder: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "pikuno: 記録のフォルダー $work/nowhere を読めません（フォルダーが見つかりません）" ] ||
+    fail "a missing folder: $(cat "$work/err")"
 run 2 --report-pdf good.pdf "$class/名簿.txt"
-grep -qF "pikuno: cannot read the records in $class/名簿.txt: " "$work/err" || fail "a file as the folder: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "pikuno: 記録のフォルダー $class/名簿.txt を読めません（フォルダーではありません）" ] ||
+    fail "a file as the folder: $(cat "$work/err")"
 run 2 --report-pdf nowhere/out.pdf "$class"
-grep -qF "pikuno: cannot write nowhere/out.pdf: " "$work/err" || fail "a missing folder for OUT: $(cat "$work/err")"
+grep -qF "pikuno: nowhere/out.pdf に書き出せません（" "$work/err" || fail "a missing folder for OUT: $(cat "$work/err")"
 run 2 --report-pdf good.pdf/out.pdf "$class"
 # The disk full part-way (a limit on the size of a file, which holds for root too).
 rc=0
 (cd "$work" && trap '' XFSZ && ulimit -f 16 && exec timeout 60 "$pikuno" --report-pdf good.pdf "$class") \
     >"$work/out" 2>"$work/err" || rc=$?
-[ "$rc" = 2 ] && grep -qF "pikuno: cannot write good.pdf: " "$work/err" || fail "a full disk: exit $rc: $(cat "$work/err")"
+[ "$rc" = 2 ] && grep -qF "pikuno: good.pdf に書き出せません（" "$work/err" || fail "a full disk: exit $rc: $(cat "$work/err")"
 cmp -s "$work/class.pdf" "$work/good.pdf" || fail "a failed write changed OUT"
 [ "$(ls "$work")" = "$before" ] || fail "a failed write left: $(diff <(echo "$before") <(ls "$work"))"
 

@@ -25,7 +25,8 @@ grep -qF '"pikuno - 小学1年生のたし算・ひき算の練習' <<<"$whatis"
 # Each option of --help, as the tag of its entry under OPTIONS.
 options=$(sed -n '/^OPTIONS$/,/^[A-Z]/p' <<<"$text")
 listed=$("$pikuno" --help | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+')
-for option in --check --quiet --help --version --report-pdf --export-xlsx --practice --facts --count; do
+for option in --check --quiet --help --version --report-pdf --export-xlsx --from --to --period --practice --facts \
+    --count; do
     grep -qxF -- "$option" <<<"$listed" || fail "pikuno --help does not list $option"
 done
 for option in $listed; do

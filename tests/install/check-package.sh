@@ -35,7 +35,7 @@ fi
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/share/doc/pikuno/copyright ./usr/share/doc/pikuno/changelog.gz ./usr/share/man/man1/pikuno.1.gz \
     ./usr/share/lintian/overrides/pikuno ./usr/bin/pikuno ./usr/lib/pikuno/pikuno-chart.so \
-    ./usr/lib/pikuno/pikuno-handon.so; do
+    ./usr/lib/pikuno/pikuno-handon.so ./usr/share/pikuno/help/desk.html ./usr/share/pikuno/help/records.png; do
     grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
 dpkg-deb -x "$deb" "$out/root"

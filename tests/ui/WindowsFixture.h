@@ -143,6 +143,8 @@ protected:
         TestHooks::AnswerFileDialogs(nullptr);
         TestHooks::AnswerSaveDialogs(nullptr);
         TestHooks::AnswerQuestions(nullptr);
+        TestHooks::AnswerSaveQuestions(nullptr);
+        TestHooks::AnswerSavedMessages(nullptr);
         TestHooks::CatchOpenedDocuments(nullptr);
         TestHooks::TellWindowFrames(nullptr);
         m_scoped.reset();

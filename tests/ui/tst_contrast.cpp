@@ -523,7 +523,7 @@ private slots:
             { "RecordsForm.RunList row 0 \"読めません", "RecordsForm.RunList row 1", "RecordsForm.SummaryLabel",
                 "RecordsForm.AdditionGrid title", "RecordsForm.AdditionGrid number 10 down",
                 "RecordsForm.AdditionGrid ○", "RecordsForm.AdditionGrid △", "RecordsForm.SubtractionGrid ×",
-                "RecordsForm.QChartView \"1かいで", "RecordsForm.QChartView line", "RecordsForm.LegendLabel",
+                "RecordsForm.QChartView \"正答率", "RecordsForm.QChartView line", "RecordsForm.LegendLabel",
                 "RecordsForm.ShuffleBox", "DrillForm.AdditionBox", "DrillForm.qt_spinbox_lineedit",
                 "DrillForm.CountLabel", "DrillForm.SaveButton" });
     }
@@ -568,7 +568,7 @@ private slots:
         RecordsWindow()->PupilList->topLevelItem(1)->setSelected(false);
         survey.Window(RecordsWindow());
         Verdict(survey,
-            { "RecordsForm.PeriodLabel", "RecordsForm.PeriodBox \"ひにちを えらぶ\"", "RecordsForm.ToLabel",
+            { "RecordsForm.PeriodLabel", "RecordsForm.PeriodBox \"日付で選ぶ\"", "RecordsForm.ToLabel",
                 "RecordsForm.qt_spinbox_lineedit", "RecordsForm.PupilList row 0", "RecordsForm.PupilList row 5",
                 "RecordsForm.QHeaderView", "RecordsForm.AdditionGrid 1 at 1,1", "RecordsForm.AdditionGrid 2 at 2,2",
                 "RecordsForm.AdditionGrid 3 at 3,3", "RecordsForm.AdditionGrid ○ at 4,4",

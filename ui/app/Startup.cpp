@@ -3,6 +3,7 @@
 #include "engine/base/Platform.h"
 #include "engine/formats/PracticeFile.h"
 #include "engine/formats/ProblemCheck.h"
+#include "engine/records/Period.h"
 #include "ui/app/Windows.h"
 #include "ui/commands/PracticeCommand.h"
 #include "ui/commands/ReportCommand.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDate>
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +101,12 @@ struct CommandLine {
         QStringLiteral("SET.csv") };
     QCommandLineOption count { "count", QStringLiteral("練習の問題の数 N（1〜500、--practice で）"),
         QStringLiteral("N") };
+    QCommandLineOption from { "from", QStringLiteral("期間の最初の日 DAY（2024-03-01 の形。報告と書き出しで）"),
+        QStringLiteral("DAY") };
+    QCommandLineOption to { "to", QStringLiteral("期間の最後の日 DAY（2024-03-31 の形。報告と書き出しで）"),
+        QStringLiteral("DAY") };
+    QCommandLineOption period { "period", QStringLiteral("期間（this-week、this-month か all。報告と書き出しで）"),
+        QStringLiteral("PERIOD") };
 
     CommandLine()
     {
@@ -116,16 +124,22 @@ struct CommandLine {
                            "\n"
                            "--report-pdf は、クラスのフォルダー（名簿.txt のあるフォルダー）なら\n"
                            "クラスの表のページと1人1ページ、結果ファイルのフォルダーならその\n"
-                           "1ページを、すべての記録について A4 の PDF に書き、書いたページ数を\n"
+                           "1ページを、A4 の PDF に書き、書いたページ数と人数と期間を\n"
                            "表示します。FOLDER を省くと、記録の画面が開くフォルダー（クラスが\n"
                            "設定してあればクラスのフォルダー、なければ結果ファイルのフォルダー）。\n"
                            "FOLDER を読めないか OUT を書けないときは終了コード 2 で、OUT は前の\n"
                            "ままです。\n"
                            "\n"
                            "--export-xlsx は、記録のフォルダー FOLDER（クラスのフォルダーか結果の\n"
-                           "フォルダー。ないときは、ウィンドウが開くフォルダー）のすべての記録を、\n"
+                           "フォルダー。ないときは、ウィンドウが開くフォルダー）の記録を、\n"
                            "表計算用のブックに書き出します。終了コードは、書き出せたら 0、\n"
                            "フォルダーを読めないか OUT.xlsx を書けないと 2（OUT.xlsx は元のまま）。\n"
+                           "\n"
+                           "報告と書き出しは、ふつうはすべての記録です。--from と --to（その日を\n"
+                           "ふくむ。片方だけなら、もう片方は限りなし）か --period（this-week\n"
+                           "＝今週、月曜から日曜まで。this-month＝今月。all＝全部）で、期間の\n"
+                           "記録だけにします。今日の日付はパソコンの時計から。クラスの名簿.txt\n"
+                           "があって読めないときは、終了コード 2 です。\n"
                            "\n"
                            "--practice は、結果のフォルダー FOLDER（クラスでは子どもの名前の\n"
                            "フォルダー。クラスがなければ省けて、結果ファイルのフォルダー）の記録\n"
@@ -134,7 +148,8 @@ struct CommandLine {
                            "設定ファイル）のもので、--facts と --count で変えられます。終了コードは、\n"
                            "書けたら 0、FOLDER か練習する問題を読めないか OUT.csv を書けないと 2\n"
                            "（OUT.csv は元のまま）。"));
-        parser.addOptions({ help, version, check, quiet, reportPdf, exportXlsx, practice, facts, count });
+        parser.addOptions(
+            { help, version, check, quiet, reportPdf, exportXlsx, from, to, period, practice, facts, count });
         parser.addPositionalArgument(
             QStringLiteral("FILE"), QStringLiteral("--check で調べる問題ファイル"), QStringLiteral("[FILE...]"));
         parser.addPositionalArgument(QStringLiteral("FOLDER"),
@@ -174,6 +189,19 @@ struct CommandLine {
         }
         if (parser.isSet(facts) || parser.isSet(count))
             return QStringLiteral("--facts and --count go with --practice");
+        const bool periodSet = parser.isSet(from) || parser.isSet(to) || parser.isSet(period);
+        if (periodSet && !parser.isSet(reportPdf) && !parser.isSet(exportXlsx))
+            return QStringLiteral("--from, --to and --period go with --report-pdf or --export-xlsx");
+        if (parser.isSet(period) && (parser.isSet(from) || parser.isSet(to)))
+            return QStringLiteral("--period goes without --from and --to");
+        if (parser.isSet(period) && !PeriodKindOf(parser.value(period)))
+            return QStringLiteral("--period takes this-week, this-month or all: %1")
+                .arg(Readable(parser.value(period)));
+        for (const QCommandLineOption* day : { &from, &to }) {
+            if (parser.isSet(*day) && !DayIn(parser.value(*day)))
+                return QStringLiteral("--%1 takes a day as 2024-03-01: %2")
+                    .arg(day->names().constFirst(), Readable(parser.value(*day)));
+        }
         // A report or a workbook: one command alone, with one folder at most.
         for (const QCommandLineOption* report : { &reportPdf, &exportXlsx }) {
             if (!parser.isSet(*report))
@@ -201,6 +229,39 @@ struct CommandLine {
         bool number = false;
         const int n = parser.value(count).toInt(&number);
         return number && n >= 1 && n <= kLargestPracticeCount ? std::optional<std::int32_t>(n) : std::nullopt;
+    }
+
+    // The period a report or a workbook covers: every run unless the command line names one.
+    Period CommandPeriod() const
+    {
+        const LocalDateTime now = System().Now();
+        if (parser.isSet(period))
+            return PeriodOf(*PeriodKindOf(parser.value(period)), now);
+        const std::optional<Day> first = parser.isSet(from) ? DayIn(parser.value(from)) : std::nullopt;
+        const std::optional<Day> last = parser.isSet(to) ? DayIn(parser.value(to)) : std::nullopt;
+        if (first && last)
+            return PeriodOf(PeriodKind::Range, now, *first, *last);
+        return { first, last };
+    }
+    static std::optional<PeriodKind> PeriodKindOf(const QString& name)
+    {
+        if (name == QLatin1String("this-week"))
+            return PeriodKind::ThisWeek;
+        if (name == QLatin1String("this-month"))
+            return PeriodKind::ThisMonth;
+        if (name == QLatin1String("all"))
+            return PeriodKind::All;
+        return std::nullopt;
+    }
+    // A day of the calendar as 2024-03-01 (or 2024/03/01, as the windows show it).
+    static std::optional<Day> DayIn(const QString& text)
+    {
+        for (const QString& format : { QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/MM/dd") }) {
+            const QDate date = QDate::fromString(text, format);
+            if (date.isValid())
+                return Day { date.year(), date.month(), date.day() };
+        }
+        return std::nullopt;
     }
 
     // An argument's bytes as they were given (Parse took each byte as one character).
@@ -266,7 +327,7 @@ int RunReport(int argc, char** argv, CommandLine& line)
     UseJapaneseTexts(app);
     const CommandSettings settings = ReadCommandSettings();
     return ReportPdfCommand(line.Bytes(line.parser.value(line.reportPdf)), line.NamedFolder().value_or(settings.folder),
-        settings.kanji, Streams().out, Streams().err);
+        line.CommandPeriod(), Streams().out, Streams().err);
 }
 
 int RunWindows(int argc, char** argv, CommandLine& line)
@@ -336,7 +397,7 @@ int RunPikuno(int argc, char** argv)
     if (line.parser.isSet(line.exportXlsx)) {
         const CommandSettings settings = ReadCommandSettings();
         return ExportWorkbookCommand(line.Bytes(line.parser.value(line.exportXlsx)),
-            line.NamedFolder().value_or(settings.folder), settings.kanji, Streams().out, Streams().err);
+            line.NamedFolder().value_or(settings.folder), line.CommandPeriod(), Streams().out, Streams().err);
     }
     return RunWindows(argc, argv, line);
 }

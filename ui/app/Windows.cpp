@@ -54,7 +54,6 @@ void ApplyNotation(bool kanji)
     AboutBox->ApplyNotation(kanji);
     if (Picker != nullptr)
         Picker->ApplyNotation(kanji);
-    Desk->ApplyNotation(kanji);
 }
 
 TCheckForm* CheckWindow() { return Desk->Check(); }

@@ -16,11 +16,11 @@ void CreateWindows();
 void DestroyWindows();
 
 // Puts the captions of one notation on every window, in the order of the notation table: the main
-// window, the results list, the about box (the options dialog has none); then the name picker and
-// the teacher's windows.
+// window, the results list, the about box (the options dialog has none); then the name picker. The
+// teacher's windows speak kanji in either.
 void ApplyNotation(bool kanji);
 
-// The teacher's windows, made (in the notation in force, and connected) when first asked for.
+// The teacher's windows, made (and connected) when first asked for.
 TCheckForm* CheckWindow();
 TRecordsForm* RecordsWindow();
 TDrillForm* DrillWindow();

@@ -52,14 +52,14 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
-        SetRuns({}, {});
+        SetRuns({}, {}, QDate::currentDate(), QDate::currentDate());
     }
 
-    void SetRuns(const QList<QPointF>& percent, const QList<QPointF>& median) override
+    void SetRuns(const QList<QPointF>& percent, const QList<QPointF>& median, QDate first, QDate last) override
     {
-        m_percent->replace(percent);
-        m_median->replace(median);
-        const TimeScale time = TimeScaleOf(percent, QDateTime::currentDateTime());
+        const TimeScale time = TimeScaleOf(first, last);
+        m_percent->replace(PlacedOnAxis(percent, time));
+        m_median->replace(PlacedOnAxis(median, time));
         m_time->setRange(time.from, time.to);
         m_time->setTickCount(time.ticks);
         m_time->setFormat(time.format);

@@ -2,42 +2,50 @@
 
 #include "engine/base/FileIo.h"
 #include "engine/base/Folders.h"
-#include "engine/records/Period.h"
-#include "engine/records/ReportSource.h"
 #include "ui/handon/HandOn.h"
 
 #include <cstring>
 #include <ostream>
 
-namespace {
-
-std::string Reason(const IoError& e) { return std::string(e.what()) + " (" + std::strerror(e.Errno()) + ")"; }
-
-} // namespace
-
-int ReportPdfCommand(
-    const std::string& outPath, const std::string& folder, bool kanji, std::ostream& out, std::ostream& err)
+std::optional<HandOnCommand> StartHandOn(const std::string& folder, const Period& period, std::ostream& err)
 {
     QString whyNot;
     HandOn* handOn = HandOnModule(&whyNot);
     if (handOn == nullptr) {
         err << "pikuno: " << whyNot.toStdString() << "\n";
-        return 2;
-    }
-    std::optional<ReportSource> source;
-    try {
-        source = ReadReportSource(folder, Period {});
-    } catch (const IoError& e) {
-        err << "pikuno: cannot read the records in " << folder << ": " << UnreadableFolderText(e.Errno()) << "\n";
-        return 2;
+        return std::nullopt;
     }
     try {
-        handOn->WriteReportPdf(outPath, *source, FiguresOfReport(*source), kanji, {});
+        return HandOnCommand { handOn, ReadReportSource(folder, period).value() };
     } catch (const IoError& e) {
-        err << "pikuno: cannot write " << outPath << ": " << Reason(e) << "\n";
+        err << "pikuno: 記録のフォルダー " << folder << " を読めません（" << UnreadableFolderText(e.Errno()) << "）\n";
+    } catch (const ClassListError& e) {
+        err << "pikuno: " << e.what() << "\n";
+    }
+    return std::nullopt;
+}
+
+void CannotWrite(const std::string& outPath, const std::exception& e, std::ostream& err)
+{
+    err << "pikuno: " << outPath << " に書き出せません（" << e.what();
+    if (const auto* io = dynamic_cast<const IoError*>(&e))
+        err << ": " << std::strerror(io->Errno());
+    err << "）\n";
+}
+
+int ReportPdfCommand(
+    const std::string& outPath, const std::string& folder, const Period& period, std::ostream& out, std::ostream& err)
+{
+    const std::optional<HandOnCommand> command = StartHandOn(folder, period, err);
+    if (!command)
+        return 2;
+    try {
+        command->handOn->WriteReportPdf(outPath, command->source, FiguresOfReport(command->source), {});
+    } catch (const IoError& e) {
+        CannotWrite(outPath, e, err);
         return 2;
     }
-    out << outPath << ": " << handOn->ReportPages(*source) << " ページ（" << source->pupils.size() << " 人、" << folder
-        << "）\n";
+    out << outPath << ": " << ReportSummary(command->handOn->ReportPages(command->source), command->source) << "、"
+        << folder << "\n";
     return 0;
 }

@@ -1,33 +1,24 @@
 #include "ui/commands/WorkbookCommand.h"
 
-#include "engine/base/FileIo.h"
-#include "engine/base/Folders.h"
+#include "ui/commands/ReportCommand.h"
 #include "ui/handon/HandOn.h"
 
 #include <ostream>
 
 int ExportWorkbookCommand(
-    const std::string& outPath, const std::string& folder, bool kanji, std::ostream& out, std::ostream& err)
+    const std::string& outPath, const std::string& folder, const Period& period, std::ostream& out, std::ostream& err)
 {
-    QString whyNot;
-    HandOn* handOn = HandOnModule(&whyNot);
-    if (handOn == nullptr) {
-        err << "pikuno: " << whyNot.toStdString() << "\n";
+    const std::optional<HandOnCommand> command = StartHandOn(folder, period, err);
+    if (!command)
         return 2;
-    }
-    std::optional<ReportSource> source;
     try {
-        source = ReadReportSource(folder, {});
-    } catch (const IoError& e) {
-        err << "pikuno: 記録のフォルダー " << folder << " を読めません（" << UnreadableFolderText(e.Errno()) << "）\n";
-        return 2;
-    }
-    try {
-        const auto counts = handOn->WriteWorkbook(outPath, *source, kanji, {});
-        out << outPath << ": " << handOn->WorkbookCountsText(*counts) << "\n";
+        const auto counts
+            = command->handOn->WriteWorkbook(outPath, command->source, FiguresOfReport(command->source), {});
+        out << outPath << ": " << WorkbookSummary(command->handOn->WorkbookCountsText(*counts), command->source) << "、"
+            << folder << "\n";
         return 0;
     } catch (const std::exception& e) {
-        err << "pikuno: " << outPath << " に書き出せません（" << e.what() << "）\n";
+        CannotWrite(outPath, e, err);
         return 2;
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/desk/CheckF.h"
 
+#include "engine/records/DeskWords.h"
 #include "ui/platform/BackgroundJob.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/Logging.h"
@@ -19,9 +20,7 @@ namespace {
 // The colour of a skipped line's row; its mark says the same without colour.
 const QColor kSkippedBackground(255, 214, 153);
 
-const NotationText kTitle { "もんだいファイルのチェック", "問題ファイルのチェック" };
-const NotationText kHeaders[]
-    = { { "しるし", "印" }, { "ぎょう", "行" }, { "ないよう", "内容" }, { "はんてい", "判定" } };
+const char* const kHeaders[] = { "印", "行", "内容", "判定" };
 
 } // namespace
 
@@ -96,6 +95,7 @@ TCheckForm::TCheckForm()
     , m_job(new BackgroundJob(this))
 {
     MakeTeacherWindow(this, "CheckForm", 760, 520);
+    setWindowTitle(QString::fromUtf8(kProblemFileWord) + QStringLiteral("のチェック"));
 
     FileLabel = new QLabel(this);
     FileLabel->setObjectName("FileLabel");
@@ -119,7 +119,7 @@ TCheckForm::TCheckForm()
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName("SummaryLabel");
     SummaryLabel->setFont(ProgramFont(16));
-    CloseButton = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    CloseButton = new QPushButton(QString::fromUtf8(kCloseWord) + QStringLiteral("(&C)"), this);
     CloseButton->setObjectName("CloseButton");
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
 
@@ -133,7 +133,7 @@ TCheckForm::TCheckForm()
     layout->addLayout(top);
     layout->addWidget(LineList, 1);
     layout->addLayout(bottom);
-    ApplyNotation(false);
+    m_model->SetHeaders(WordsOf(kHeaders));
 }
 
 void TCheckForm::ShowAbove(const QWidget* owner, const QString& path, const OpenDialogSetup& choose)
@@ -185,12 +185,6 @@ void TCheckForm::CheckFile(const QString& path)
             LineList->resizeColumnToContents(2);
             LineList->setColumnWidth(2, std::min(LineList->columnWidth(2), 260)); // the verdict needs the room
         });
-}
-
-void TCheckForm::ApplyNotation(bool kanji)
-{
-    setWindowTitle(kTitle.In(kanji));
-    m_model->SetHeaders(CaptionsIn(kHeaders, kanji));
 }
 
 void TCheckForm::keyPressEvent(QKeyEvent* event)

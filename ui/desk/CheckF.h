@@ -42,7 +42,6 @@ public:
     // Checks another file in the open window.
     void CheckFile(const QString& path);
     void ChooseButtonClick();
-    void ApplyNotation(bool kanji);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -3,6 +3,7 @@
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
 #include "engine/records/ClassSetup.h"
+#include "engine/records/DeskWords.h"
 #include "settings/Settings.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
@@ -85,7 +86,7 @@ TClassForm::TClassForm()
         this);
     note->setWordWrap(true);
     SaveButton = PlainButton("SaveButton", "保存(&S)", this);
-    CloseButton = PlainButton("CloseButton", "閉じる(&C)", this);
+    CloseButton = PlainButton("CloseButton", (std::string(kCloseWord) + "(&C)").c_str(), this);
 
     connect(ChooseButton, &QPushButton::clicked, this, &TClassForm::ChooseButtonClick);
     connect(NoClassButton, &QPushButton::clicked, this, &TClassForm::NoClassButtonClick);
@@ -194,33 +195,41 @@ void TClassForm::ShowListState()
 {
     const QString list = QString::fromUtf8(kClassListName);
     const bool saved = m_saved && !Changed();
-    QString state;
+    // Sentences, each with its own full stop.
+    QStringList state;
     if (FolderEdit->text().isEmpty()) {
-        state = saved
-            ? QStringLiteral("保存しました。クラスを使いません。")
-            : QStringLiteral("クラスを使っていません。フォルダーを選ぶと、そこの名簿（%1）を使います。").arg(list);
+        state << (saved
+                ? QStringLiteral("保存しました。クラスを使いません。")
+                : QStringLiteral("クラスを使っていません。フォルダーを選ぶと、そこの名簿（%1）を使います。").arg(list));
     } else if (!m_readError.isEmpty()) {
-        state = QStringLiteral("%1 を読み込めません：%2").arg(list, m_readError);
+        state << QStringLiteral("%1 を読み込めません：%2。").arg(list, m_readError);
     } else if (NameList->count() == 0) {
-        state = QStringLiteral("名簿に名前がまだありません。名前を追加して保存すると、%1 に書きます。").arg(list);
+        state << QStringLiteral("名簿に名前がまだありません。名前を追加して保存すると、%1 に書きます。").arg(list);
     } else if (saved) {
-        state = QStringLiteral("保存しました（%1：%2 人）。").arg(list).arg(NameList->count());
+        state << QStringLiteral("保存しました（%1：%2 人）。").arg(list).arg(NameList->count());
     } else {
-        state = QStringLiteral("%1：%2 人").arg(list).arg(NameList->count());
-        if (ListChanged())
-            state += QStringLiteral("（まだ保存していません）");
+        state << QStringLiteral("%1：%2 人%3。")
+                     .arg(list)
+                     .arg(NameList->count())
+                     .arg(ListChanged() ? QStringLiteral("（まだ保存していません）") : QString());
     }
     if (m_skipped > 0)
-        state += QStringLiteral("。名前に使えない %1 行は読み飛ばしました（保存すると名簿からなくなります）")
+        state << QStringLiteral("名前に使えない %1 行は読み飛ばしました（保存すると名簿からなくなります）。")
                      .arg(m_skipped);
-    ListState->setText(state);
+    ListState->setText(state.join(QString()));
 }
 
 bool TClassForm::LetGoOfEdits(const QString& question)
 {
-    if (!AskYesNo(this, question, kTitle))
+    switch (AskToSave(this, question, kTitle)) {
+    case UnsavedAnswer::Save:
+        return SaveButtonClick();
+    case UnsavedAnswer::Discard:
         return true;
-    return SaveButtonClick();
+    case UnsavedAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TClassForm::ChooseButtonClick()
@@ -378,9 +387,6 @@ void TClassForm::EnableButtons()
     SaveButton->setEnabled(Changed());
     ShowListState();
 }
-
-// The teacher's window: its texts are the same in both notations.
-void TClassForm::ApplyNotation(bool) { }
 
 void TClassForm::closeEvent(QCloseEvent* event)
 {

@@ -43,7 +43,6 @@ public:
     void MoveButtonClick(int by);
     // Writes the class list and the folder; false when something could not be written (and said why).
     bool SaveButtonClick();
-    void ApplyNotation(bool kanji);
 
     QStringList Names() const;
     // Whether anything differs from what is saved: the folder, or the list.

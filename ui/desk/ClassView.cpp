@@ -16,9 +16,7 @@
 
 namespace {
 
-const NotationText kPeriods[]
-    = { { "こんしゅう", "今週" }, { "こんげつ", "今月" }, { "ぜんぶ", "全部" }, { "ひにちを えらぶ", "日付で選ぶ" } };
-const NotationText kPeriodLabel { "きかん(&D):", "期間(&D):" };
+const char* const kPeriods[] = { "今週", "今月", kAllRunsWord, "日付で選ぶ" };
 
 Day DayOfDate(const QDate& date) { return { date.year(), date.month(), date.day() }; }
 
@@ -27,11 +25,9 @@ QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures)
 {
     QStringList notes;
     if (!pupil.listed)
-        notes << QStringLiteral("名簿にない");
-    if (figures.unreadable > 0)
-        notes << QStringLiteral("読めない記録 %1").arg(figures.unreadable);
-    if (figures.beingWritten > 0)
-        notes << QStringLiteral("書き込み中 %1").arg(figures.beingWritten);
+        notes << QString::fromUtf8(kNotListed);
+    if (const std::string note = FiguresNote(figures); !note.empty())
+        notes << FromStd(note);
     return notes.join(QStringLiteral("、"));
 }
 
@@ -43,12 +39,11 @@ ClassView::ClassView(QWidget* window, BackgroundJob& job, std::shared_ptr<Record
     , m_cache(std::move(cache))
 {
     PeriodBar = new QWidget(window);
-    PeriodLabel = new QLabel(PeriodBar);
+    PeriodLabel = new QLabel(QString::fromUtf8(kPeriodWord) + QStringLiteral("(&D):"), PeriodBar);
     PeriodLabel->setObjectName("PeriodLabel");
     PeriodBox = new QComboBox(PeriodBar);
     PeriodBox->setObjectName("PeriodBox");
-    for (const NotationText& period : kPeriods)
-        PeriodBox->addItem(period.kana);
+    PeriodBox->addItems(WordsOf(kPeriods));
     PeriodBox->setCurrentIndex(ThisMonth);
     PeriodLabel->setBuddy(PeriodBox);
     FromDate = new QDateEdit(PeriodBar);
@@ -77,6 +72,7 @@ ClassView::ClassView(QWidget* window, BackgroundJob& job, std::shared_ptr<Record
     period->addStretch(1);
 
     PupilList = MakeRecordsList(window, "PupilList", std::size(kPupilColumns));
+    PupilList->setHeaderLabels(WordsOf(kPupilColumns));
     connect(PupilList, &QTreeWidget::itemSelectionChanged, this, &ClassView::PupilsSelected);
 }
 
@@ -121,7 +117,7 @@ void ClassView::Read()
             m_sheet = std::make_shared<const ClassSheet>(std::move(result->value()));
             FillPupils();
         });
-    emit busy(QStringLiteral("結果ファイルを読んでいます..."));
+    emit busy(QString::fromUtf8(kReadingResults));
 }
 
 // The rows again for another period, from the runs read: the files are read again only at 読み直す.
@@ -257,7 +253,7 @@ QString ClassView::SummaryText() const
 {
     const std::vector<std::size_t> chosen = SelectedPupils();
     if (chosen.empty())
-        return QStringLiteral("名前を選ぶと、その人の記録が出ます。2人より多く選ぶと、みんなの表が出ます。");
+        return QStringLiteral("名前を選ぶと、その人の記録が出ます。2人以上選ぶと、みんなの表が出ます。");
     RunSummary all;
     std::int32_t runs = 0;
     for (const std::size_t i : chosen) {
@@ -299,12 +295,4 @@ ReportFigures ClassView::ChosenFigures() const
     if (chosen.size() > 1)
         figures.cells = m_cells;
     return figures;
-}
-
-void ClassView::ApplyNotation(bool kanji)
-{
-    PeriodLabel->setText(kPeriodLabel.In(kanji));
-    for (int i = 0; i < PeriodBox->count(); ++i)
-        PeriodBox->setItemText(i, kPeriods[i].In(kanji));
-    PupilList->setHeaderLabels(CaptionsIn(kPupilColumns, kanji));
 }

@@ -50,14 +50,14 @@ public:
     // Lets go of the class read: the window shows no class.
     void Forget();
     void SetShown(bool shown);
-    void ApplyNotation(bool kanji);
 
     // The rows are there: the class's files were read and figured.
     bool Figured() const { return m_sheet != nullptr; }
     // The pupils selected, as indices into the pupils of the class read.
     std::vector<std::size_t> SelectedPupils() const;
-    // A pupil's runs in the period, newest first.
+    // A pupil's runs in the period, newest first, and that period.
     std::vector<RunPtr> RunsOf(std::size_t pupil) const;
+    const Period& FiguredPeriod() const { return m_sheet->period; }
     // How many of the pupils selected missed each fact or were slow on it; none for one pupil.
     const std::map<Fact, ClassFactCell>& Cells() const { return m_cells; }
     // Why the class list could not be read, as the summary starts with it; empty when it was.

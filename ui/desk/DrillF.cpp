@@ -1,6 +1,7 @@
 #include "ui/desk/DrillF.h"
 
 #include "engine/formats/DrillFile.h"
+#include "engine/records/DeskWords.h"
 #include "ui/desk/SaveDrill.h"
 #include "ui/platform/GuiPlatform.h"
 
@@ -15,10 +16,6 @@
 
 namespace {
 
-const NotationText kTitle { "もんだいファイルを つくる", "問題ファイルを作る" };
-const NotationText kAddition { "たしざん(&A)", "足し算(&A)" };
-const NotationText kSubtraction { "ひきざん(&S)", "引き算(&S)" };
-
 // Numbers past 20 would make more than the 500 problems that Start reads.
 constexpr int kLargestNumber = 20;
 
@@ -29,11 +26,12 @@ TDrillForm::TDrillForm()
     setObjectName("DrillForm");
     setFont(ProgramFont(12));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QString::fromUtf8(kProblemFileWord) + QStringLiteral("を作る"));
 
-    AdditionBox = new QCheckBox(this);
+    AdditionBox = new QCheckBox(QString::fromUtf8(kAdditionWord) + QStringLiteral("(&A)"), this);
     AdditionBox->setObjectName("AdditionBox");
     AdditionBox->setChecked(true);
-    SubtractionBox = new QCheckBox(this);
+    SubtractionBox = new QCheckBox(QString::fromUtf8(kSubtractionWord) + QStringLiteral("(&S)"), this);
     SubtractionBox->setObjectName("SubtractionBox");
     auto spin = [this](const char* name, int low, int high, int value) {
         auto* box = new QSpinBox(this);
@@ -48,7 +46,7 @@ TDrillForm::TDrillForm()
     LargestSpin = spin("LargestSpin", 1, 10, 10);
     WithoutZeroBox = new QCheckBox(QStringLiteral("0 を使わない(&Z)"), this);
     WithoutZeroBox->setObjectName("WithoutZeroBox");
-    ShuffleBox = new QCheckBox(QStringLiteral("順番をまぜる(&M)"), this);
+    ShuffleBox = new QCheckBox(QString::fromUtf8(kShuffleWord) + QStringLiteral("(&M)"), this);
     ShuffleBox->setObjectName("ShuffleBox");
     ShuffleBox->setChecked(true);
     for (QCheckBox* box : { AdditionBox, SubtractionBox, WithoutZeroBox })
@@ -57,7 +55,7 @@ TDrillForm::TDrillForm()
     CountLabel->setObjectName("CountLabel");
     SaveButton = new QPushButton(QStringLiteral("保存(&V)..."), this);
     SaveButton->setObjectName("SaveButton");
-    CloseButton = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    CloseButton = new QPushButton(QString::fromUtf8(kCloseWord) + QStringLiteral("(&C)"), this);
     CloseButton->setObjectName("CloseButton");
     connect(SaveButton, &QPushButton::clicked, this, &TDrillForm::SaveButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
@@ -71,12 +69,12 @@ TDrillForm::TDrillForm()
     range->addWidget(HighSpin);
     range->addWidget(new QLabel(QStringLiteral("まで"), this));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("記号"), ops);
+    form->addRow(QStringLiteral("計算"), ops);
     // The range is two boxes: its access key goes to the first.
-    auto* rangeLabel = new QLabel(QStringLiteral("数のはんい(&R)"), this);
+    auto* rangeLabel = new QLabel(QStringLiteral("数の範囲(&R)"), this);
     rangeLabel->setBuddy(LowSpin);
     form->addRow(rangeLabel, range);
-    form->addRow(QStringLiteral("いちばん大きい答え(&L)"), LargestSpin);
+    form->addRow(QStringLiteral("答えの上限(&L)"), LargestSpin);
     form->addRow(QString(), WithoutZeroBox);
     form->addRow(QString(), ShuffleBox);
     auto* buttons = new QHBoxLayout;
@@ -86,7 +84,6 @@ TDrillForm::TDrillForm()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    ApplyNotation(false);
     Count();
 }
 
@@ -109,21 +106,16 @@ void TDrillForm::SaveButtonClick()
         std::vector<Fact> facts = MakeDrill(Plan());
         if (facts.empty())
             return;
-        if (const auto path = SaveDrill(this, std::move(facts), "もんだい", ShuffleBox->isChecked()))
-            emit problemFileMade(*path);
+        // Done once saved: the drill is the problem file in use, and the box said where it went.
+        if (SaveDrill(this, std::move(facts), "もんだい", ShuffleBox->isChecked(),
+                [this](const QString& path) { emit problemFileMade(path); }))
+            close();
     });
 }
 
 void TDrillForm::ShowAbove(const QWidget* owner, const QWidget* centreOn)
 {
     ShowModeless(this, owner, m_placed, [this, centreOn] { return CentredOn(centreOn, this); });
-}
-
-void TDrillForm::ApplyNotation(bool kanji)
-{
-    setWindowTitle(kTitle.In(kanji));
-    AdditionBox->setText(kAddition.In(kanji));
-    SubtractionBox->setText(kSubtraction.In(kanji));
 }
 
 void TDrillForm::keyPressEvent(QKeyEvent* event)

@@ -33,7 +33,6 @@ public:
     void SaveButtonClick();
     // Shows the window above the window that opens it, centred on `centreOn` the first time.
     void ShowAbove(const QWidget* owner, const QWidget* centreOn);
-    void ApplyNotation(bool kanji);
 
 signals:
     void problemFileMade(const QString& path);

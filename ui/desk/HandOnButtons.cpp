@@ -98,16 +98,19 @@ void HandOnButtons::PdfButtonClick()
         if (!chosen)
             return;
         const ReportFigures figures = m_choice.figures(source);
-        DrawWithProgress([&](const ReportProgress& progress) {
-            return module.WriteReportPdf(ToStd(chosen->path), source, figures, m_kanji, progress);
+        const bool written = DrawWithProgress([&](const ReportProgress& progress) {
+            return module.WriteReportPdf(ToStd(chosen->path), source, figures, progress);
         });
+        if (written)
+            ShowSaved(m_window, QStringLiteral("PDF に保存しました。"), chosen->path,
+                FromStd(ReportSummary(module.ReportPages(source), source)));
     });
 }
 
 void HandOnButtons::PrintButtonClick()
 {
     WithModule([this](HandOn& module, const ReportSource& source) {
-        module.PrintReport(m_window, source, m_choice.figures(source), m_kanji,
+        module.PrintReport(m_window, source, m_choice.figures(source), ProposedName(".pdf"),
             [this](const std::function<bool(const ReportProgress&)>& draw) { return DrawWithProgress(draw); });
     });
 }
@@ -120,10 +123,18 @@ void HandOnButtons::ExportButtonClick()
             { QStringLiteral("Excel ブック(*.xlsx)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") });
         if (!chosen)
             return;
+        auto figures = std::make_shared<const ReportFigures>(m_choice.figures(*source));
+        auto counts = std::make_shared<std::optional<WorkbookCounts>>();
         m_exportJob->Start(
             QStringLiteral("表計算用に書き出しています..."),
-            [module = &module, source, path = ToStd(chosen->path), kanji = m_kanji](
-                const BackgroundJob::Progress& progress) { module->WriteWorkbook(path, *source, kanji, progress); },
-            [] {});
+            [module = &module, source, figures, counts, path = ToStd(chosen->path)](
+                const BackgroundJob::Progress& progress) {
+                *counts = module->WriteWorkbook(path, *source, *figures, progress);
+            },
+            [this, module = &module, source, counts, path = chosen->path] {
+                if (*counts)
+                    ShowSaved(m_window, QStringLiteral("表計算用に書き出しました。"), path,
+                        FromStd(WorkbookSummary(module->WorkbookCountsText(**counts), *source)));
+            });
     });
 }

@@ -38,12 +38,13 @@ public:
     // The report once something is chosen and the window is `ready` (its records read); the workbook
     // once the choice holds a run: a pupil without any makes no row.
     void Enable(bool ready, bool chosen);
-    void ApplyNotation(bool kanji) { m_kanji = kanji; }
 
-    // The report of the choice: as a PDF where the save dialog says, or on paper.
+    // The report of the choice: as a PDF where the save dialog says (and then where it went), or on
+    // paper.
     void PdfButtonClick();
     void PrintButtonClick();
-    // Writes the choice as a workbook for spreadsheets, to the file the teacher names, off the GUI thread.
+    // Writes the choice as a workbook for spreadsheets, to the file the teacher names, off the GUI
+    // thread, and says where it went.
     void ExportButtonClick();
     // A workbook is being written.
     bool Exporting() const;
@@ -63,5 +64,4 @@ private:
     QString m_whyNot; // the module is missing or cannot be used
     // Apart from the window's reads: an export's failure says nothing of what was read.
     BackgroundJob* m_exportJob;
-    bool m_kanji = false;
 };

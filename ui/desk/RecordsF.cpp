@@ -25,7 +25,6 @@
 
 namespace {
 
-const NotationText kTitle { "これまでの きろく", "これまでの記録" };
 const QString kPractiseRuns
     = QStringLiteral("選んだ記録でまちがえた問題と時間がかかった問題を、1問ずつ問題ファイルにします");
 const QString kPractiseClass
@@ -38,6 +37,7 @@ TRecordsForm::TRecordsForm()
     : m_job(new BackgroundJob(this))
 {
     MakeTeacherWindow(this, "RecordsForm", 1040, 760);
+    setWindowTitle(QStringLiteral("これまでの") + QString::fromUtf8(kRecordsWord));
 
     m_history = new RunHistory(this);
     RunList = m_history->RunList;
@@ -52,18 +52,20 @@ TRecordsForm::TRecordsForm()
     SummaryLabel->setWordWrap(true);
 
     AdditionGrid = new FactGrid('+', "AdditionGrid", this);
+    AdditionGrid->SetTitle(QString::fromUtf8(kAdditionWord));
     SubtractionGrid = new FactGrid('-', "SubtractionGrid", this);
+    SubtractionGrid->SetTitle(QString::fromUtf8(kSubtractionWord));
     LegendLabel = new QLabel(this);
     LegendLabel->setObjectName("LegendLabel");
     LegendLabel->setWordWrap(true);
 
-    ShuffleBox = new QCheckBox(QStringLiteral("順番をまぜる(&M)"), this);
+    ShuffleBox = new QCheckBox(QString::fromUtf8(kShuffleWord) + QStringLiteral("(&M)"), this);
     ShuffleBox->setObjectName("ShuffleBox");
     ShuffleBox->setChecked(true);
     PractiseButton = new QPushButton(QStringLiteral("まちがいを練習(&P)..."), this);
     PractiseButton->setObjectName("PractiseButton");
     PractiseButton->setToolTip(kPractiseRuns);
-    MakeButton = new QPushButton(QStringLiteral("問題ファイルを作る(&N)..."), this);
+    MakeButton = new QPushButton(QString::fromUtf8(kProblemFileWord) + QStringLiteral("を作る(&N)..."), this);
     MakeButton->setObjectName("MakeButton");
     m_handOn = new HandOnButtons(this,
         { [this] { return ChosenReport(); }, [this](const ReportSource& source) { return ChosenFigures(source); },
@@ -73,7 +75,7 @@ TRecordsForm::TRecordsForm()
     ExportButton = m_handOn->ExportButton;
     ReloadButton = new QPushButton(QStringLiteral("読み直す(&R)"), this);
     ReloadButton->setObjectName("ReloadButton");
-    CloseButton = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    CloseButton = new QPushButton(QString::fromUtf8(kCloseWord) + QStringLiteral("(&C)"), this);
     CloseButton->setObjectName("CloseButton");
     for (QPushButton* b : { PractiseButton, MakeButton, ReloadButton, CloseButton })
         b->setAutoDefault(false);
@@ -102,7 +104,7 @@ TRecordsForm::TRecordsForm()
     m_layout->addLayout(grids);
     m_layout->addWidget(LegendLabel);
     m_layout->addLayout(buttons);
-    ApplyNotation(false);
+    LegendLabel->setText(FactGridLegend());
 }
 
 void TRecordsForm::ShowAbove(const QWidget* owner)
@@ -129,7 +131,6 @@ void TRecordsForm::MakeClassView()
     // the screen.
     m_layout->insertWidget(0, m_class->PeriodBar);
     m_layout->insertWidget(1, PupilList, 1);
-    m_class->ApplyNotation(m_kanji);
 }
 
 void TRecordsForm::ReadFolder()
@@ -150,9 +151,9 @@ void TRecordsForm::ReadFolder()
     if (m_class != nullptr)
         m_class->Forget();
     ShowOneHistory(true);
-    LegendLabel->setText(FactGridLegend(m_kanji));
+    LegendLabel->setText(FactGridLegend());
     PractiseButton->setToolTip(kPractiseRuns);
-    SummaryLabel->setText(QStringLiteral("結果ファイルを読んでいます..."));
+    SummaryLabel->setText(QString::fromUtf8(kReadingResults));
     m_history->ReadResultsFolder(*m_job, m_cache);
     EnableReport(); // nothing to report until the read is done
 }
@@ -184,9 +185,9 @@ void TRecordsForm::PupilsChanged()
     const QString listNote = m_class->ListNote();
     if (chosen.size() == 1) {
         ShowOneHistory(true);
-        LegendLabel->setText(FactGridLegend(m_kanji));
+        LegendLabel->setText(FactGridLegend());
         PractiseButton->setToolTip(kPractiseRuns);
-        m_history->Show(m_class->RunsOf(chosen[0]), false);
+        m_history->Show(m_class->RunsOf(chosen[0]), m_class->FiguredPeriod(), false);
         if (!listNote.isEmpty())
             SummaryLabel->setText(listNote + SummaryLabel->text());
         return;
@@ -196,7 +197,7 @@ void TRecordsForm::PupilsChanged()
     const std::map<Fact, ClassFactCell>& cells = m_class->Cells();
     AdditionGrid->SetClassCells(cells);
     SubtractionGrid->SetClassCells(cells);
-    LegendLabel->setText(ClassGridLegend(m_kanji));
+    LegendLabel->setText(ClassGridLegend());
     PractiseButton->setToolTip(kPractiseClass);
     PractiseButton->setEnabled(
         std::any_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.second.Count() > 0; }));
@@ -244,22 +245,9 @@ void TRecordsForm::PractiseButtonClick()
                 QStringLiteral("警告"));
             return;
         }
-        if (const auto path = SaveDrill(this, std::move(facts), "まちがい", ShuffleBox->isChecked()))
-            emit problemFileMade(*path);
+        SaveDrill(this, std::move(facts), "まちがい", ShuffleBox->isChecked(),
+            [this](const QString& path) { emit problemFileMade(path); });
     });
-}
-
-void TRecordsForm::ApplyNotation(bool kanji)
-{
-    m_kanji = kanji;
-    setWindowTitle(kTitle.In(kanji));
-    if (m_class != nullptr)
-        m_class->ApplyNotation(kanji);
-    m_history->ApplyNotation(kanji);
-    AdditionGrid->SetTitle(kAddition.In(kanji));
-    SubtractionGrid->SetTitle(kSubtraction.In(kanji));
-    LegendLabel->setText(ClassGridShown() ? ClassGridLegend(kanji) : FactGridLegend(kanji));
-    m_handOn->ApplyNotation(kanji);
 }
 
 void TRecordsForm::keyPressEvent(QKeyEvent* event)
@@ -274,4 +262,5 @@ bool Exporting(const TRecordsForm& window) { return window.m_handOn->Exporting()
 bool ClassShown(const TRecordsForm& window) { return window.m_classMode; }
 QList<QPointF> PercentPoints(const TRecordsForm& window) { return window.m_history->PercentPoints(); }
 QList<QPointF> MedianPoints(const TRecordsForm& window) { return window.m_history->MedianPoints(); }
+DaySpan ChartDays(const TRecordsForm& window) { return window.m_history->ChartDays(); }
 }

@@ -32,6 +32,7 @@ bool Exporting(const TRecordsForm& window);
 bool ClassShown(const TRecordsForm& window);
 QList<QPointF> PercentPoints(const TRecordsForm& window);
 QList<QPointF> MedianPoints(const TRecordsForm& window);
+DaySpan ChartDays(const TRecordsForm& window);
 }
 
 // The teacher's records: every results file of the results folder, newest first, with the summary,
@@ -81,7 +82,6 @@ public:
     void ShowAbove(const QWidget* owner);
     void ReadFolder();
     void PractiseButtonClick();
-    void ApplyNotation(bool kanji);
 
     // The runs selected, newest first (readable ones only).
     std::vector<const RunRecord*> SelectedRuns() const;
@@ -120,7 +120,6 @@ private:
     HandOnButtons* m_handOn;
     QVBoxLayout* m_layout;
     bool m_classMode = false; // a class is set up: its view is shown, its folder being read or read
-    bool m_kanji = false;
     bool m_placed = false;
 
     friend bool TestHooks::Reading(const TRecordsForm&);
@@ -128,4 +127,5 @@ private:
     friend bool TestHooks::ClassShown(const TRecordsForm&);
     friend QList<QPointF> TestHooks::PercentPoints(const TRecordsForm&);
     friend QList<QPointF> TestHooks::MedianPoints(const TRecordsForm&);
+    friend DaySpan TestHooks::ChartDays(const TRecordsForm&);
 };

@@ -38,10 +38,12 @@ RunHistory::RunHistory(QWidget* window)
     : QObject(window)
 {
     RunList = MakeRecordsList(window, "RunList", std::size(kRunColumns));
+    RunList->setHeaderLabels(WordsOf(kRunColumns));
     connect(RunList, &QTreeWidget::itemSelectionChanged, this, &RunHistory::SelectionChanged);
     QString whyNot;
     if (RunChart* chart = MakeRunChart(window, &whyNot)) {
         m_chart = chart;
+        chart->SetSeriesNames(QString::fromUtf8(kPercentSeries), QString::fromUtf8(kMedianSeries));
         ChartView = chart;
     } else {
         auto* missing = new QLabel(whyNot, window);
@@ -58,15 +60,16 @@ void RunHistory::ReadResultsFolder(BackgroundJob& job, const std::shared_ptr<Rec
     Clear();
     auto result = std::make_shared<std::optional<std::vector<RunPtr>>>();
     job.Start(
-        QStringLiteral("結果ファイルを読んでいます..."),
+        QString::fromUtf8(kReadingResults),
         [result, folder = System().ResultsFolder(), cache](
             const BackgroundJob::Progress& progress) { *result = ReadRecords(folder, progress, cache.get()); },
-        [this, result] { Show(std::move(result->value()), true); });
+        [this, result] { Show(std::move(result->value()), {}, true); });
 }
 
-void RunHistory::Show(std::vector<RunPtr> runs, bool logUncounted)
+void RunHistory::Show(std::vector<RunPtr> runs, const Period& period, bool logUncounted)
 {
     m_runs = std::move(runs);
+    m_period = period;
     FillList(logUncounted);
 }
 
@@ -167,14 +170,13 @@ void RunHistory::SelectionChanged()
     m_percentPoints.clear();
     m_medianPoints.clear();
     ChartPoints(runs, m_percentPoints, m_medianPoints);
+    const std::optional<DaySpan> selected
+        = runs.empty() ? std::nullopt : std::optional(DaySpan { DayOf(runs.back()->when), DayOf(runs.front()->when) });
+    const Day today = DayOf(System().Now());
+    m_days = SpanOf(m_period, selected).value_or(DaySpan { today, today });
     if (m_chart != nullptr)
-        m_chart->SetRuns(m_percentPoints, m_medianPoints);
+        m_chart->SetRuns(m_percentPoints, m_medianPoints,
+            QDate(m_days.first.year, m_days.first.month, m_days.first.day),
+            QDate(m_days.last.year, m_days.last.month, m_days.last.day));
     emit selectionChanged();
-}
-
-void RunHistory::ApplyNotation(bool kanji)
-{
-    RunList->setHeaderLabels(CaptionsIn(kRunColumns, kanji));
-    if (m_chart != nullptr)
-        m_chart->SetSeriesNames(kPercentSeries.In(kanji), kMedianSeries.In(kanji));
 }

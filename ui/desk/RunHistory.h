@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/records/Figures.h"
+#include "engine/records/Period.h"
 #include "engine/records/Records.h"
 
 #include <QList>
@@ -32,13 +33,13 @@ public:
 
     // Reads the results folder afresh in `job`, through `cache`, and shows its runs once read.
     void ReadResultsFolder(BackgroundJob& job, const std::shared_ptr<RecordsCache>& cache);
-    // Shows these runs, newest first, every one selected. Those that do not count go to the log
-    // (pikuno.files) when `logUncounted`; a class's pupils' runs are logged by the class.
-    void Show(std::vector<RunPtr> runs, bool logUncounted);
+    // Shows these runs of a period, newest first, every one selected; the chart spans the period (an
+    // end it leaves open at the runs selected). Those that do not count go to the log (pikuno.files)
+    // when `logUncounted`; a class's pupils' runs are logged by the class.
+    void Show(std::vector<RunPtr> runs, const Period& period, bool logUncounted);
     // No runs, and nothing said of it.
     void Clear();
     void SetShown(bool shown);
-    void ApplyNotation(bool kanji);
 
     // The runs selected, newest first (readable ones only).
     std::vector<const RunRecord*> SelectedRuns() const;
@@ -51,6 +52,8 @@ public:
     // The chart's points: first-try percent and median seconds per selected run, oldest first.
     const QList<QPointF>& PercentPoints() const { return m_percentPoints; }
     const QList<QPointF>& MedianPoints() const { return m_medianPoints; }
+    // The days the chart spans.
+    const DaySpan& ChartDays() const { return m_days; }
 
 signals:
     // The runs selected changed, or the runs shown.
@@ -61,6 +64,8 @@ private:
     void SelectionChanged();
 
     std::vector<RunPtr> m_runs;
+    Period m_period;
+    DaySpan m_days;
     RunSummary m_summary;
     std::map<Fact, FactCell> m_cells;
     RunChart* m_chart = nullptr;

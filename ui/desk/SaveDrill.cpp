@@ -5,7 +5,8 @@
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 
-std::optional<QString> SaveDrill(QWidget* parent, std::vector<Fact> facts, const std::string& stem, bool shuffle)
+bool SaveDrill(QWidget* parent, std::vector<Fact> facts, const std::string& stem, bool shuffle,
+    const std::function<void(const QString& path)>& made)
 {
     if (shuffle) {
         System().Seed(System().ClockSeed());
@@ -14,7 +15,10 @@ std::optional<QString> SaveDrill(QWidget* parent, std::vector<Fact> facts, const
     const auto chosen = ChooseSaveFile(parent, FromStd(DatedFileName(System().ResultsFolder(), stem, System().Now())),
         { QStringLiteral("csv ﾌｧｲﾙ(*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") });
     if (!chosen)
-        return std::nullopt;
+        return false;
     WriteProblemFile(ToStd(chosen->path), facts, chosen->replaces);
-    return chosen->path;
+    made(chosen->path);
+    ShowSaved(parent, QStringLiteral("問題ファイルを保存しました。次のスタートから、この問題が出ます。"), chosen->path,
+        QStringLiteral("%1 問").arg(facts.size()));
+    return true;
 }

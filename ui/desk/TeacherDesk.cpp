@@ -1,6 +1,5 @@
 #include "ui/desk/TeacherDesk.h"
 
-#include "engine/quiz/QuizState.h"
 #include "ui/desk/CheckF.h"
 #include "ui/desk/ClassF.h"
 #include "ui/desk/DrillF.h"
@@ -21,7 +20,6 @@ template <typename Form> Form* TeacherDesk::Window()
     std::unique_ptr<Form>& window = std::get<std::unique_ptr<Form>>(m_windows);
     if (window == nullptr) {
         window = std::make_unique<Form>();
-        window->ApplyNotation(user.kanji);
         std::get<std::function<void(Form&)>>(m_connect)(*window);
     }
     return window.get();
@@ -34,11 +32,3 @@ TRecordsForm* TeacherDesk::Records() { return Window<TRecordsForm>(); }
 TDrillForm* TeacherDesk::Drill() { return Window<TDrillForm>(); }
 
 TClassForm* TeacherDesk::Class() { return Window<TClassForm>(); }
-
-void TeacherDesk::ApplyNotation(bool kanji)
-{
-    ForEachWindow([kanji](auto& window) {
-        if (window != nullptr)
-            window->ApplyNotation(kanji);
-    });
-}

@@ -10,10 +10,10 @@ class TDrillForm;
 class TClassForm;
 
 // The teacher's windows: the problem-file check, the records of the runs, the drill maker and the
-// class settings. Each is made when first asked for, in the notation in force: most runs of the
-// program never open them, and start-up would pay for their lists and the chart. Once made, each is
-// handed to `connect`, which connects it to the other windows where every connection is made
-// (ui/app/Windows.cpp).
+// class settings. Each is made when first asked for: most runs of the program never open them, and
+// start-up would pay for their lists and the chart. Once made, each is handed to `connect`, which
+// connects it to the other windows where every connection is made (ui/app/Windows.cpp). They speak
+// to the teacher in kanji whatever the notation (engine/records/DeskWords.h), which is the pupils'.
 class TeacherDesk {
 public:
     // `connect` takes each window: a callable with an overload for each (TCheckForm& and so on).
@@ -29,14 +29,11 @@ public:
     TDrillForm* Drill();
     TClassForm* Class();
 
-    // Puts the captions of one notation on each window made so far.
-    void ApplyNotation(bool kanji);
-
 private:
     template <typename Form> Form* Window();
     template <typename Each> void ForEachWindow(Each each);
 
-    // The one table of the windows, none of them made at first: notation and teardown both walk it.
+    // The one table of the windows, none of them made at first, which the teardown walks.
     std::tuple<std::unique_ptr<TCheckForm>, std::unique_ptr<TRecordsForm>, std::unique_ptr<TDrillForm>,
         std::unique_ptr<TClassForm>>
         m_windows;

@@ -51,15 +51,39 @@ QDateTime TimeScale::TickAt(int tick) const
     return from.addMSecs(ticks > 1 ? span * tick / (ticks - 1) : 0);
 }
 
-TimeScale TimeScaleOf(const QList<QPointF>& points, const QDateTime& today)
+TimeScale TimeScaleOf(QDate first, QDate last)
 {
-    const QDateTime first
-        = points.isEmpty() ? today : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(points.front().x()));
-    const QDateTime last
-        = points.isEmpty() ? first : QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(points.back().x()));
-    const qint64 days = first.daysTo(last);
-    return { first.addDays(-1), last.addDays(1), static_cast<int>(std::clamp<qint64>(days + 3, 3, 7)),
+    if (last < first)
+        std::swap(first, last);
+    const auto days = static_cast<int>(first.daysTo(last)) + 1;
+    const QDateTime from = first.startOfDay();
+    // Four quarters of a day, or halves of two: the ticks at midnight, six and twelve o'clock.
+    if (days <= 2)
+        return { from, from.addDays(days), 5, days == 1 ? QStringLiteral("HH:mm") : QStringLiteral("MM/dd HH:mm"),
+            true };
+    // To the last moment of the last day, so that the last label reads that day.
+    return { from, from.addDays(days).addMSecs(-1), std::min(days, 7),
         days > 300 ? QStringLiteral("yyyy/MM") : QStringLiteral("MM/dd") };
+}
+
+QList<QPointF> PlacedOnAxis(const QList<QPointF>& points, const TimeScale& scale)
+{
+    if (scale.hours)
+        return points;
+    QList<QPointF> placed = points;
+    for (qsizetype first = 0; first < points.size();) {
+        const QDate day = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(points[first].x())).date();
+        qsizetype end = first;
+        while (
+            end < points.size() && QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(points[end].x())).date() == day)
+            ++end;
+        const auto start = static_cast<double>(day.startOfDay().toMSecsSinceEpoch());
+        const auto length = static_cast<double>(day.startOfDay().msecsTo(day.addDays(1).startOfDay()));
+        for (qsizetype i = first; i < end; ++i)
+            placed[i].setX(start + length * (static_cast<double>(i - first) + 0.5) / static_cast<double>(end - first));
+        first = end;
+    }
+    return placed;
 }
 
 QColor PercentColour(const QList<QColor>& grounds) { return StandingOut(kFiguresBlue, grounds); }

@@ -33,19 +33,25 @@ inline constexpr const char* kSecondsLabels = "%.1f";
 QString PercentLabel(double percent);
 QString SecondsLabel(double seconds);
 
-// The time axis: a day either side of the runs, so that a single run stands inside the chart, and a
-// label a day at most, so that no two labels read the same date; months over a long history.
+// The time axis over the days looked at, from the first's midnight to the end of the last, each run
+// at its time: the same days for every chart of a report, whoever's runs it shows. A label a day at
+// most, so that no two labels read the same date, and months over a long span; over a day or two,
+// hours, so that the runs of a day stand apart.
 struct TimeScale {
     QDateTime from;
     QDateTime to;
     int ticks = 3;
     QString format;
+    bool hours = false; // over a day or two: the ticks at hours of the day, the runs at their times
     // The time of a tick, the ticks evenly spread from `from` to `to`.
     QDateTime TickAt(int tick) const;
 };
-// Of points whose x is a run's time in milliseconds since the epoch, oldest first; around `today`
-// when there are none.
-TimeScale TimeScaleOf(const QList<QPointF>& points, const QDateTime& today);
+// From `first` to `last`, both whole (in either order).
+TimeScale TimeScaleOf(QDate first, QDate last);
+// Where the runs' points (x a run's time in milliseconds since the epoch, oldest first) stand on the
+// axis: at their times where the axis is in hours; on an axis of days, the runs of a day spread over
+// it in the order of their times, so that two runs an hour apart are two points, not one.
+QList<QPointF> PlacedOnAxis(const QList<QPointF>& points, const TimeScale& scale);
 
 // The series' colours: the figures' blue and orange, each made lighter or darker where its line would
 // not stand out from what it lies on: the chart's background, or each stop of its gradient.

@@ -183,24 +183,13 @@ void FactGridPicture::Paint(QPainter& painter, const QPalette& palette) const
     texts.Draw(painter);
 }
 
-QString FactGridLegend(bool kanji)
-{
-    return kanji ? QStringLiteral("青 ○ 1回で正解　橙 △ 1回で正解（時間がかかった）　灰 × まちがえた")
-                 : QStringLiteral(
-                     "あお ○ 1かいで せいかい　だいだい △ 1かいで せいかい（じかんが かかった）　はい × まちがえた");
-}
+QString FactGridLegend() { return QStringLiteral("青 ○ 1回で正解　橙 △ 1回で正解（時間がかかった）　灰 × まちがえた"); }
 
-QString ClassGridLegend(bool kanji, bool onPaper)
+QString ClassGridLegend(bool onPaper)
 {
     // Paper has no mouse to show the names with.
-    if (kanji)
-        return QStringLiteral("数字＝まちがえたか時間がかかった人数")
-            + (onPaper ? QString() : QStringLiteral("（名前はマウスを置くと出ます）"))
-            + QStringLiteral("。色は出た人のうちの割合：うすい橙 4分の1まで、橙 半分まで、茶 半分より多い。青 ○ "
-                             "出た人はみな1回で正解");
-    return QStringLiteral("すうじ＝まちがえたか じかんが かかった にんずう")
-        + (onPaper ? QString() : QStringLiteral("（なまえは マウスを おくと でます）"))
-        + QStringLiteral(
-            "。いろは でた ひとの うちの わりあい：うすい だいだい 4ぶんの1まで、だいだい はんぶんまで、ちゃ "
-            "はんぶんより おおい。あお ○ でた ひとは みな 1かいで せいかい");
+    return QStringLiteral("数字＝まちがえたか時間がかかった人数")
+        + (onPaper ? QString() : QStringLiteral("（名前はマウスを置くと出ます）"))
+        + QStringLiteral("。色は出た人のうちの割合：うすい橙 4分の1まで、橙 半分まで、茶 半分より多い。青 ○ "
+                         "出た人はみな1回で正解");
 }

@@ -74,7 +74,7 @@ private:
     int m_extent = 11;
 };
 
-// The legend of the grid's colours and marks, in one notation, for one pupil's runs or for several
-// pupils (on paper, without the names that show on hover).
-QString FactGridLegend(bool kanji);
-QString ClassGridLegend(bool kanji, bool onPaper = false);
+// The legend of the grid's colours and marks, for one pupil's runs or for several pupils (on paper,
+// without the names that show on hover).
+QString FactGridLegend();
+QString ClassGridLegend(bool onPaper = false);

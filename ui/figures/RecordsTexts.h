@@ -4,24 +4,14 @@
 // report printed from it alike.
 
 #include "engine/base/Format.h"
-#include "engine/base/Notation.h"
 #include "engine/base/Platform.h"
+#include "engine/records/DeskWords.h"
 #include "engine/records/Figures.h"
 #include "engine/records/Records.h"
 #include "ui/platform/GuiPlatform.h"
 
 #include <QString>
 #include <QStringList>
-
-// The columns of a class, a row per pupil.
-inline const NotationText kPupilColumns[] = { kPupilNameColumn, { "かいすう", "回数" }, { "もんだい", "問題" },
-    { "さいごの きろく", "最後の記録" }, { "せいかいりつ", "正答率" }, { "かわりかた", "変化" },
-    { "まんなかの じかん", "中央値（秒）" }, { "よく まちがえる もんだい", "よくまちがえる問題" }, { "めも", "備考" } };
-enum PupilColumn { kName, kRuns, kProblems, kLastRun, kPercent, kTrend, kMedian, kMissed, kPupilNote };
-inline const NotationText kAddition { "たしざん", "足し算" };
-inline const NotationText kSubtraction { "ひきざん", "引き算" };
-inline const NotationText kPercentSeries { "1かいで せいかい（%）", "1回で正解（%）" };
-inline const NotationText kMedianSeries { "まんなかの じかん（びょう）", "中央値（秒）" };
 
 // "2024/03/09 14:05"
 inline QString MinuteText(const LocalDateTime& w)
@@ -34,7 +24,8 @@ inline QString MinuteText(const LocalDateTime& w)
         .arg(w.minute, 2, 10, QChar('0'));
 }
 
-// The figures of runs under kRunColumns (engine/Records.h) 1 to 5: problems, first try, percent, median, total.
+// The figures of runs under kRunColumns (engine/records/DeskWords.h) 1 to 5: problems, first try, percent, median,
+// total.
 inline QStringList FigureTexts(const RunSummary& s)
 {
     const std::string separator = System().DecimalSeparator();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -18,8 +19,9 @@ struct RunRecord;
 class RunChart : public QWidget {
 public:
     using QWidget::QWidget;
-    // x: the run's time in milliseconds since the epoch; y: percent, or seconds. Oldest first.
-    virtual void SetRuns(const QList<QPointF>& percent, const QList<QPointF>& median) = 0;
+    // x: the run's time in milliseconds since the epoch; y: percent, or seconds. Oldest first, over the
+    // days from `first` to `last` (TimeScaleOf).
+    virtual void SetRuns(const QList<QPointF>& percent, const QList<QPointF>& median, QDate first, QDate last) = 0;
     virtual void SetSeriesNames(const QString& percent, const QString& median) = 0;
 };
 
@@ -31,7 +33,7 @@ public:
     virtual ~RunChartFactory() = default;
     virtual RunChart* MakeChart(QWidget* parent) = 0;
 };
-#define PIKUNO_RUN_CHART_FACTORY_IID "io.github.suyucho.pikuno.RunChartFactory/1"
+#define PIKUNO_RUN_CHART_FACTORY_IID "io.github.suyucho.pikuno.RunChartFactory/2"
 Q_DECLARE_INTERFACE(RunChartFactory, PIKUNO_RUN_CHART_FACTORY_IID)
 
 // The chart, or nothing when no place holds a module that can be used (LoadModule, beside the program

@@ -1,5 +1,6 @@
 #include "ui/handon/HandOn.h"
 
+#include "engine/records/DeskWords.h"
 #include "ui/platform/Logging.h"
 #include "ui/platform/Modules.h"
 
@@ -22,6 +23,25 @@ ReportFigures FiguresOfReport(const ReportSource& source)
         named.push_back({ &source.pupils[i].name, &figures.rows[i] });
     figures.cells = ClassFactCells(named);
     return figures;
+}
+
+namespace {
+
+std::string PeriodPart(const ReportSource& source)
+{
+    return std::string("、") + kPeriodWord + " " + ReportDaysText(source);
+}
+
+} // namespace
+
+std::string ReportSummary(int pages, const ReportSource& source)
+{
+    return std::to_string(pages) + " ページ、" + PupilsText(source) + PeriodPart(source);
+}
+
+std::string WorkbookSummary(const std::string& counts, const ReportSource& source)
+{
+    return counts + PeriodPart(source);
 }
 
 HandOn* HandOnModule(QString* whyNot)

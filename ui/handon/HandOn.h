@@ -30,6 +30,12 @@ struct ReportFigures {
 // The figures of a source read from a folder: each pupil's once, for their row and their page.
 ReportFigures FiguresOfReport(const ReportSource& source);
 
+// What a report or a workbook written holds, as the records window and the commands both say it:
+// "4 ページ、3 人（記録のある人 2 人）、期間 2024/03/01 〜 2024/03/31", and "3 人（記録のある人 2 人）、
+// 記録 12 回、問題 240 問、期間 …" of the module's counts.
+std::string ReportSummary(int pages, const ReportSource& source);
+std::string WorkbookSummary(const std::string& counts, const ReportSource& source);
+
 // Told after each page with the pages drawn and their number; false cancels.
 using ReportProgress = std::function<bool(int done, int total)>;
 // Runs a report's drawing with whatever shows its progress (the records window's progress dialog);
@@ -46,21 +52,23 @@ public:
     // (ReplaceFile): a write that fails or is cancelled leaves the file that was there, and no other.
     // False when cancelled. Raises IoError.
     virtual bool WriteReportPdf(const std::string& path, const ReportSource& source, const ReportFigures& figures,
-        bool kanji, const ReportProgress& progress)
+        const ReportProgress& progress)
         = 0;
     // Asks the print dialog above `parent` (A4 where the system gives the printer no page size, 15 mm
-    // margins) and prints the report there; false when the dialog or the drawing is cancelled.
-    virtual bool PrintReport(QWidget* parent, const ReportSource& source, const ReportFigures& figures, bool kanji,
-        const DrawWithProgress& withProgress)
+    // margins; `toFile` the file its "print to file" proposes) and prints the report there; false when
+    // the dialog or the drawing is cancelled.
+    virtual bool PrintReport(QWidget* parent, const ReportSource& source, const ReportFigures& figures,
+        const QString& toFile, const DrawWithProgress& withProgress)
         = 0;
-    // WriteWorkbook and WorkbookCountsText (engine/records/Workbook.h).
-    virtual std::optional<WorkbookCounts> WriteWorkbook(
-        const std::string& path, const ReportSource& source, bool kanji, const RecordsProgress& progress)
+    // WriteWorkbook and WorkbookCountsText (engine/records/Workbook.h), the class's sheet of the
+    // figures' rows.
+    virtual std::optional<WorkbookCounts> WriteWorkbook(const std::string& path, const ReportSource& source,
+        const ReportFigures& figures, const RecordsProgress& progress)
         = 0;
     virtual std::string WorkbookCountsText(const WorkbookCounts& counts) = 0;
 };
 // The interface id carries a version: a module built for another version is turned away unloaded.
-#define PIKUNO_HAND_ON_IID "io.github.suyucho.pikuno.HandOn/1"
+#define PIKUNO_HAND_ON_IID "io.github.suyucho.pikuno.HandOn/2"
 Q_DECLARE_INTERFACE(HandOn, PIKUNO_HAND_ON_IID)
 
 inline constexpr const char* kHandOnModule = "pikuno-handon.so";

@@ -17,20 +17,20 @@ class HandOnPlugin : public QObject, public HandOn {
 
 public:
     int ReportPages(const ReportSource& source) override { return ::ReportPages(source); }
-    bool WriteReportPdf(const std::string& path, const ReportSource& source, const ReportFigures& figures, bool kanji,
+    bool WriteReportPdf(const std::string& path, const ReportSource& source, const ReportFigures& figures,
         const ReportProgress& progress) override
     {
-        return ::WriteReportPdf(path, source, figures, kanji, progress);
+        return ::WriteReportPdf(path, source, figures, progress);
     }
-    bool PrintReport(QWidget* parent, const ReportSource& source, const ReportFigures& figures, bool kanji,
+    bool PrintReport(QWidget* parent, const ReportSource& source, const ReportFigures& figures, const QString& toFile,
         const DrawWithProgress& withProgress) override
     {
-        return ::PrintReport(parent, source, figures, kanji, withProgress);
+        return ::PrintReport(parent, source, figures, toFile, withProgress);
     }
-    std::optional<WorkbookCounts> WriteWorkbook(
-        const std::string& path, const ReportSource& source, bool kanji, const RecordsProgress& progress) override
+    std::optional<WorkbookCounts> WriteWorkbook(const std::string& path, const ReportSource& source,
+        const ReportFigures& figures, const RecordsProgress& progress) override
     {
-        return ::WriteWorkbook(path, source, kanji, progress);
+        return ::WriteWorkbook(path, source, figures.rows, progress);
     }
     std::string WorkbookCountsText(const WorkbookCounts& counts) override { return ::WorkbookCountsText(counts); }
 };

@@ -1,5 +1,6 @@
 #include "ui/platform/Dialogs.h"
 
+#include "ui/platform/DesktopOpen.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/SafeFileDialog.h"
 
@@ -28,7 +29,9 @@ std::function<std::optional<QString>(const OpenDialogSetup&)> g_fileDialogAnswer
 std::function<std::optional<QString>(const SaveDialogSetup&)> g_saveDialogAnswer;
 std::function<std::optional<QString>(const FolderDialogSetup&)> g_folderDialogAnswer;
 std::function<bool(const QString&)> g_questionAnswer;
-std::function<bool(QPrinter&)> g_printDialogAnswer;
+std::function<UnsavedAnswer(const QString&)> g_saveQuestionAnswer;
+std::function<SavedAnswer(const QString&)> g_savedAnswer;
+std::function<bool(QPrintDialog&, QPrinter&)> g_printDialogAnswer;
 
 // After a modal box or dialog, the keyboard goes back to the window that opened it.
 void ReturnKeyboard(QWidget* parent)
@@ -174,6 +177,60 @@ bool AskYesNo(QWidget* parent, const QString& text, const QString& caption)
     return yes;
 }
 
+UnsavedAnswer AskToSave(QWidget* parent, const QString& text, const QString& caption)
+{
+    if (g_messages != nullptr) {
+        g_messages->push_back({ "save question", text, caption });
+        return g_saveQuestionAnswer ? g_saveQuestionAnswer(text) : UnsavedAnswer::Save;
+    }
+    QMessageBox box(
+        QMessageBox::Question, caption, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("保存する(&S)"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("保存しない(&D)"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    MakeModalAboveAll(&box);
+    const int chosen = box.exec();
+    ReturnKeyboard(parent);
+    return chosen == QMessageBox::Save   ? UnsavedAnswer::Save
+        : chosen == QMessageBox::Discard ? UnsavedAnswer::Discard
+                                         : UnsavedAnswer::Cancel;
+}
+
+void ShowSaved(QWidget* parent, const QString& text, const QString& path, const QString& details)
+{
+    const QString message = text + u'\n' + path + (details.isEmpty() ? QString() : u'\n' + details);
+    SavedAnswer answer = SavedAnswer::Close;
+    if (g_messages != nullptr) {
+        g_messages->push_back({ "saved", message, QStringLiteral("数遊帳") });
+        if (g_savedAnswer)
+            answer = g_savedAnswer(path);
+    } else {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("数遊帳"), message, QMessageBox::NoButton, parent);
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse); // the path, to copy
+        QPushButton* open = box.addButton(QStringLiteral("開く(&O)"), QMessageBox::ActionRole);
+        QPushButton* folder = box.addButton(QStringLiteral("フォルダーを開く(&F)"), QMessageBox::ActionRole);
+        QPushButton* close = box.addButton(QStringLiteral("閉じる(&C)"), QMessageBox::AcceptRole);
+        box.setDefaultButton(close);
+        box.setEscapeButton(close);
+        MakeModalAboveAll(&box);
+        box.exec();
+        ReturnKeyboard(parent);
+        answer = box.clickedButton() == open ? SavedAnswer::OpenFile
+            : box.clickedButton() == folder  ? SavedAnswer::OpenFolder
+                                             : SavedAnswer::Close;
+    }
+    if (answer == SavedAnswer::Close)
+        return;
+    const QString target = answer == SavedAnswer::OpenFile ? path : QFileInfo(path).absolutePath();
+    if (!OpenDocument(target))
+        ShowWarningBox(parent,
+            QStringLiteral("%1 を開けませんでした。デスクトップに、これを開くアプリケーションがありません。")
+                .arg(target),
+            QStringLiteral("警告"));
+}
+
 std::optional<QString> RunOpenDialog(QWidget* parent, const OpenDialogSetup& setup)
 {
     if (g_fileDialogAnswer)
@@ -233,10 +290,13 @@ bool RunModalAboveAll(QDialog& dialog, QWidget* parent)
     return accepted;
 }
 
-const std::function<bool(QPrinter&)>& PrintDialogAnswer() { return g_printDialogAnswer; }
+const std::function<bool(QPrintDialog&, QPrinter&)>& PrintDialogAnswer() { return g_printDialogAnswer; }
 
 namespace TestHooks {
-void AnswerPrintDialogs(std::function<bool(QPrinter&)> answer) { g_printDialogAnswer = std::move(answer); }
+void AnswerPrintDialogs(std::function<bool(QPrintDialog&, QPrinter&)> answer)
+{
+    g_printDialogAnswer = std::move(answer);
+}
 void RecordMessages(std::vector<Message>* messages) { g_messages = messages; }
 void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetup&)> answer)
 {
@@ -251,4 +311,9 @@ void AnswerFolderDialogs(std::function<std::optional<QString>(const FolderDialog
     g_folderDialogAnswer = std::move(answer);
 }
 void AnswerQuestions(std::function<bool(const QString&)> answer) { g_questionAnswer = std::move(answer); }
+void AnswerSaveQuestions(std::function<UnsavedAnswer(const QString&)> answer)
+{
+    g_saveQuestionAnswer = std::move(answer);
+}
+void AnswerSavedMessages(std::function<SavedAnswer(const QString& path)> answer) { g_savedAnswer = std::move(answer); }
 }

@@ -12,6 +12,7 @@
 
 class QApplication;
 class QDialog;
+class QPrintDialog;
 class QPrinter;
 class QWidget;
 
@@ -33,6 +34,18 @@ void ShowErrorReport(QWidget* parent, const QString& text);
 
 // A modal question with はい and いいえ, above every window of the program; true for はい.
 bool AskYesNo(QWidget* parent, const QString& text, const QString& caption);
+
+// What to do with edits not saved yet: save them (the default button, so that Return keeps them),
+// let them go, or go back to them.
+enum class UnsavedAnswer { Save, Discard, Cancel };
+UnsavedAnswer AskToSave(QWidget* parent, const QString& text, const QString& caption);
+
+// Says that a file was written and where (`text`, then the path, then `details`), with a button that
+// opens the file and one that opens the folder holding it, each with the desktop's own application
+// (OpenDocument), and one that closes the box (the default). Where the desktop opens neither, a
+// warning says so.
+enum class SavedAnswer { Close, OpenFile, OpenFolder };
+void ShowSaved(QWidget* parent, const QString& text, const QString& path, const QString& details = {});
 
 // What an open-file dialog starts from. The dialog itself is built each time it runs and let go
 // when it closes: one kept from start-up costs start-up time, and its completion popup outlives it.
@@ -77,7 +90,7 @@ std::optional<QString> RunFolderDialog(QWidget* parent, const FolderDialogSetup&
 
 // The answer a test gives the print dialog (TestHooks::AnswerPrintDialogs), or none. The dialog is
 // the printing module's (ui/report/Printing.cpp), which the program does not link.
-const std::function<bool(QPrinter&)>& PrintDialogAnswer();
+const std::function<bool(QPrintDialog&, QPrinter&)>& PrintDialogAnswer();
 
 // Test hooks: message boxes recorded instead of shown, file dialogs answered by the test.
 namespace TestHooks {
@@ -90,8 +103,15 @@ void RecordMessages(std::vector<Message>* messages); // nullptr shows real boxes
 void AnswerFileDialogs(std::function<std::optional<QString>(const OpenDialogSetup&)> answer);
 void AnswerSaveDialogs(std::function<std::optional<QString>(const SaveDialogSetup&)> answer);
 void AnswerFolderDialogs(std::function<std::optional<QString>(const FolderDialogSetup&)> answer);
-// The print dialog answered by the test, which may set the printer up (to print into a PDF file).
-void AnswerPrintDialogs(std::function<bool(QPrinter&)> answer);
+// The print dialog answered by the test instead of shown: made as it would show, so that the test
+// reads what it proposes, and the printer, which the test may set up (to print into a PDF file).
+void AnswerPrintDialogs(std::function<bool(QPrintDialog&, QPrinter&)> answer);
 // Questions are recorded with the messages and answered by this (はい when none is set).
 void AnswerQuestions(std::function<bool(const QString&)> answer);
+// The question about edits not saved, recorded as a "save question" and answered by this (保存する
+// when none is set).
+void AnswerSaveQuestions(std::function<UnsavedAnswer(const QString&)> answer);
+// A file written, recorded as "saved" with its text, path and details on lines of their own, and
+// answered by this with the path (閉じる when none is set).
+void AnswerSavedMessages(std::function<SavedAnswer(const QString& path)> answer);
 }

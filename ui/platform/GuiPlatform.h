@@ -132,6 +132,15 @@ template <std::size_t N> QStringList CaptionsIn(const NotationText (&captions)[N
     return texts;
 }
 
+// A table of texts in one wording, such as the teacher's list's column headers.
+template <std::size_t N> QStringList WordsOf(const char* const (&words)[N])
+{
+    QStringList texts;
+    for (const char* word : words)
+        texts << QString::fromUtf8(word);
+    return texts;
+}
+
 // Runs a handler; an exception it raises goes to the standard error report, since exceptions
 // must not cross Qt's event loop.
 void Guarded(QWidget* parent, const std::function<void()>& handler);

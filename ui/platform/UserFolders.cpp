@@ -26,7 +26,7 @@ CommandSettings ReadCommandSettings()
 {
     UseLayoutFolders();
     LoadSettings();
-    return { user.classFolder.empty() ? System().ResultsFolder() : user.classFolder, user.classFolder, user.kanji };
+    return { user.classFolder.empty() ? System().ResultsFolder() : user.classFolder, user.classFolder };
 }
 
 QString FolderProblemsText(const std::vector<FolderProblem>& problems)

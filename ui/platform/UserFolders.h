@@ -15,12 +15,11 @@ QString SetUpFolders();
 
 // What a command without a window takes from the layout and the settings file, as the window would
 // (the layout's folders put in force, none of them made): the folder a report or a workbook covers
-// when none is named (the class folder when a class is set up, else the results folder) and the
-// notation in use. A settings file that cannot be read means no class and the defaults, as at start-up.
+// when none is named (the class folder when a class is set up, else the results folder) and the class.
+// A settings file that cannot be read means no class, as at start-up.
 struct CommandSettings {
     std::string folder;
     std::string classFolder; // the class set up, ending in '/'; empty for none
-    bool kanji = false;
 };
 CommandSettings ReadCommandSettings();
 

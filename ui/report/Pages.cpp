@@ -2,6 +2,7 @@
 
 #include "engine/base/FileIo.h"
 #include "engine/records/ClassSheet.h"
+#include "engine/records/DeskWords.h"
 #include "engine/records/Figures.h"
 #include "engine/records/Period.h"
 #include "ui/figures/FactGridPicture.h"
@@ -33,28 +34,14 @@ constexpr double kClassGridBlock = 16.0 + kClassGridWidth * 13.0 / 12.0 + 4.0 + 
 constexpr double kFactWidth = 42.5;
 constexpr double kFactHeight = 14.0;
 
-const NotationText kClassTitle { "クラスの きろく", "クラスの記録" };
-const NotationText kGoesOn { "（つづき）", "（つづき）" };
-const NotationText kPeriodWord { "きかん", "期間" };
-const NotationText kAllRuns { "ぜんぶ", "全部" };
-const NotationText kPupils { "%1 にん", "%1 人" };
-const NotationText kClassGrids { "みんなが まちがえたか じかんが かかった もんだい",
-    "みんながまちがえたか時間がかかった問題" };
-const NotationText kChartTitle { "1かいで せいかいの わりあい（%）と まんなかの じかん（びょう）",
-    "1回で正解の割合（%）と中央値（秒）" };
-const NotationText kPractiseTitle { "れんしゅう すると よい もんだい（まちがえたか じかんが かかった もんだい）",
-    "練習するとよい問題（まちがえたか時間がかかった問題）" };
-const NotationText kNothingToPractise { "まちがえた もんだいも じかんが かかった もんだいも ありません",
-    "まちがえた問題も時間がかかった問題もありません" };
-const NotationText kMore { "ほか %1 もん", "ほか %1 問" };
-const NotationText kUnreadable { "よめない きろく %1", "読めない記録 %1" };
-const NotationText kBeingWritten { "かきこみちゅう %1", "書き込み中 %1" };
-const NotationText kNotesWord { "めも：", "備考：" };
+// The smallest size a column's head shrinks to before it would be cut; never below this.
+constexpr int kSmallestHead = 5;
 
-QString DayText(const Day& day)
-{
-    return QStringLiteral("%1/%2/%3").arg(day.year).arg(day.month, 2, 10, QChar('0')).arg(day.day, 2, 10, QChar('0'));
-}
+const QString kClassGrids = QStringLiteral("みんながまちがえたか時間がかかった問題");
+const QString kPractiseTitle = QStringLiteral("練習するとよい問題（まちがえたか時間がかかった問題）");
+const QString kNothingToPractise = QStringLiteral("まちがえた問題も時間がかかった問題もありません");
+
+QString Word(const char* word) { return QString::fromUtf8(word); }
 
 // The rows of the class table on each of the class's pages: the first page holds the grids below its
 // rows, the others rows alone.
@@ -72,12 +59,12 @@ std::vector<std::pair<std::size_t, std::size_t>> ClassPlan(std::size_t pupils, d
 
 class ReportPainter {
 public:
-    ReportPainter(QPainter& painter, const QSizeF& area, const ReportSource& source, bool kanji, int pages)
+    ReportPainter(QPainter& painter, const QSizeF& area, const ReportSource& source, int pages)
         : m_painter(painter)
         , m_width(area.width())
         , m_height(area.height())
         , m_source(source)
-        , m_kanji(kanji)
+        , m_days(ReportDays(source))
         , m_pages(pages)
         , m_addition('+')
         , m_subtraction('-')
@@ -85,28 +72,27 @@ public:
         m_paper.setColor(QPalette::Window, Qt::white);
         m_paper.setColor(QPalette::Base, Qt::white);
         m_paper.setColor(QPalette::WindowText, Qt::black);
-        m_addition.SetTitle(In(kAddition, kanji));
-        m_subtraction.SetTitle(In(kSubtraction, kanji));
+        m_addition.SetTitle(Word(kAdditionWord));
+        m_subtraction.SetTitle(Word(kSubtractionWord));
     }
 
     void ClassPage(int page, const ReportFigures& figures, std::size_t from, std::size_t to)
     {
-        Header(QString::fromStdString(m_source.title) + QStringLiteral("　") + In(kClassTitle, m_kanji)
-                + (from > 0 ? In(kGoesOn, m_kanji) : QString()),
-            {}, PeriodText() + QStringLiteral("　") + In(kPupils, m_kanji).arg(m_source.pupils.size()));
+        Header(QString::fromStdString(m_source.title) + QStringLiteral("　") + Word(kClassWord) + QStringLiteral("の")
+                + Word(kRecordsWord) + (from > 0 ? QStringLiteral("（つづき）") : QString()),
+            FromStd(PupilsText(m_source)), PeriodText());
         const double below = ClassTable(figures, from, to, kHeader);
         if (from == 0) {
             // Right under the table: the plan left room for it there.
             double y = below + kGap;
-            Text(QRectF(0, y, m_width, 14), PaperFont(10, true), Qt::AlignLeft | Qt::AlignVCenter,
-                In(kClassGrids, m_kanji));
+            Text(QRectF(0, y, m_width, 14), PaperFont(10, true), Qt::AlignLeft | Qt::AlignVCenter, kClassGrids);
             y += 16;
             m_addition.SetClassCells(figures.cells);
             m_subtraction.SetClassCells(figures.cells);
             const double left = (m_width - 2 * kClassGridWidth - 2 * kGap) / 2;
             const double gridsHeight = std::max(Grid(m_addition, QPointF(left, y), kClassGridWidth),
                 Grid(m_subtraction, QPointF(left + kClassGridWidth + 2 * kGap, y), kClassGridWidth));
-            Legend(ClassGridLegend(m_kanji, true), y + gridsHeight + 4);
+            Legend(ClassGridLegend(true), y + gridsHeight + 4);
         }
         Footer(page);
     }
@@ -120,12 +106,21 @@ public:
         }
         Header(QString::fromStdString(pupil.name),
             m_source.ofClass ? QString::fromStdString(m_source.title) : QString(), PeriodText());
+        if (figures.summary.answered == 0) {
+            // Nothing to show but that: no figures of zero, no empty chart and grids, and no word of
+            // problems not missed, which a parent would read as praise.
+            Text(QRectF(0, kHeader + kGap, m_width, 24), PaperFont(14), Qt::AlignLeft | Qt::AlignVCenter,
+                Word(kNoRunsInPeriod));
+            Notes(figures, kHeader + kGap + 26);
+            Footer(page);
+            return;
+        }
         double y = Summary(figures, kHeader);
 
-        Text(
-            QRectF(0, y, m_width, 14), PaperFont(10, true), Qt::AlignLeft | Qt::AlignVCenter, In(kChartTitle, m_kanji));
+        Text(QRectF(0, y, m_width, 14), PaperFont(10, true), Qt::AlignLeft | Qt::AlignVCenter,
+            Word(kPercentSeries) + QStringLiteral("と") + Word(kMedianSeries));
         y += 16;
-        DrawPaperChart(m_painter, QRectF(0, y, m_width, 190), counted, m_kanji);
+        DrawPaperChart(m_painter, QRectF(0, y, m_width, 190), counted, *m_days);
         y += 190 + kGap;
 
         m_addition.SetCells(figures.facts);
@@ -134,10 +129,9 @@ public:
         const double gridsHeight = std::max(Grid(m_addition, QPointF(0, y), gridWidth),
             Grid(m_subtraction, QPointF(m_width - gridWidth, y), gridWidth));
         y += gridsHeight + 4;
-        y = Legend(FactGridLegend(m_kanji), y) + kGap;
+        y = Legend(FactGridLegend(), y) + kGap;
 
-        Text(QRectF(0, y, m_width, 14), PaperFont(10, true), Qt::AlignLeft | Qt::AlignVCenter,
-            In(kPractiseTitle, m_kanji));
+        Text(QRectF(0, y, m_width, 14), PaperFont(10, true), Qt::AlignLeft | Qt::AlignVCenter, kPractiseTitle);
         y += 16;
         Facts(PractiseFacts(counted), QRectF(0, y, m_width, m_height - kFooter - y));
         Footer(page);
@@ -158,26 +152,16 @@ private:
         Text(rect, font, flags | Qt::TextSingleLine, fitted);
     }
 
-    QString PeriodText() const
+    // On one line, whole: in a smaller size where it would not fit, so that a word is never broken
+    // nor cut (a column's head).
+    void WholeLine(const QRectF& rect, QFont font, int flags, const QString& text)
     {
-        // A period without an end runs to the first or last run there is.
-        std::optional<Day> first = m_source.period.first;
-        std::optional<Day> last = m_source.period.last;
-        for (const ReportPupil& pupil : m_source.pupils) {
-            if (pupil.runs.empty())
-                continue;
-            const Day newest = DayOf(pupil.runs.front()->when);
-            const Day oldest = DayOf(pupil.runs.back()->when);
-            if (!m_source.period.first && (!first || oldest < *first))
-                first = oldest;
-            if (!m_source.period.last && (!last || newest > *last))
-                last = newest;
-        }
-        const QString word = In(kPeriodWord, m_kanji) + QStringLiteral("：");
-        if (!first || !last)
-            return word + In(kAllRuns, m_kanji);
-        return word + DayText(*first) + QStringLiteral(" 〜 ") + DayText(*last);
+        while (font.pixelSize() > kSmallestHead && QFontMetricsF(font).horizontalAdvance(text) > rect.width())
+            font.setPixelSize(font.pixelSize() - 1);
+        Text(rect, font, flags | Qt::TextSingleLine | Qt::TextDontClip, text);
     }
+
+    QString PeriodText() const { return Word(kPeriodWord) + QStringLiteral("：") + FromStd(ReportDaysText(m_source)); }
 
     void Header(const QString& name, const QString& above, const QString& period)
     {
@@ -200,10 +184,10 @@ private:
     // The figures as the records window heads them, in boxes across the page; the y below them.
     double Summary(const PupilFigures& figures, double y)
     {
-        QStringList heads { In(kPupilColumns[kRuns], m_kanji) };
+        QStringList heads { Word(kPupilColumns[kRuns]) };
         QStringList values { QString::number(figures.runs) };
         for (int c = 1; c <= 5; ++c)
-            heads << In(kRunColumns[c], m_kanji);
+            heads << Word(kRunColumns[c]);
         values << FigureTexts(figures.summary);
         const double width = m_width / static_cast<double>(heads.size());
         m_painter.setPen(QPen(Qt::black, 0.5));
@@ -212,19 +196,21 @@ private:
             m_painter.setPen(QPen(Qt::black, 0.5));
             m_painter.setBrush(Qt::NoBrush);
             m_painter.drawRect(box);
-            Line(box.adjusted(3, 2, -3, -24), PaperFont(8), Qt::AlignLeft | Qt::AlignVCenter, heads[i]);
+            WholeLine(box.adjusted(3, 2, -3, -24), PaperFont(8), Qt::AlignLeft | Qt::AlignVCenter, heads[i]);
             Line(box.adjusted(3, 14, -4, -2), PaperFont(15), Qt::AlignRight | Qt::AlignVCenter, values[i]);
         }
         y += 38;
-        QStringList notes;
-        if (figures.unreadable > 0)
-            notes << In(kUnreadable, m_kanji).arg(figures.unreadable);
-        if (figures.beingWritten > 0)
-            notes << In(kBeingWritten, m_kanji).arg(figures.beingWritten);
-        if (!notes.isEmpty())
-            Line(QRectF(0, y + 1, m_width, 12), PaperFont(9), Qt::AlignLeft | Qt::AlignVCenter,
-                In(kNotesWord, m_kanji) + notes.join(QStringLiteral("、")));
+        Notes(figures, y + 1);
         return y + 14;
+    }
+
+    // The pupil's files that count in no figure, where there are any.
+    void Notes(const PupilFigures& figures, double y)
+    {
+        const std::string note = FiguresNote(figures);
+        if (!note.empty())
+            Line(QRectF(0, y, m_width, 12), PaperFont(9), Qt::AlignLeft | Qt::AlignVCenter,
+                Word(kNoteWord) + QStringLiteral("：") + FromStd(note));
     }
 
     // The grid as the window paints it, scaled to `width`; its height.
@@ -256,7 +242,7 @@ private:
     {
         if (facts.empty()) {
             Text(QRectF(room.left(), room.top(), room.width(), kFactHeight), PaperFont(10),
-                Qt::AlignLeft | Qt::AlignVCenter, In(kNothingToPractise, m_kanji));
+                Qt::AlignLeft | Qt::AlignVCenter, kNothingToPractise);
             return;
         }
         const auto across = static_cast<std::size_t>(room.width() / kFactWidth);
@@ -274,7 +260,8 @@ private:
         if (shown < facts.size()) {
             const QRectF rest(room.left() + static_cast<double>(shown % across) * kFactWidth,
                 room.top() + static_cast<double>(shown / across) * kFactHeight, 2 * kFactWidth, kFactHeight);
-            Text(rest, PaperFont(9), Qt::AlignLeft | Qt::AlignVCenter, In(kMore, m_kanji).arg(facts.size() - shown));
+            Text(rest, PaperFont(9), Qt::AlignLeft | Qt::AlignVCenter,
+                QStringLiteral("ほか %1 問").arg(facts.size() - shown));
         }
     }
 
@@ -282,7 +269,7 @@ private:
     double ClassTable(const ReportFigures& figures, std::size_t from, std::size_t to, double y)
     {
         // Widths in parts of the page's width, as the columns' texts need them.
-        constexpr double kParts[] = { 12, 6, 6, 19, 7, 7, 8, 18, 17 };
+        constexpr double kParts[] = { 12, 6, 6, 17, 7, 7, 10, 18, 17 };
         double parts = 0;
         for (const double p : kParts)
             parts += p;
@@ -299,31 +286,24 @@ private:
                 const bool number = c == kRuns || c == kProblems || c == kPercent || c == kTrend || c == kMedian;
                 const QRectF cell(lefts[c] + 2, top, lefts[c + 1] - lefts[c] - 4, height);
                 const int align = (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-                // A head may take two lines: the kana ones are long for their columns.
                 if (head)
-                    Text(cell, font, align | Qt::TextWordWrap, texts[c]);
+                    WholeLine(cell, font, align, texts[c]);
                 else
                     Line(cell, font, align, texts[c]);
             }
             m_painter.setPen(QPen(Qt::black, head ? 0.8 : 0.3));
             m_painter.drawLine(QPointF(0, top + height), QPointF(m_width, top + height));
         };
-        row(y, CaptionsIn(kPupilColumns, m_kanji), PaperFont(8, true), true);
+        row(y, WordsOf(kPupilColumns), PaperFont(8, true), true);
         y += 2 * kRow;
         const std::string separator = System().DecimalSeparator();
         for (std::size_t i = from; i < to; ++i) {
             const PupilFigures& f = figures.rows[i];
-            QStringList notes;
-            if (f.unreadable > 0)
-                notes << In(kUnreadable, m_kanji).arg(f.unreadable);
-            if (f.beingWritten > 0)
-                notes << In(kBeingWritten, m_kanji).arg(f.beingWritten);
             row(y,
                 { QString::fromStdString(m_source.pupils[i].name), QString::number(f.runs),
                     QString::number(f.summary.answered), f.lastRun ? MinuteText(*f.lastRun) : QStringLiteral("-"),
                     FromStd(PercentText(f.summary)), FromStd(TrendText(f.trendPoints)),
-                    FromStd(MedianText(f.summary, separator)), FromStd(MostMissedText(f)),
-                    notes.join(QStringLiteral("、")) },
+                    FromStd(MedianText(f.summary, separator)), FromStd(MostMissedText(f)), FromStd(FiguresNote(f)) },
                 PaperFont(9), false);
             y += kRow;
         }
@@ -334,7 +314,8 @@ private:
     double m_width;
     double m_height;
     const ReportSource& m_source;
-    bool m_kanji;
+    // The days of every pupil's chart, and of the period every page names.
+    std::optional<DaySpan> m_days;
     int m_pages;
     FactGridPicture m_addition;
     FactGridPicture m_subtraction;
@@ -356,7 +337,7 @@ int ReportPages(const ReportSource& source)
     return source.ofClass ? static_cast<int>(ClassPlan(source.pupils.size(), height).size()) + pupils : pupils;
 }
 
-bool DrawReport(QPagedPaintDevice& device, const ReportSource& source, const ReportFigures& figures, bool kanji,
+bool DrawReport(QPagedPaintDevice& device, const ReportSource& source, const ReportFigures& figures,
     const ReportProgress& progress, const std::function<void()>& cancelled)
 {
     const QSizeF area = device.pageLayout().paintRect(QPageLayout::Point).size();
@@ -368,7 +349,7 @@ bool DrawReport(QPagedPaintDevice& device, const ReportSource& source, const Rep
     if (!painter.begin(&device))
         throw IoError(EIO);
     const double scale = device.logicalDpiX() / kPointsPerInch;
-    ReportPainter report(painter, area, source, kanji, pages);
+    ReportPainter report(painter, area, source, pages);
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
             device.newPage();

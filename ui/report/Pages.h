@@ -24,5 +24,5 @@ int ReportPages(const ReportSource& source);
 // Draws the report with its figures onto a device on which no painter is active, in the device's
 // page size and margins. False when `progress` cancels, after `cancelled` has had its say (a printer
 // is to take not a page more).
-bool DrawReport(QPagedPaintDevice& device, const ReportSource& source, const ReportFigures& figures, bool kanji,
+bool DrawReport(QPagedPaintDevice& device, const ReportSource& source, const ReportFigures& figures,
     const ReportProgress& progress = {}, const std::function<void()>& cancelled = {});

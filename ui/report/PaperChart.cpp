@@ -1,5 +1,6 @@
 #include "ui/report/PaperChart.h"
 
+#include "engine/records/DeskWords.h"
 #include "ui/figures/ChartAxes.h"
 #include "ui/figures/RecordsTexts.h"
 #include "ui/figures/RunChart.h"
@@ -14,14 +15,13 @@
 
 namespace {
 
-const NotationText kNoRuns { "この きかんの きろくは ありません", "この期間の記録はありません" };
-
 // A mark a run over a month or so of runs; over more runs the marks only blacken the line.
 constexpr qsizetype kMarkedRuns = 31;
 
 } // namespace
 
-void DrawPaperChart(QPainter& painter, const QRectF& rect, const std::vector<const RunRecord*>& runs, bool kanji)
+void DrawPaperChart(
+    QPainter& painter, const QRectF& rect, const std::vector<const RunRecord*>& runs, const DaySpan& days)
 {
     QList<QPointF> percent;
     QList<QPointF> median;
@@ -32,7 +32,7 @@ void DrawPaperChart(QPainter& painter, const QRectF& rect, const std::vector<con
         painter.drawRect(rect);
         painter.setFont(PaperFont(11));
         painter.setPen(Qt::black);
-        painter.drawText(rect, Qt::AlignCenter, In(kNoRuns, kanji));
+        painter.drawText(rect, Qt::AlignCenter, QString::fromUtf8(kNoRunsInPeriod));
         return;
     }
     const QFont font = PaperFont(8);
@@ -40,7 +40,8 @@ void DrawPaperChart(QPainter& painter, const QRectF& rect, const std::vector<con
     const double line = metrics.height();
 
     const ValueScale seconds = SecondsScale(median);
-    const TimeScale time = TimeScaleOf(percent, {});
+    const TimeScale time = TimeScaleOf(QDate(days.first.year, days.first.month, days.first.day),
+        QDate(days.last.year, days.last.month, days.last.day));
     const auto from = static_cast<double>(time.from.toMSecsSinceEpoch());
     const auto to = static_cast<double>(time.to.toMSecsSinceEpoch());
 
@@ -91,10 +92,10 @@ void DrawPaperChart(QPainter& painter, const QRectF& rect, const std::vector<con
     labels.Draw(painter);
 
     const QColor colours[] = { PercentColour({ Qt::white }), MedianColour({ Qt::white }) };
-    const QList<QPointF>* series[] = { &percent, &median };
+    const QList<QPointF> placed[] = { PlacedOnAxis(percent, time), PlacedOnAxis(median, time) };
     for (int s = 0; s < 2; ++s) {
         QPolygonF points;
-        for (const QPointF& p : *series[s])
+        for (const QPointF& p : placed[s])
             points << QPointF(xOf(p.x()), s == 0 ? percentY(p.y()) : secondsY(p.y()));
         painter.setPen(QPen(colours[s], 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
@@ -107,7 +108,7 @@ void DrawPaperChart(QPainter& painter, const QRectF& rect, const std::vector<con
     }
 
     // The legend under the chart, as the window has it.
-    const QString names[] = { In(kPercentSeries, kanji), In(kMedianSeries, kanji) };
+    const QString names[] = { QString::fromUtf8(kPercentSeries), QString::fromUtf8(kMedianSeries) };
     double width = 0;
     for (const QString& name : names)
         width += 8 + 4 + metrics.horizontalAdvance(name) + 16;

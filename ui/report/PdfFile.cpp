@@ -44,8 +44,8 @@ struct Cancelled { };
 
 } // namespace
 
-bool WriteReportPdf(const std::string& path, const ReportSource& source, const ReportFigures& figures, bool kanji,
-    const ReportProgress& progress)
+bool WriteReportPdf(
+    const std::string& path, const ReportSource& source, const ReportFigures& figures, const ReportProgress& progress)
 {
     try {
         ReplaceFile(path, [&](OutputFile& file) {
@@ -55,7 +55,7 @@ bool WriteReportPdf(const std::string& path, const ReportSource& source, const R
                 writer.setTitle(QString::fromStdString(source.title));
                 writer.setCreator(QStringLiteral("数遊帳"));
                 writer.setPageLayout(ReportPageLayout());
-                if (!DrawReport(writer, source, figures, kanji, progress))
+                if (!DrawReport(writer, source, figures, progress))
                     throw Cancelled {};
             }
             if (device.Error() != 0)

@@ -132,7 +132,7 @@ TEST(ClassListTest, AClassFolderHoldsAList)
     } cases[] = {
         { "class", true, "", 0 },
         { "results", false, "", 0 },
-        { "listfolder", false, "ファイルではなくフォルダーです", 0 },
+        { "listfolder", true, "ファイルではなくフォルダーです", 0 },
         { "missing", false, "", ENOENT },
         { "plain", false, "開けません（Invalid filename）", ENOTDIR },
     };

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -44,6 +46,15 @@ ReportSource Class()
     source.pupils.push_back({ "はなこ",
         { Uncounted({ 2024, 3, 11, 10, 0, 0 }, true), Run({ 2024, 3, 9, 23, 59, 59 }, { "10-3 ○ 1.5" }) } });
     return source;
+}
+
+// The class's rows, as the window and the commands figure them.
+std::vector<PupilFigures> Rows(const ReportSource& source)
+{
+    std::vector<PupilFigures> rows;
+    for (const ReportPupil& pupil : source.pupils)
+        rows.push_back(FiguresOf(pupil.runs, source.period));
+    return rows;
 }
 
 // TMPDIR pointed at a folder of the test's for as long as it lives, so that the test sees any
@@ -88,16 +99,26 @@ protected:
 TEST_F(WorkbookTest, EveryRunAndAnswerReadsBackWithItsType)
 {
     const std::string out = dir.File("きろく.xlsx");
-    const auto counts = WriteWorkbook(out, Class(), true);
+    const auto counts = WriteWorkbook(out, Class(), Rows(Class()));
     ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->chosen, 3U);
     EXPECT_EQ(counts->pupils, 2U);
     EXPECT_EQ(counts->runs, 5U);
     EXPECT_EQ(counts->uncounted, 2U);
     EXPECT_EQ(counts->answers, 4U);
-    EXPECT_EQ(WorkbookCountsText(*counts), "2 人、記録 5 回（数えられない記録 2 回を含む）、問題 4 問");
+    EXPECT_EQ(
+        WorkbookCountsText(*counts), "3 人（記録のある人 2 人）、記録 5 回（数えられない記録 2 回を含む）、問題 4 問");
 
     const std::vector<std::string> lines = ReadBack(out);
     const std::vector<std::string> expected = {
+        // The class as its table has it, a pupil a row in the list's order, figures as numbers.
+        "sheet クラス frozen=A2 printed=landscape fit=1x0 titles=$1:$1",
+        "widths 9 9 9 19 9 9 15 21 27",
+        "s:名前\ts:回数\ts:問題\ts:最後の記録\ts:正答率\ts:変化\ts:中央値（秒）\ts:よくまちがえる問題\ts:備考",
+        "s:たろう\tn:2\tn:3\td:2024-03-10 09:00:00\tn:0.6666666666666667[0%]\tn:-50[+0;-0;0]\tn:2.5[0.0]\ts:3+4"
+        "\ts:読めない記録 1",
+        "s:じろう\tn:0\tn:0\t-\t-\t-\t-\t-\t-",
+        "s:はなこ\tn:1\tn:1\td:2024-03-11 10:00:00\tn:1[0%]\t-\tn:1.5[0.0]\t-\ts:書き込み中 1",
         "sheet 記録 frozen=A2 printed=landscape fit=1x0 titles=$1:$1",
         "widths 9 22 9 12 9 15 13 43",
         "s:名前\ts:日時\ts:問題\ts:1回で正解\ts:正答率\ts:中央値（秒）\ts:合計（秒）\ts:備考",
@@ -118,18 +139,24 @@ TEST_F(WorkbookTest, EveryRunAndAnswerReadsBackWithItsType)
     EXPECT_EQ(lines, expected);
 }
 
-TEST_F(WorkbookTest, HeadersFollowTheNotation)
+// One pupil's folder, or one pupil chosen in a class: no sheet of the class, and the figures given
+// are not asked for. A class needs a row for each pupil.
+TEST_F(WorkbookTest, OnlyAClassHasItsSheet)
 {
-    const std::string out = dir.File("kana.xlsx");
-    ASSERT_TRUE(WriteWorkbook(out, Class(), false));
+    ReportSource one = Class();
+    one.ofClass = false;
+    one.pupils.resize(1);
+    const std::string out = dir.File("one.xlsx");
+    const auto counts = WriteWorkbook(out, one, {});
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(
+        WorkbookCountsText(*counts), "1 人（記録のある人 1 人）、記録 3 回（数えられない記録 1 回を含む）、問題 3 問");
     const std::vector<std::string> lines = ReadBack(out);
-    ASSERT_EQ(lines.size(), 15U);
-    EXPECT_EQ(lines[0], "sheet きろく frozen=A2 printed=landscape fit=1x0 titles=$1:$1");
-    EXPECT_EQ(lines[2],
-        "s:なまえ\ts:ひづけ\ts:もんだい\ts:1かいで せいかい\ts:せいかいりつ\ts:まんなかの じかん\ts:ぜんぶの じかん"
-        "\ts:めも");
-    EXPECT_EQ(lines[8], "sheet もんだいごと frozen=A2 printed=landscape fit=1x0 titles=$1:$1");
-    EXPECT_EQ(lines[10], "s:なまえ\ts:ひづけ\ts:かいすう\ts:もんだい\ts:こたえ\ts:けっか\ts:じかん");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "sheet 記録 frozen=A2 printed=landscape fit=1x0 titles=$1:$1");
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("sheet "); }), 2);
+    EXPECT_THROW(WriteWorkbook(out, Class(), Rows(one)), std::invalid_argument);
 }
 
 // A write that fails or is cancelled leaves the path as it was, and no scratch file anywhere.
@@ -150,7 +177,7 @@ TEST_F(WorkbookTest, AWorkbookNotWrittenLeavesNothingBehind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            WriteWorkbook(c.path, Class(), true);
+            WriteWorkbook(c.path, Class(), Rows(Class()));
             ADD_FAILURE() << "written";
         } catch (const IoError& e) {
             EXPECT_EQ(e.Errno(), c.error);
@@ -159,7 +186,7 @@ TEST_F(WorkbookTest, AWorkbookNotWrittenLeavesNothingBehind)
         EXPECT_TRUE(std::filesystem::is_empty(scratch));
     }
 
-    EXPECT_FALSE(WriteWorkbook(dir.File("kept.xlsx"), Class(), true, [](std::size_t done, std::size_t) {
+    EXPECT_FALSE(WriteWorkbook(dir.File("kept.xlsx"), Class(), Rows(Class()), [](std::size_t done, std::size_t) {
         return done < 2; // cancelled part-way
     }));
     EXPECT_EQ(ReadBytes(dir.File("kept.xlsx")), "the workbook before");
@@ -168,7 +195,7 @@ TEST_F(WorkbookTest, AWorkbookNotWrittenLeavesNothingBehind)
 
     // No scratch folder to make the workbook in: the library's trouble, worded, the path untouched.
     const ScopedTmpDir missing(dir.File("no such folder"));
-    EXPECT_THROW(WriteWorkbook(dir.File("kept.xlsx"), Class(), true), WorkbookError);
+    EXPECT_THROW(WriteWorkbook(dir.File("kept.xlsx"), Class(), Rows(Class())), WorkbookError);
     EXPECT_EQ(ReadBytes(dir.File("kept.xlsx")), "the workbook before");
     EXPECT_EQ(dir.Entries(), entries);
 }
@@ -177,10 +204,10 @@ TEST_F(WorkbookTest, AWorkbookReplacesTheFileALinkPointsAt)
 {
     WriteBytes(dir.File("old.xlsx"), "the workbook before");
     std::filesystem::create_symlink("old.xlsx", dir.File("link.xlsx"));
-    ASSERT_TRUE(WriteWorkbook(dir.File("link.xlsx"), Class(), true));
+    ASSERT_TRUE(WriteWorkbook(dir.File("link.xlsx"), Class(), Rows(Class())));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.xlsx")));
     EXPECT_EQ(ReadBytes(dir.File("old.xlsx")).substr(0, 2), "PK"); // a zip, as every .xlsx is
-    EXPECT_EQ(ReadBack(dir.File("link.xlsx")).size(), 15U);
+    EXPECT_EQ(ReadBack(dir.File("link.xlsx")).size(), 6U + 15U);
     EXPECT_TRUE(std::filesystem::is_empty(scratch));
 }
 

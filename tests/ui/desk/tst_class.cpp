@@ -179,7 +179,7 @@ private slots:
         TypeName(form, "  さくら　"); // blanks around a name are not the name's
         QTest::mouseClick(form->AddButton, Qt::LeftButton);
         QCOMPARE(form->Names(), QStringList({ "たろう", "はなこ", "ｹﾝ 2", "さくら" }));
-        QCOMPARE(form->ListState->text(), QString("名簿.txt：4 人（まだ保存していません）"));
+        QCOMPARE(form->ListState->text(), QString("名簿.txt：4 人（まだ保存していません）。"));
         QVERIFY(form->NameEdit->text().isEmpty());
         QVERIFY2(!fs::exists(ClassFolder() + "/名簿.txt"), "nothing is written before 保存");
 
@@ -235,7 +235,7 @@ private slots:
         TClassForm* form = OpenClassWindow();
         QVERIFY(form != nullptr);
         QCOMPARE(form->Names(), QStringList({ "たろう", "はなこ", "ken" }));
-        QCOMPARE(form->ListState->text(), QString("名簿.txt：3 人"));
+        QCOMPARE(form->ListState->text(), QString("名簿.txt：3 人。"));
 
         TypeName(form, name);
         QCOMPARE(form->NameProblem->text(), problem); // as it is typed
@@ -349,7 +349,7 @@ private slots:
         QTest::ignoreMessage(
             QtInfoMsg, QRegularExpression("^class list not read: .*/1-2/名簿\\.txt ファイルではなくフォルダーです$"));
         TClassForm* form = OpenClassWindow();
-        QCOMPARE(form->ListState->text(), QString("名簿.txt を読み込めません：ファイルではなくフォルダーです"));
+        QCOMPARE(form->ListState->text(), QString("名簿.txt を読み込めません：ファイルではなくフォルダーです。"));
         QVERIFY(!form->NameEdit->isEnabled() && !form->AddButton->isEnabled());
         form->close();
         QLoggingCategory::setFilterRules({});
@@ -360,7 +360,14 @@ private slots:
         form = OpenClassWindow();
         QCOMPARE(form->Names(), QStringList({ "たろう", "はなこ" }));
         QCOMPARE(form->ListState->text(),
-            QString("名簿.txt：2 人。名前に使えない 2 行は読み飛ばしました（保存すると名簿からなくなります）"));
+            QString("名簿.txt：2 人。名前に使えない 2 行は読み飛ばしました（保存すると名簿からなくなります）。"));
+        // Only lines that are no name: each sentence ends once.
+        form->close();
+        WriteBytes(ClassFolder() + "/名簿.txt", *Utf8ToCp932("a/b\r\n:\r\n"));
+        form = OpenClassWindow();
+        QCOMPARE(form->ListState->text(),
+            QString("名簿に名前がまだありません。名前を追加して保存すると、名簿.txt に書きます。名前に使えない 2 行は"
+                    "読み飛ばしました（保存すると名簿からなくなります）。"));
     }
 
     void noClassClearsTheFolderAndThePupil()
@@ -396,20 +403,28 @@ private slots:
         TClassForm* form = OpenClassWindow();
         TypeName(form, "はなこ");
         QTest::keyClick(form->NameEdit, Qt::Key_Return);
-        // いいえ: the edits go, and the window opens again with what is saved.
-        TestHooks::AnswerQuestions([](const QString&) { return false; });
+        // キャンセル: back to the edits, nothing written.
+        TestHooks::AnswerSaveQuestions([](const QString&) { return UnsavedAnswer::Cancel; });
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY(form->isVisible());
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("save question"));
+        QCOMPARE(m_messages[0].text, QString("クラスの設定を保存していません。保存しますか？"));
+        QCOMPARE(form->Names(), QStringList({ "たろう", "はなこ" }));
+        QCOMPARE(ReadBytes(ClassFolder() + "/名簿.txt"), *Utf8ToCp932("たろう\r\n"));
+        // 保存しない: the edits go, and the window opens again with what is saved.
+        TestHooks::AnswerSaveQuestions([](const QString&) { return UnsavedAnswer::Discard; });
         QTest::keyClick(form, Qt::Key_Escape);
         QVERIFY(!form->isVisible());
-        QCOMPARE(m_messages.size(), size_t(1));
-        QCOMPARE(m_messages[0].text, QString("クラスの設定を保存していません。保存しますか？"));
+        QCOMPARE(m_messages.size(), size_t(2));
         QCOMPARE(ReadBytes(ClassFolder() + "/名簿.txt"), *Utf8ToCp932("たろう\r\n"));
         form = OpenClassWindow();
         QCOMPARE(form->Names(), QStringList({ "たろう" }));
 
-        // はい: saved, then closed.
+        // 保存する, the default: saved, then closed.
         TypeName(form, "はなこ");
         QTest::mouseClick(form->AddButton, Qt::LeftButton);
-        TestHooks::AnswerQuestions(nullptr);
+        TestHooks::AnswerSaveQuestions(nullptr);
         QTest::mouseClick(form->CloseButton, Qt::LeftButton);
         QVERIFY(!form->isVisible());
         QCOMPARE(ReadBytes(ClassFolder() + "/名簿.txt"), *Utf8ToCp932("たろう\r\nはなこ\r\n"));

@@ -28,15 +28,10 @@
 #include <sys/stat.h>
 
 // The grids' legends, as the window shows them under the grids.
-const QString kRunsLegend
-    = QStringLiteral("あお ○ 1かいで せいかい　だいだい △ 1かいで せいかい（じかんが かかった）　はい × まちがえた");
-const QString kClassLegendKanji
+const QString kRunsLegend = QStringLiteral("青 ○ 1回で正解　橙 △ 1回で正解（時間がかかった）　灰 × まちがえた");
+const QString kClassLegend
     = QStringLiteral("数字＝まちがえたか時間がかかった人数（名前はマウスを置くと出ます）。色は出た人の"
                      "うちの割合：うすい橙 4分の1まで、橙 半分まで、茶 半分より多い。青 ○ 出た人はみな1回で正解");
-const QString kClassLegend
-    = QStringLiteral("すうじ＝まちがえたか じかんが かかった にんずう（なまえは マウスを おくと でます）。いろは で"
-                     "た ひとの うちの わりあい：うすい だいだい 4ぶんの1まで、だいだい はんぶんまで、ちゃ "
-                     "はんぶんより おおい。あお ○ でた ひとは みな 1かいで せいかい");
 
 class tst_classview : public QObject, WindowsFixture {
     Q_OBJECT
@@ -141,7 +136,7 @@ private slots:
         } while (w != RecordsWindow()->PeriodBox && order.size() < 20);
         QCOMPARE(order,
             QStringList({ "PeriodBox", "FromDate", "ToDate", "PupilList", "RunList", "ShuffleBox", "CloseButton" }));
-        QCOMPARE(RecordsWindow()->PeriodBox->currentText(), QString("こんげつ"));
+        QCOMPARE(RecordsWindow()->PeriodBox->currentText(), QString("今月"));
         const QStringList month {
             "佐藤|3|10|2024/03/08 09:00|60%|↑ +25|1.0|7+5 8+6|",
             "鈴木|0|0|-|-|-|-||",
@@ -185,10 +180,9 @@ private slots:
         QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         QCOMPARE(Rows(Pupils())[3], QString("伊藤|0|0|-|-|-|-||"));
 
-        ApplyNotation(true);
         QCOMPARE(Pupils()->headerItem()->text(7), QString("よくまちがえる問題"));
         QCOMPARE(RecordsWindow()->PeriodBox->currentText(), QString("日付で選ぶ"));
-        QCOMPARE(RecordsWindow()->LegendLabel->text(), kClassLegendKanji);
+        QCOMPARE(RecordsWindow()->LegendLabel->text(), kClassLegend);
     }
 
     // One pupil: the history of that pupil's runs in the period, as the window shows it without a
@@ -356,7 +350,10 @@ private slots:
         const auto runs = [](const std::string& path) {
             const WorkbookRead read = ReadWorkbook(path);
             QStringList rows;
-            for (std::size_t i = 3; i < read.lines.size() && read.lines[i].rfind("sheet ", 0) != 0; ++i) {
+            const auto sheet = std::find_if(read.lines.begin(), read.lines.end(),
+                [](const std::string& line) { return line.starts_with("sheet 記録 "); });
+            for (auto i = static_cast<std::size_t>(sheet - read.lines.begin()) + 3;
+                 i < read.lines.size() && read.lines[i].rfind("sheet ", 0) != 0; ++i) {
                 const QStringList cells = QString::fromStdString(read.lines[i]).split('\t');
                 rows << cells[0].mid(2) + " " + cells[1].mid(2);
             }
@@ -385,14 +382,18 @@ private slots:
         std::vector<std::string> book = ReadWorkbook(path.toStdString()).lines;
         std::erase_if(book, [](const std::string& line) { return line.starts_with("widths "); });
         const std::vector<std::string> week = {
-            "sheet きろく frozen=A2 printed=landscape fit=1x0 titles=$1:$1",
-            "s:なまえ\ts:ひづけ\ts:もんだい\ts:1かいで せいかい\ts:せいかいりつ\ts:まんなかの じかん\ts:ぜんぶの "
-            "じかん\ts:めも",
+            // The class's rows as its table has them.
+            "sheet クラス frozen=A2 printed=landscape fit=1x0 titles=$1:$1",
+            "s:名前\ts:回数\ts:問題\ts:最後の記録\ts:正答率\ts:変化\ts:中央値（秒）\ts:よくまちがえる問題\ts:備考",
+            "s:佐藤\tn:2\tn:8\td:2024-03-08 09:00:00\tn:0.625[0%]\tn:25[+0;-0;0]\tn:1[0.0]\ts:8+6 7+5\t-",
+            "s:高橋\tn:0\tn:0\td:2024-03-09 14:05:00\t-\t-\t-\t-\ts:書き込み中 1",
+            "sheet 記録 frozen=A2 printed=landscape fit=1x0 titles=$1:$1",
+            "s:名前\ts:日時\ts:問題\ts:1回で正解\ts:正答率\ts:中央値（秒）\ts:合計（秒）\ts:備考",
             "s:佐藤\td:2024-03-04 00:00:00\tn:4\tn:2\tn:0.5[0%]\tn:1.5[0.0]\tn:6[0.0]\t-",
             "s:佐藤\td:2024-03-08 09:00:00\tn:4\tn:3\tn:0.75[0%]\tn:1[0.0]\tn:4[0.0]\t-",
             "s:高橋\td:2024-03-09 14:05:00\t-\t-\t-\t-\t-\ts:書き込み中（kekka20240309140500.csv）",
-            "sheet もんだいごと frozen=A2 printed=landscape fit=1x0 titles=$1:$1",
-            "s:なまえ\ts:ひづけ\ts:かいすう\ts:もんだい\ts:こたえ\ts:けっか\ts:じかん",
+            "sheet 問題ごと frozen=A2 printed=landscape fit=1x0 titles=$1:$1",
+            "s:名前\ts:日時\ts:回数\ts:問題\ts:答え\ts:結果\ts:時間",
             "s:佐藤\td:2024-03-04 00:00:00\tn:1\ts:7+5\tn:12\ts:×\tn:2[0.0]",
             "s:佐藤\td:2024-03-04 00:00:00\tn:2\ts:8+6\tn:14\ts:×\tn:2[0.0]",
             "s:佐藤\td:2024-03-04 00:00:00\tn:3\ts:1+1\tn:2\ts:○\tn:1[0.0]",
@@ -403,7 +404,15 @@ private slots:
             "s:佐藤\td:2024-03-08 09:00:00\tn:4\ts:2+2\tn:4\ts:○\tn:1[0.0]",
         };
         QCOMPARE(book, week);
-        QVERIFY(m_messages.empty());
+        // Where it went, and what it holds, in the words of pikuno --export-xlsx.
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("saved"));
+        QCOMPARE(m_messages[0].text,
+            "表計算用に書き出しました。\n" + path
+                + "\n2 人（記録のある人 2 人）、記録 3 回（数えられない記録 1 回を含む）、問題 8 問、期間 2024/03/04 "
+                  "〜 "
+                  "2024/03/10");
+        m_messages.clear();
 
         // A folder that is a file: the error report.
         WriteFile("a file", "");
@@ -430,6 +439,26 @@ private slots:
         QTRY_VERIFY(!TestHooks::Exporting(*RecordsWindow()));
         const QString folder = QFileInfo(Folder().chopped(1)).fileName();
         QCOMPARE(runs(proposals.last().toStdString()), QStringList { folder + " 2024-03-01 09:00:00" });
+    }
+
+    // A class list that is there and cannot be read (a folder at its name): the window shows the
+    // pupils' folders, each not in the list, and says why first; the commands read the same folder
+    // as a class whose list cannot be read too, and make no report of it.
+    void aClassListThatCannotBeReadIsSaid()
+    {
+        std::filesystem::remove(m_class + "名簿.txt");
+        std::filesystem::create_directory(m_class + "名簿.txt");
+        Open();
+        OpenRecords();
+        QVERIFY(TestHooks::ClassShown(*RecordsWindow()));
+        QStringList names;
+        for (const QString& row : Rows(Pupils()))
+            names << row.section('|', 0, 0) + " " + row.section('|', -1);
+        QCOMPARE(names,
+            QStringList({ "伊藤 名簿にない", "佐藤 名簿にない", "山田 名簿にない", "高橋 名簿にない、書き込み中 1" }));
+        QVERIFY2(RecordsWindow()->SummaryLabel->text().startsWith("名簿を読めません：ファイルではなくフォルダーです。"),
+            qPrintable(RecordsWindow()->SummaryLabel->text()));
+        QVERIFY_THROWS_EXCEPTION(ClassListError, ReadReportSource(m_class, {}));
     }
 
     // Without a class the window is the one history of the results folder, as it always was; it

@@ -1,11 +1,13 @@
 // The teacher's windows, offscreen: the problem-file check, the records of the runs, the drill of
 // the misses and the drill of a chosen range.
 #include "engine/base/Cp932.h"
+#include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/desk/CheckF.h"
+#include "ui/desk/ClassF.h"
 #include "ui/desk/DrillF.h"
 #include "ui/desk/RecordsF.h"
 #include "ui/figures/FactGrid.h"
@@ -15,8 +17,10 @@
 #include "ui/platform/BackgroundJob.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
+#include "ui/pupil/NamePicker.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -26,6 +30,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWindow>
@@ -40,6 +45,38 @@ class tst_desk : public QObject, WindowsFixture {
     Q_OBJECT
 
 private:
+    // Every text of a window as its user reads it: the title, the labels, buttons and boxes, the
+    // choices of a combo box, the heads of its lists and tables.
+    static QStringList TextsOf(const QWidget* window)
+    {
+        QStringList texts { window->windowTitle() };
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            texts << label->text();
+        for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+            texts << button->text();
+        for (const QComboBox* box : window->findChildren<QComboBox*>()) {
+            for (int i = 0; i < box->count(); ++i)
+                texts << box->itemText(i);
+        }
+        for (const QTreeWidget* tree : window->findChildren<QTreeWidget*>()) {
+            for (int c = 0; c < tree->columnCount(); ++c)
+                texts << tree->headerItem()->text(c);
+        }
+        for (const QTableView* table : window->findChildren<QTableView*>()) {
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                texts << table->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        texts.removeAll(QString());
+        return texts;
+    }
+    static QWidget* ShownPicker()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TNamePicker*>(w) != nullptr && w->isVisible())
+                return w;
+        }
+        return nullptr;
+    }
     QStringList RunRows() const
     {
         QStringList rows;
@@ -376,6 +413,12 @@ private slots:
         QCOMPARE(QString::fromStdString(ReadBytes(ToStd(path))), QString("3,+,4\r\n9,-,4\r\n2,+,6\r\n"));
         QCOMPARE(QString::fromStdString(user.problemFile), path);
         QCOMPARE(Mainform->StatusPanel1->text(), path);
+        // Where it went, once it is the problem file in use; the records window stays.
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(
+            m_messages[0].text, "問題ファイルを保存しました。次のスタートから、この問題が出ます。\n" + path + "\n3 問");
+        QVERIFY(RecordsWindow()->isVisible());
+        m_messages.clear();
         QCOMPARE(DrillOfStart(), QStringList({ "3+4=", "9-4=", "2+6=" }));
 
         // The next proposal is a name not taken; a name that is taken is replaced only when the
@@ -439,13 +482,26 @@ private slots:
         QCOMPARE(DrillWindow()->CountLabel->text(), QString("9 問"));
         QStringList proposals;
         SaveAsProposed(&proposals);
+        // The box that says where it went opens the folder when asked.
+        TestHooks::AnswerSavedMessages([](const QString&) { return SavedAnswer::OpenFolder; });
+        QStringList opened;
+        TestHooks::CatchOpenedDocuments([&opened](const QString& path) { return opened << path, true; });
         QTest::mouseClick(DrillWindow()->SaveButton, Qt::LeftButton);
         const QString path = Folder() + "もんだい20240309.csv";
         QCOMPARE(proposals, QStringList({ path }));
         QCOMPARE(Mainform->StatusPanel1->text(), path);
+        // Saved, the maker says where and is done: it closes.
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("saved"));
+        QCOMPARE(
+            m_messages[0].text, "問題ファイルを保存しました。次のスタートから、この問題が出ます。\n" + path + "\n9 問");
+        QCOMPARE(opened, QStringList({ Folder().chopped(1) }));
+        QVERIFY(!DrillWindow()->isVisible());
         QCOMPARE(
             DrillOfStart(), QStringList({ "3-2=", "4-2=", "4-3=", "5-2=", "5-3=", "5-4=", "6-3=", "6-4=", "6-5=" }));
 
+        QTest::mouseClick(RecordsWindow()->MakeButton, Qt::LeftButton);
+        QVERIFY(DrillWindow()->isVisible());
         DrillWindow()->SubtractionBox->setChecked(false);
         QCOMPARE(DrillWindow()->CountLabel->text(), QString("0 問"));
         QVERIFY(!DrillWindow()->SaveButton->isEnabled());
@@ -516,22 +572,86 @@ private slots:
         QCOMPARE(made(), QStringList());
     }
 
-    void teacherWindowsFollowTheNotation()
+    // The teacher's windows speak kanji whatever the notation, which only the pupil's windows
+    // follow: each of the desk's texts the same in kana and in kanji, none of them in the kana
+    // notation's words, and some of them as the help names them.
+    void theDeskSpeaksKanjiInEitherNotation_data()
     {
-        WriteFile("pikuno.ini", "[Setting]\r\nkanji=1\r\n");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("follows"); // a pupil's window, which follows the notation
+        QTest::addColumn<QStringList>("words"); // some of its texts, in kana notation
+        QTest::newRow("check") << "check" << false
+                               << QStringList { "問題ファイルのチェック", "印", "行", "内容", "判定" };
+        QTest::newRow("records of a class")
+            << "records" << false
+            << QStringList { "これまでの記録", "期間(&D):", "今週", "今月", "全部", "日付で選ぶ", "名前", "回数",
+                   "問題", "最後の記録", "正答率", "変化", "中央値（秒）", "よくまちがえる問題", "備考", "日時",
+                   "1回で正解", "合計（秒）", "順番をまぜる(&M)", "問題ファイルを作る(&N)...",
+                   "数字＝まちがえたか時間がかかった人数（名前はマウスを置くと出ます）。色は出た人のうちの割合：うすい"
+                   "橙 "
+                   "4分の1まで、橙 半分まで、茶 半分より多い。青 ○ 出た人はみな1回で正解" };
+        QTest::newRow("records of one pupil")
+            << "one pupil" << false
+            << QStringList { "青 ○ 1回で正解　橙 △ 1回で正解（時間がかかった）　灰 × まちがえた" };
+        QTest::newRow("drill maker") << "drill" << false
+                                     << QStringList { "問題ファイルを作る", "計算", "足し算(&A)", "引き算(&S)",
+                                            "数の範囲(&R)", "答えの上限(&L)", "0 を使わない(&Z)" };
+        QTest::newRow("class settings") << "class" << false << QStringList { "クラスの設定", "名簿(&L)", "名前(&E)" };
+        QTest::newRow("main window") << "main" << true << QStringList { "もんだい", "すたーと" };
+        QTest::newRow("name picker") << "picker" << true << QStringList { "なまえを えらんでね" };
+    }
+    void theDeskSpeaksKanjiInEitherNotation()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, follows);
+        QFETCH(QStringList, words);
+        const std::string folder = m_dir->Path() + "1-1/";
+        std::filesystem::create_directories(folder);
+        WriteClassList(folder, { "たろう", "はなこ" });
+        for (const char* pupil : { "たろう", "はなこ" }) {
+            std::filesystem::create_directories(folder + pupil);
+            WriteBytes(folder + pupil + "/kekka20240308090000.csv", ResultsFile({ "3+4 ○ 2.5", "9-4 × 4.0" }));
+        }
+        WriteFile("pikuno.ini", "[Setting]\r\nkanji=0\r\n" + ClassSettings(folder));
         Open();
-        QCOMPARE(CheckWindow()->windowTitle(), QString("問題ファイルのチェック"));
-        QCOMPARE(RecordsWindow()->windowTitle(), QString("これまでの記録"));
-        QCOMPARE(RecordsWindow()->RunList->headerItem()->text(1), QString("問題"));
-        QCOMPARE(DrillWindow()->windowTitle(), QString("問題ファイルを作る"));
-        QCOMPARE(DrillWindow()->AdditionBox->text(), QString("足し算(&A)"));
-        ApplyNotation(false);
-        QCOMPARE(CheckWindow()->windowTitle(), QString("もんだいファイルのチェック"));
-        QCOMPARE(RecordsWindow()->windowTitle(), QString("これまでの きろく"));
-        QCOMPARE(RecordsWindow()->RunList->headerItem()->text(1), QString("もんだい"));
-        QCOMPARE(DrillWindow()->SubtractionBox->text(), QString("ひきざん(&S)"));
-        QCOMPARE(RecordsWindow()->LegendLabel->text(),
-            QString("あお ○ 1かいで せいかい　だいだい △ 1かいで せいかい（じかんが かかった）　はい × まちがえた"));
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QWidget* shown = ShownPicker();
+        if (window != "picker")
+            shown->close();
+        if (window == "main")
+            shown = Mainform;
+        else if (window == "check")
+            shown = CheckWindow();
+        else if (window == "drill")
+            shown = DrillWindow();
+        else if (window == "class")
+            shown = ClassWindow();
+        else if (window != "picker") {
+            OpenRecords();
+            QVERIFY(TestHooks::ClassShown(*RecordsWindow()));
+            if (window == "one pupil")
+                RecordsWindow()->PupilList->setCurrentItem(RecordsWindow()->PupilList->topLevelItem(0));
+            QCOMPARE(RecordsWindow()->SelectedPupils().size(), window == "one pupil" ? size_t(1) : size_t(2));
+            shown = RecordsWindow();
+        }
+        const QStringList kana = TextsOf(shown);
+        ApplyNotation(true);
+        const QStringList kanji = TextsOf(shown);
+        for (const QString& word : words)
+            QVERIFY2(kana.contains(word), qPrintable(word + " not in: " + kana.join(" | ")));
+        if (follows) {
+            QVERIFY(kana != kanji);
+            return;
+        }
+        QCOMPARE(kanji, kana);
+        // The kana notation's words, which the teacher's windows once showed.
+        static const char* const kKanaWords[]
+            = { "もんだい", "きろく", "じかん", "せいかい", "なまえ", "ひづけ", "きかん", "たしざん", "ひきざん",
+                  "しるし", "ぎょう", "はんてい", "はんい", "めも", "かいすう", "あお ", "はい ×", "まんなか" };
+        for (const QString& text : kana) {
+            for (const char* word : kKanaWords)
+                QVERIFY2(!text.contains(QString::fromUtf8(word)), qPrintable(text));
+        }
     }
 };
 

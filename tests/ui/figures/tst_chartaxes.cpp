@@ -1,13 +1,14 @@
 // The records chart's axes, one set of rules for the window's chart (Qt Charts, in its module) and
 // the chart on paper: the seconds' scale is the one Qt Charts makes nice on a five-tick axis, the
-// time axis spans the runs and a day either side with a label a day at most; and the window's chart
-// keeps to them however its runs change.
+// time axis spans the days looked at, whole, with a label a day at most or hours over a day or two;
+// and the window's chart keeps to them however its runs change.
 #include "ui/figures/ChartAxes.h"
 #include "ui/figures/RunChart.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
+#include <QLineSeries>
 #include <QTest>
 #include <QValueAxis>
 
@@ -26,8 +27,6 @@ QList<QPointF> Medians(double slowest)
     }
     return points;
 }
-
-QPointF At(const QDateTime& when, double y = 50) { return { static_cast<double>(when.toMSecsSinceEpoch()), y }; }
 
 } // namespace
 
@@ -65,43 +64,91 @@ private slots:
         QCOMPARE(SecondsLabel(scale.top), QString::number(scale.top, 'f', 1));
     }
 
-    void timeScaleSpansTheRunsAndADayEitherSide_data()
+    void timeScaleSpansTheDaysWhole_data()
     {
-        QTest::addColumn<QList<QPointF>>("runs");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
         QTest::addColumn<QDateTime>("from");
         QTest::addColumn<QDateTime>("to");
         QTest::addColumn<int>("ticks");
         QTest::addColumn<QString>("format");
-        const QDateTime morning(QDate(2024, 3, 8), QTime(9, 0));
-        QTest::newRow("one run") << QList { At(morning) } << morning.addDays(-1) << morning.addDays(1) << 3 << "MM/dd";
-        // Two hours apart, on two days of the calendar: a label for each day and one either side.
-        const QDateTime late(QDate(2024, 3, 8), QTime(23, 0));
-        const QDateTime early(QDate(2024, 3, 9), QTime(1, 0));
-        QTest::newRow("either side of midnight")
-            << QList { At(late), At(early) } << late.addDays(-1) << early.addDays(1) << 4 << "MM/dd";
-        const QDateTime weeksOn = morning.addDays(19);
-        QTest::newRow("three weeks: seven labels at most")
-            << QList { At(morning), At(weeksOn) } << morning.addDays(-1) << weeksOn.addDays(1) << 7 << "MM/dd";
-        const QDateTime yearOn = morning.addDays(301);
+        QTest::addColumn<QStringList>("labels");
+        const QDate day(2024, 3, 8);
+        const QDateTime midnight(day, QTime(0, 0));
+        // A day: its hours, so that its runs stand apart by their times.
+        QTest::newRow("one day") << day << day << midnight << midnight.addDays(1) << 5 << "HH:mm"
+                                 << QStringList { "00:00", "06:00", "12:00", "18:00", "00:00" };
+        QTest::newRow("two days, given backwards")
+            << day.addDays(1) << day << midnight << midnight.addDays(2) << 5 << "MM/dd HH:mm"
+            << QStringList { "03/08 00:00", "03/08 12:00", "03/09 00:00", "03/09 12:00", "03/10 00:00" };
+        // From there on a label a day at most, the last one the last day's.
+        const QDateTime endOf
+            = [](QDate last) { return QDateTime(last.addDays(1), QTime(0, 0)).addMSecs(-1); }(day.addDays(2));
+        QTest::newRow("three days") << day << day.addDays(2) << midnight << endOf << 3 << "MM/dd"
+                                    << QStringList { "03/08", "03/09", "03/10" };
+        QTest::newRow("a month: seven labels")
+            << QDate(2024, 3, 1) << QDate(2024, 3, 31) << QDateTime(QDate(2024, 3, 1), QTime(0, 0))
+            << QDateTime(QDate(2024, 4, 1), QTime(0, 0)).addMSecs(-1) << 7 << "MM/dd"
+            << QStringList { "03/01", "03/06", "03/11", "03/16", "03/21", "03/26", "03/31" };
         QTest::newRow("over 300 days: months")
-            << QList { At(morning), At(yearOn) } << morning.addDays(-1) << yearOn.addDays(1) << 7 << "yyyy/MM";
-        QTest::newRow("no run: around today")
-            << QList<QPointF> {} << morning.addDays(-1) << morning.addDays(1) << 3 << "MM/dd";
+            << QDate(2023, 4, 1) << QDate(2024, 3, 31) << QDateTime(QDate(2023, 4, 1), QTime(0, 0))
+            << QDateTime(QDate(2024, 4, 1), QTime(0, 0)).addMSecs(-1) << 7 << "yyyy/MM"
+            << QStringList { "2023/04", "2023/05", "2023/07", "2023/09", "2023/11", "2024/01", "2024/03" };
     }
-    void timeScaleSpansTheRunsAndADayEitherSide()
+    void timeScaleSpansTheDaysWhole()
     {
-        QFETCH(QList<QPointF>, runs);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
         QFETCH(QDateTime, from);
         QFETCH(QDateTime, to);
         QFETCH(int, ticks);
         QFETCH(QString, format);
-        const TimeScale time = TimeScaleOf(runs, QDateTime(QDate(2024, 3, 8), QTime(9, 0)));
+        QFETCH(QStringList, labels);
+        const TimeScale time = TimeScaleOf(first, last);
         QCOMPARE(time.from, from);
         QCOMPARE(time.to, to);
         QCOMPARE(time.ticks, ticks);
         QCOMPARE(time.format, format);
-        QCOMPARE(time.TickAt(0), from);
+        QStringList shown;
+        for (int i = 0; i < time.ticks; ++i)
+            shown << time.TickAt(i).toString(time.format);
+        QCOMPARE(shown, labels);
         QCOMPARE(time.TickAt(ticks - 1), to);
+    }
+
+    // Runs of one day stand apart: at their times on an axis of hours; on an axis of days spread over
+    // their day in the order of their times, a run alone at its day's noon.
+    void runsOfADayStandApart_data()
+    {
+        QTest::addColumn<QDate>("last"); // of the axis, from 8 March
+        QTest::addColumn<QList<QTime>>("times"); // the runs of 8 March, then one of 9 March at noon
+        QTest::addColumn<QList<QTime>>("placed");
+        const QList<QTime> times { QTime(9, 0), QTime(9, 30), QTime(14, 0) };
+        QTest::newRow("an axis of hours: at their times")
+            << QDate(2024, 3, 9) << times << QList<QTime> { QTime(9, 0), QTime(9, 30), QTime(14, 0), QTime(12, 0) };
+        QTest::newRow("an axis of days: spread over the day")
+            << QDate(2024, 3, 31) << times << QList<QTime> { QTime(4, 0), QTime(12, 0), QTime(20, 0), QTime(12, 0) };
+        QTest::newRow("one run a day: at noon")
+            << QDate(2024, 3, 31) << QList<QTime> { QTime(23, 30) } << QList<QTime> { QTime(12, 0), QTime(12, 0) };
+    }
+    void runsOfADayStandApart()
+    {
+        QFETCH(QDate, last);
+        QFETCH(QList<QTime>, times);
+        QFETCH(QList<QTime>, placed);
+        const QDate day(2024, 3, 8);
+        QList<QPointF> points;
+        for (const QTime& time : times)
+            points << QPointF(static_cast<double>(QDateTime(day, time).toMSecsSinceEpoch()), 50);
+        points << QPointF(static_cast<double>(QDateTime(day.addDays(1), QTime(12, 0)).toMSecsSinceEpoch()), 75);
+        const QList<QPointF> on = PlacedOnAxis(points, TimeScaleOf(day, last));
+        QCOMPARE(on.size(), points.size());
+        for (qsizetype i = 0; i < on.size(); ++i) {
+            QCOMPARE(on[i].y(), points[i].y());
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(on[i].x()));
+            QCOMPARE(at.time(), placed[i]);
+            QCOMPARE(at.date(), i + 1 < on.size() ? day : day.addDays(1)); // never in another day
+        }
     }
 
     // The window's chart sets its axes by the same rules, whatever runs it showed before: Qt Charts
@@ -127,13 +174,20 @@ private slots:
             QList<QPointF> firstTries;
             for (const QPointF& p : median)
                 firstTries << QPointF(p.x(), 75);
-            chart->SetRuns(firstTries, median);
+            // The days of the runs, whatever they were: the window gives its period's.
+            const QDate first(2024, 3, 1);
+            const QDate last = first.addDays(static_cast<int>(slowest));
+            chart->SetRuns(firstTries, median, first, last);
             const ValueScale scale = SecondsScale(median);
             QCOMPARE(seconds->max(), scale.top);
             QCOMPARE(seconds->tickCount(), scale.ticks);
             QCOMPARE(percent->max(), kPercentScale.top);
             QCOMPARE(percent->tickCount(), kPercentScale.ticks);
-            const TimeScale days = TimeScaleOf(firstTries, {});
+            const TimeScale days = TimeScaleOf(first, last);
+            // Its runs where the paper puts them too.
+            auto* series = qobject_cast<QLineSeries*>(view->chart()->series().value(0));
+            QVERIFY(series != nullptr);
+            QCOMPARE(series->points(), PlacedOnAxis(firstTries, days));
             QCOMPARE(time->min(), days.from);
             QCOMPARE(time->max(), days.to);
             QCOMPARE(time->tickCount(), days.ticks);

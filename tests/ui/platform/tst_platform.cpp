@@ -18,8 +18,10 @@
 #include <QLabel>
 #include <QListView>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPluginLoader>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -368,6 +370,93 @@ private slots:
             QCOMPARE(now.hslHue(), highlight.hslHue());
         }
         QApplication::setPalette(before);
+    }
+
+    // The question about edits not saved, as the teacher meets it: Return saves (the default), the
+    // other buttons let the edits go or go back to them, Escape goes back.
+    void theUnsavedQuestionSavesByDefault_data()
+    {
+        QTest::addColumn<QString>("press"); // a key, or a button's caption
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Return") << "Return" << static_cast<int>(UnsavedAnswer::Save);
+        QTest::newRow("保存しない") << "保存しない(&D)" << static_cast<int>(UnsavedAnswer::Discard);
+        QTest::newRow("キャンセル") << "キャンセル" << static_cast<int>(UnsavedAnswer::Cancel);
+        QTest::newRow("Escape") << "Escape" << static_cast<int>(UnsavedAnswer::Cancel);
+    }
+    void theUnsavedQuestionSavesByDefault()
+    {
+        QFETCH(QString, press);
+        QFETCH(int, answer);
+        QStringList buttons;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            QCOMPARE(box->defaultButton()->text(), QString("保存する(&S)"));
+            if (press == "Return" || press == "Escape")
+                QTest::keyClick(box, press == "Return" ? Qt::Key_Return : Qt::Key_Escape);
+            else
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == press)
+                        b->click();
+        });
+        QWidget owner;
+        QCOMPARE(static_cast<int>(AskToSave(&owner, "保存しますか？", "クラスの設定")), answer);
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({ "キャンセル", "保存しない(&D)", "保存する(&S)" }));
+    }
+
+    // A file written says where it went, and opens the file or its folder with the desktop's own
+    // application; where the desktop opens neither, a warning says so. Return only closes it.
+    void aSavedFileCanBeOpenedOrItsFolder_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("opens"); // the desktop has an application for it
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("開く") << "開く(&O)" << true << "/srv/1年1組/きろく.pdf";
+        QTest::newRow("フォルダーを開く") << "フォルダーを開く(&F)" << true << "/srv/1年1組";
+        QTest::newRow("閉じる") << "閉じる(&C)" << true << "";
+        QTest::newRow("Return") << "Return" << true << "";
+        QTest::newRow("nothing opens it") << "開く(&O)" << false << "/srv/1年1組/きろく.pdf";
+    }
+    void aSavedFileCanBeOpenedOrItsFolder()
+    {
+        QFETCH(QString, press);
+        QFETCH(bool, opens);
+        QFETCH(QString, opened);
+        QStringList asked;
+        TestHooks::CatchOpenedDocuments([&](const QString& path) { return asked << path, opens; });
+        QString text;
+        QStringList warnings;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            text = box->text();
+            if (press == "Return")
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == press)
+                        b->click();
+            // The warning that follows where nothing opens it.
+            if (!opens)
+                QTimer::singleShot(0, this, [&] {
+                    if (auto* warning = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                        warnings << warning->text();
+                        warning->accept();
+                    }
+                });
+        });
+        QWidget owner;
+        ShowSaved(&owner, "PDF に保存しました。", "/srv/1年1組/きろく.pdf", "4 ページ");
+        TestHooks::CatchOpenedDocuments(nullptr);
+        QCOMPARE(text, QString("PDF に保存しました。\n/srv/1年1組/きろく.pdf\n4 ページ"));
+        QCOMPARE(asked, opened.isEmpty() ? QStringList() : QStringList { opened });
+        QCOMPARE(warnings,
+            opens ? QStringList()
+                  : QStringList {
+                      opened + " を開けませんでした。デスクトップに、これを開くアプリケーションがありません。" });
     }
 };
 

@@ -1,24 +1,34 @@
 // The report a teacher hands on, offscreen, read back with poppler's tools (not ours): a page for
 // each pupil chosen and a class page first, each pupil's name, figures and legend on their own page,
-// the Japanese font embedded, the chart in lines; saved from the records window, printed through the
-// print dialog, and never a half-written file.
+// the period on every page, one time axis for all of them, heads never broken, a pupil without runs
+// told so and nothing more, the Japanese font embedded, the chart in lines; saved from the records
+// window (which then says where), printed through the print dialog (which proposes the class's
+// folder), and never a half-written file.
 #include "engine/base/FileIo.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/ui/WindowsFixture.h"
+#include "ui/commands/ReportCommand.h"
+#include "ui/commands/WorkbookCommand.h"
 #include "ui/desk/RecordsF.h"
 #include "ui/figures/RunChart.h"
 #include "ui/handon/HandOn.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 class tst_report : public QObject, WindowsFixture {
     Q_OBJECT
@@ -43,6 +53,29 @@ private:
     static QString PageText(const QString& pdf, int page)
     {
         return Tool("pdftotext", { "-f", QString::number(page), "-l", QString::number(page), pdf, "-" });
+    }
+    // The page's lines as laid out, each as it stands on the paper.
+    static QStringList PageLines(const QString& pdf, int page)
+    {
+        const QString text
+            = Tool("pdftotext", { "-layout", "-f", QString::number(page), "-l", QString::number(page), pdf, "-" });
+        QStringList lines;
+        for (const QString& line : text.split('\n'))
+            lines << line.simplified();
+        return lines;
+    }
+    // The dates under a page's chart, left to right.
+    static QStringList ChartDates(const QString& pdf, int page)
+    {
+        QStringList dates;
+        for (const QString& line : PageLines(pdf, page)) {
+            const QStringList words = line.split(' ');
+            if (!words.isEmpty() && std::all_of(words.begin(), words.end(), [](const QString& w) {
+                    return QRegularExpression("^\\d\\d/\\d\\d$").match(w).hasMatch();
+                }))
+                dates << words;
+        }
+        return dates;
     }
     // The files in a folder, so that a test sees what a write left behind.
     static QStringList Files(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
@@ -124,6 +157,11 @@ private slots:
         const QString whole = SaveProposed();
         QCOMPARE(whole, QString::fromStdString(m_class) + "きろく20240309.pdf");
         QCOMPARE(Pages(whole), 1 + 3);
+        // Where it went and what it holds, in the words of pikuno --report-pdf.
+        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(m_messages[0].kind, QString("saved"));
+        QCOMPARE(m_messages[0].text,
+            "PDF に保存しました。\n" + whole + "\n4 ページ、3 人（記録のある人 2 人）、期間 2024/03/01 〜 2024/03/31");
         QCOMPARE(HandOnModule()->ReportPages(RecordsWindow()->ChosenReport()), 4);
 
         Choose({ 1 });
@@ -160,14 +198,16 @@ private slots:
         OpenRecords();
         const QString pdf = SaveProposed();
         const QString first = PageText(pdf, 1);
-        for (const char* text : { "1年2組", "なまえ", "さいごの", "佐藤", "鈴木", "高橋", "2024/03/08 09:00", "60%",
-                 "75%", "7+5 8+6", "13-9" })
+        for (const char* text : { "1年2組", "名前", "最後の記録", "佐藤", "鈴木", "高橋", "2024/03/08 09:00", "60%",
+                 "75%", "7+5 8+6", "13-9", "3 人（記録のある人 2 人）" })
             QVERIFY2(first.contains(text), qPrintable(QStringLiteral("%1 not on page 1:\n%2").arg(text, first)));
         // The class grid's legend on paper: no word of the names that the window shows on hover.
-        QVERIFY2(first.simplified().contains(
-                     "すうじ＝まちがえたか じかんが かかった にんずう。いろは でた ひとの うちの わりあい："
-                     "うすい だいだい 4ぶんの1まで"),
+        QVERIFY2(first.simplified().contains("数字＝まちがえたか時間がかかった人数。色は出た人のうちの割合："
+                                             "うすい橙 4分の1まで"),
             qPrintable(first));
+        // The class table's heads on one line, each whole: none broken in the middle of a word.
+        const QString heads = PageLines(pdf, 1).filter("名前").value(0);
+        QCOMPARE(heads, QString("名前 回数 問題 最後の記録 正答率 変化 中央値（秒） よくまちがえる問題 備考"));
 
         struct Page {
             const char* name;
@@ -177,26 +217,32 @@ private slots:
         const Page pages[] = {
             { "佐藤", { "10", "6", "60%", "1.0", "14.0" }, "鈴木" },
             { "鈴木", { "4", "3", "75%", "1.0", "7.0" }, "佐藤" },
-            { "高橋", { "この きかんの きろくは ありません" }, "鈴木" },
         };
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             const QString text = PageText(pdf, i + 2);
             QVERIFY2(text.contains(pages[i].name), qPrintable(text));
             for (const QString& figure : pages[i].figures)
                 QVERIFY2(text.contains(figure),
                     qPrintable(QStringLiteral("%1 not on %2's page:\n%3").arg(figure, pages[i].name, text)));
             QVERIFY2(!text.contains(pages[i].notHere), qPrintable(text));
-            // The ideographic spaces between the legend's parts read back as spaces, or line ends.
-            QVERIFY2(text.simplified().contains(
-                         "あお ○ 1かいで せいかい だいだい △ 1かいで せいかい（じかんが かかった） はい × "
-                         "まちがえた"),
+            // The ideographic spaces between the legend's parts read back as spaces.
+            QVERIFY2(PageLines(pdf, i + 2).contains("青 ○ 1回で正解 橙 △ 1回で正解（時間がかかった） 灰 × まちがえた"),
                 qPrintable(text));
             QVERIFY2(text.contains(QRegularExpression(QStringLiteral("\\b%1 ?/ ?4\\b").arg(i + 2))), qPrintable(text));
         }
         // 佐藤 missed 7+5 and 8+6: the facts to practise, and the chart's series named.
         const QString sato = PageText(pdf, 2);
-        QVERIFY2(
-            sato.contains("7+5") && sato.contains("8+6") && sato.contains("1かいで せいかい（%）"), qPrintable(sato));
+        QVERIFY2(sato.contains("7+5") && sato.contains("8+6") && sato.contains("正答率（%）"), qPrintable(sato));
+        // 高橋, without a run in the period: his page says so and nothing more, least of all that he
+        // missed nothing.
+        QCOMPARE(PageText(pdf, 4).simplified(),
+            QString("高橋 1年2組 期間：2024/03/01 〜 2024/03/31 この期間の記録はありません 数遊帳 4/4"));
+        // Every page says the period; every pupil's chart spans it, the same dates under each.
+        for (int page = 1; page <= 4; ++page)
+            QVERIFY2(PageText(pdf, page).contains("期間：2024/03/01 〜 2024/03/31"), qPrintable(PageText(pdf, page)));
+        const QStringList month { "03/01", "03/06", "03/11", "03/16", "03/21", "03/26", "03/31" };
+        QCOMPARE(ChartDates(pdf, 2), month);
+        QCOMPARE(ChartDates(pdf, 3), month);
 
         const QString fonts = Tool("pdffonts", { pdf });
         QVERIFY2(QRegularExpression("\\nIPAP?Gothic +CID TrueType +Identity-H +yes ").match(fonts).hasMatch(),
@@ -204,11 +250,74 @@ private slots:
         const QString images = Tool("pdfimages", { "-list", pdf });
         QCOMPARE(images.split('\n', Qt::SkipEmptyParts).size(), 2); // the heads alone: no picture
 
+        // The same pages whatever the notation the pupils read.
         ApplyNotation(true);
-        const QString kanji = PageText(SaveProposed(), 2);
-        QVERIFY2(kanji.contains("1回で正解")
-                && kanji.simplified().contains("青 ○ 1回で正解 橙 △ 1回で正解（時間がかかった） 灰 × まちがえた"),
-            qPrintable(kanji));
+        const QString kanji = SaveProposed();
+        for (int page = 1; page <= 4; ++page)
+            QCOMPARE(PageText(kanji, page), PageText(pdf, page));
+    }
+
+    // Runs of one day stand apart by their times, on the screen and on paper alike: both span the
+    // days of the window's choice by the same rule.
+    void theScreenAndThePaperSpanTheSameDays()
+    {
+        Run("鈴木", { 2024, 3, 5, 15, 30, 0 }, { "3+4 ○ 1.0" });
+        OpenRecords();
+        RecordsWindow()->PeriodBox->setCurrentIndex(TRecordsForm::ChosenDays);
+        RecordsWindow()->FromDate->setDate(QDate(2024, 3, 5));
+        RecordsWindow()->ToDate->setDate(QDate(2024, 3, 5));
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
+        Choose({ 1 });
+        const DaySpan day { { 2024, 3, 5 }, { 2024, 3, 5 } };
+        QCOMPARE(TestHooks::ChartDays(*RecordsWindow()), day);
+        QCOMPARE(ReportDays(RecordsWindow()->ChosenReport()), std::optional(day));
+        // The two runs of the day, at 10:00 and 15:30, five hours and a half apart, under the hours of
+        // the day.
+        const QList<QPointF> points = TestHooks::PercentPoints(*RecordsWindow());
+        QCOMPARE(points.size(), 2);
+        QCOMPARE(points[1].x() - points[0].x(), 5.5 * 3600 * 1000);
+        const QString text = PageText(SaveProposed(), 1);
+        for (const char* hour : { "00:00", "06:00", "12:00", "18:00" })
+            QVERIFY2(text.contains(hour), qPrintable(text));
+
+        // Without a class: the days from the first run chosen to the last.
+        user.classFolder.clear();
+        WriteFile("kekka20240301090000.csv", ResultsFile({ "3+4 ○ 2.5" }));
+        WriteFile("kekka20240304090000.csv", ResultsFile({ "3+4 ○ 1.5" }));
+        Mainform->Records1->trigger();
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
+        const DaySpan runs { { 2024, 3, 1 }, { 2024, 3, 4 } };
+        QCOMPARE(TestHooks::ChartDays(*RecordsWindow()), runs);
+        QCOMPARE(ReportDays(RecordsWindow()->ChosenReport()), std::optional(runs));
+    }
+
+    // The window and the commands count alike: the pupils chosen and those of them with runs, over
+    // the same period, for the PDF and for the workbook, in the same words.
+    void theWindowAndTheCommandsCountAlike()
+    {
+        OpenRecords();
+        SaveProposed();
+        QStringList proposals;
+        SaveAsProposed(&proposals);
+        QTest::mouseClick(RecordsWindow()->ExportButton, Qt::LeftButton);
+        QTRY_VERIFY(!TestHooks::Exporting(*RecordsWindow()));
+        QCOMPARE(m_messages.size(), size_t(2));
+        const Period month = PeriodOf(PeriodKind::ThisMonth, m_platform->now);
+        std::ostringstream out;
+        std::ostringstream err;
+        const std::string pdf = m_dir->File("command.pdf");
+        QCOMPARE(ReportPdfCommand(pdf, m_class, month, out, err), 0);
+        const auto line = [this](const std::string& path, const QString& said) {
+            return QString::fromStdString(path) + ": " + said + "、" + QString::fromStdString(m_class) + "\n";
+        };
+        QCOMPARE(QString::fromStdString(out.str()), line(pdf, m_messages[0].text.section('\n', 2)));
+        out.str({});
+        const std::string xlsx = m_dir->File("command.xlsx");
+        QCOMPARE(ExportWorkbookCommand(xlsx, m_class, month, out, err), 0);
+        const QString said = m_messages[1].text.section('\n', 2);
+        QCOMPARE(said, "3 人（記録のある人 2 人）、記録 4 回、問題 14 問、期間 2024/03/01 〜 2024/03/31");
+        QCOMPARE(QString::fromStdString(out.str()), line(xlsx, said));
+        QCOMPARE(QString::fromStdString(err.str()), QString());
     }
 
     // The chart is drawn on the page itself, whether or not the window's chart module is there: its
@@ -222,8 +331,7 @@ private slots:
         const QString text = PageText(SaveProposed(), 1);
         TestHooks::LookForRunChartIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
         QVERIFY2(!text.contains("pikuno-chart.so"), qPrintable(text));
-        for (const char* label :
-            { "03/01", "03/09", "100", "75", "0.0", "1かいで せいかい（%）", "まんなかの じかん（びょう）" })
+        for (const char* label : { "03/01", "03/31", "100", "75", "0.0", "正答率（%）", "中央値（秒）" })
             QVERIFY2(text.contains(label), qPrintable(QStringLiteral("%1 not in the chart:\n%2").arg(label, text)));
     }
 
@@ -236,7 +344,7 @@ private slots:
         QStringList proposals;
         SaveAsProposed(&proposals);
         int printDialogs = 0;
-        TestHooks::AnswerPrintDialogs([&](QPrinter&) { return ++printDialogs, false; });
+        TestHooks::AnswerPrintDialogs([&](QPrintDialog&, QPrinter&) { return ++printDialogs, false; });
         OpenRecords();
         TestHooks::LookForHandOnIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
         const QString why = QStringLiteral("印刷と書き出しの部品（pikuno-handon.so）が見つかりません。");
@@ -261,8 +369,11 @@ private slots:
     {
         const QString out = Folder() + "printed.pdf";
         int asked = 0;
-        TestHooks::AnswerPrintDialogs([&](QPrinter& printer) {
+        QString proposed;
+        TestHooks::AnswerPrintDialogs([&](QPrintDialog& dialog, QPrinter& printer) {
             ++asked;
+            if (const auto* file = dialog.findChild<QLineEdit*>("filename"))
+                proposed = file->text();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out);
             return true;
@@ -271,13 +382,15 @@ private slots:
         Choose({ 0, 1 });
         QTest::mouseClick(RecordsWindow()->PrintButton, Qt::LeftButton);
         QCOMPARE(asked, 1);
+        // Printed to a file, the dialog proposes the class's folder, as the PDF's save does.
+        QCOMPARE(proposed, QString::fromStdString(m_class) + "きろく20240309.pdf");
         QCOMPARE(Pages(out), 1 + 2);
         QVERIFY(Tool("pdfinfo", { out }).contains("(A4)"));
         QVERIFY(PageText(out, 3).contains("鈴木"));
 
         // Cancelled in the dialog: nothing printed.
         QFile::remove(out);
-        TestHooks::AnswerPrintDialogs([&](QPrinter&) { return false; });
+        TestHooks::AnswerPrintDialogs([&](QPrintDialog&, QPrinter&) { return false; });
         QTest::mouseClick(RecordsWindow()->PrintButton, Qt::LeftButton);
         QVERIFY(!QFile::exists(out));
     }
@@ -303,19 +416,18 @@ private slots:
         {
             // The disk fills up part-way: a whole report takes more than this.
             FileSizeLimit limit(16 * 1024);
-            QVERIFY_THROWS_EXCEPTION(IoError, handOn->WriteReportPdf(path, source, figures, false, {}));
+            QVERIFY_THROWS_EXCEPTION(IoError, handOn->WriteReportPdf(path, source, figures, {}));
         }
         QCOMPARE(ReadBytes(path), std::string("the old report"));
         QCOMPARE(Files(Folder()), before);
 
         int pages = 0;
-        QVERIFY(!handOn->WriteReportPdf(
-            path, source, figures, false, [&pages](int done, int) { return ++pages, done < 2; }));
+        QVERIFY(!handOn->WriteReportPdf(path, source, figures, [&pages](int done, int) { return ++pages, done < 2; }));
         QCOMPARE(pages, 2);
         QCOMPARE(ReadBytes(path), std::string("the old report"));
         QCOMPARE(Files(Folder()), before);
 
-        QVERIFY(handOn->WriteReportPdf(path, source, figures, false, {}));
+        QVERIFY(handOn->WriteReportPdf(path, source, figures, {}));
         QCOMPARE(Pages(QString::fromStdString(path)), 4);
     }
 };
