@@ -7,7 +7,12 @@
 //              reading the pupil's results files so far;
 //   shuffled   the whole set shuffled, 20 a day in turn, shuffled again at each round;
 //   misses     the facts missed or slow in the day before's run (PractiseFacts), filled up from
-//              the set in turn.
+//              the set in turn;
+// and for scale a schedule that sees the simulated memory (ceiling), and no practice at all
+// (before). A second table splits the facts by what the records can know of them: known before
+// school, counted out within half the fluency time (a counted answer then looks like a recall at
+// once, so no schedule drawn from the records can tell that the fact is still counted), and
+// counted more slowly; for each, how often each schedule asked it and how much of it is recalled.
 // Every answer goes into a real results file (WriteResultsFile) in a folder of the pupil's own in a
 // temporary folder, and each schedule reads its folder back as the program would.
 //
@@ -22,8 +27,9 @@
 //              massed practice decays faster; a recall leaves a stronger trace than an answer only
 //              seen.
 // Recall and its latency follow from the memory's strength with ACT-R's noise, fast when recalled;
-// a fact not recalled is counted out: slowly, by its counting steps (the smaller addend, or the
-// shorter way of a difference), and with a chance of a wrong first press that grows with them. The
+// a fact not recalled is counted out, in a time that grows with its counting steps (the smaller
+// addend, or the shorter way of a difference: a fact with 0 or 1 of them is counted out about as fast
+// as it is recalled), and with a chance of a wrong first press that grows with them. The
 // pupils differ in ability, counting speed and what they knew before school (a quarter of the set
 // on average, the facts with 0, 1 and doubles the most often).
 //
@@ -76,6 +82,10 @@ struct Pupil {
     std::vector<bool> knewBefore;
     std::uint32_t seed = 0;
 };
+
+// How long the pupil takes to count a fact out, in the middle of their spread: reading it, then each
+// step.
+double CountingSeconds(const Pupil& pupil, const Fact& fact) { return 1.2 + CountingSteps(fact) * pupil.stepSeconds; }
 
 Pupil MakePupil(int number, int pupils, std::uint32_t seed, const std::vector<Fact>& set)
 {
@@ -320,7 +330,8 @@ std::vector<RunPtr> NewestRuns(const std::string& folder, RecordsCache& cache)
 // What a scheduler could do that saw the simulated memory, which no program sees: each day the facts
 // introduced whose chance of fluent recall three days on is below 0.7, weakest first, up to 16
 // problems, topped up with new facts, the easiest for this pupil first, then the weakest of the
-// others. It bounds what any schedule drawn from the records can hope for under the model.
+// others. A rule of thumb, not the best schedule there is: it shows how far a schedule could go that
+// knew what no results file says.
 std::vector<Fact> CeilingChoice(
     const Learner& learner, const Pupil& pupil, const std::vector<Fact>& set, std::vector<bool>& introduced, double now)
 {
@@ -365,9 +376,30 @@ std::vector<Fact> CeilingChoice(
     return facts;
 }
 
-// One pupil through the 40 school days on one schedule; the share recalled within the fluency time
-// after the week without practice.
-double Simulate(
+// What the records can say of a fact for a pupil: known before school; counted out within half the
+// fluency time, so that a counted answer looks like one recalled at once; or counted more slowly.
+enum class FactKind { Before, CountedAtOnce, CountedSlowly };
+constexpr int kKinds = 3;
+
+FactKind KindOf(const Pupil& pupil, std::size_t f, const Fact& fact)
+{
+    if (pupil.knewBefore[f])
+        return FactKind::Before;
+    return 2.0 * CountingSeconds(pupil, fact) <= fluencySeconds ? FactKind::CountedAtOnce : FactKind::CountedSlowly;
+}
+
+// What became of one pupil on one schedule: the share of the set recalled within the fluency time
+// after the week without practice, and for each kind of fact how many there are, how often they
+// were asked and how many of them are recalled.
+struct Outcome {
+    double share = 0.0;
+    double facts[kKinds] = {};
+    double asked[kKinds] = {};
+    double recalled[kKinds] = {};
+};
+
+// One pupil through the 40 school days on one schedule.
+Outcome Simulate(
     const Pupil& pupil, Learner& learner, Schedule schedule, const std::string& folder, const PracticeSetup& setup)
 {
     std::filesystem::create_directories(folder);
@@ -386,6 +418,7 @@ double Simulate(
         }
         return order[turn++];
     };
+    std::vector<int> asked(setup.facts.size(), 0);
     RecordsCache cache;
     std::vector<bool> introduced(setup.facts.size(), false);
     int calendar = 0;
@@ -424,6 +457,7 @@ double Simulate(
         for (const Fact& fact : problems) {
             const auto f = static_cast<std::size_t>(
                 std::find(setup.facts.begin(), setup.facts.end(), fact) - setup.facts.begin());
+            ++asked[f];
             const double m = learner.Strength(f, t);
             const double u = std::clamp(unit(random), 1e-9, 1.0 - 1e-9);
             const double noise = kNoise * std::log(u / (1.0 - u));
@@ -434,7 +468,7 @@ double Simulate(
                 seconds = kLatencyFactor * std::exp(-(m + noise)) + kPressSeconds;
             } else {
                 const int steps = CountingSteps(fact);
-                seconds = (1.2 + steps * pupil.stepSeconds) * spread(random);
+                seconds = CountingSeconds(pupil, fact) * spread(random);
                 firstTry = unit(random) >= 0.02 + steps * pupil.slipPerStep;
                 if (!firstTry)
                     seconds += 2.0; // the wrong press, then the right one
@@ -449,14 +483,30 @@ double Simulate(
         lastPractice = calendar;
     }
     const double test = lastPractice + kRestDays + 9.0 / 24.0;
-    double share = 0.0;
-    for (std::size_t f = 0; f < setup.facts.size(); ++f)
-        share += FluentChanceOfStrength(learner.Strength(f, test));
-    return share / static_cast<double>(setup.facts.size());
+    Outcome outcome;
+    for (std::size_t f = 0; f < setup.facts.size(); ++f) {
+        const double recalled = FluentChanceOfStrength(learner.Strength(f, test));
+        const auto kind = static_cast<int>(KindOf(pupil, f, setup.facts[f]));
+        outcome.share += recalled / static_cast<double>(setup.facts.size());
+        outcome.facts[kind] += 1.0;
+        outcome.asked[kind] += asked[f];
+        outcome.recalled[kind] += recalled;
+    }
+    return outcome;
 }
 
 struct Figures {
     std::vector<double> shares[kSchedules]; // by schedule
+    Outcome sums[kSchedules]; // over the pupils
+    void Add(int schedule, const Outcome& outcome)
+    {
+        shares[schedule].push_back(outcome.share);
+        for (int k = 0; k < kKinds; ++k) {
+            sums[schedule].facts[k] += outcome.facts[k];
+            sums[schedule].asked[k] += outcome.asked[k];
+            sums[schedule].recalled[k] += outcome.recalled[k];
+        }
+    }
     double Mean(int s) const
     {
         double sum = 0.0;
@@ -494,8 +544,9 @@ int main(int argc, char** argv)
         pupils, seed, setup.facts.size(), fluencySeconds, kPerDay, kSchoolDays, kRestDays);
     std::printf("%-9s %9s %9s %9s %7s %8s %9s %9s\n", "model", "practice", "shuffled", "misses", "gain", "ahead",
         "ceiling", "before");
+    Figures byModel[2];
     for (int m = 0; m < 2; ++m) {
-        Figures figures;
+        Figures& figures = byModel[m];
         int ahead = 0;
         for (int n = 0; n < pupils; ++n) {
             const Pupil pupil = MakePupil(n, pupils, seed, setup.facts);
@@ -508,8 +559,9 @@ int main(int argc, char** argv)
                     learner = std::make_unique<ActrLearner>(pupil);
                 const std::string folder
                     = scratch + "/" + models[m] + "/" + std::to_string(n) + "/" + kScheduleNames[s] + "/";
-                share[s] = Simulate(pupil, *learner, static_cast<Schedule>(s), folder, setup);
-                figures.shares[s].push_back(share[s]);
+                const Outcome outcome = Simulate(pupil, *learner, static_cast<Schedule>(s), folder, setup);
+                share[s] = outcome.share;
+                figures.Add(s, outcome);
             }
             ahead += share[0] > std::max(share[1], share[2]) ? 1 : 0;
         }
@@ -521,9 +573,29 @@ int main(int argc, char** argv)
             100 * figures.Mean(4));
     }
     std::filesystem::remove_all(scratch);
+    // The kinds are the pupils', the same under both models.
+    const Outcome& kinds = byModel[0].sums[0];
+    const double facts = kinds.facts[0] + kinds.facts[1] + kinds.facts[2];
+    std::printf(
+        "\nby kind of fact, over all pupils: problems asked per fact / share recalled within the fluency time\n");
+    std::printf("%-19s %15s %15s %15s\n", "", "known before", "counted at once", "counted slowly");
+    std::printf("%-19s %14.0f%% %14.0f%% %14.0f%%\n", "share of the set", 100.0 * kinds.facts[0] / facts,
+        100.0 * kinds.facts[1] / facts, 100.0 * kinds.facts[2] / facts);
+    for (int m = 0; m < 2; ++m) {
+        for (int s = 0; s < kSchedules - 1; ++s) {
+            const Outcome& sum = byModel[m].sums[s];
+            std::printf("%-9s %-9s", s == 0 ? models[m] : "", kScheduleNames[s]);
+            for (int k = 0; k < kKinds; ++k) {
+                const double n = std::max(1.0, sum.facts[k]);
+                std::printf("   %5.1f / %4.0f%%", sum.asked[k] / n, 100.0 * sum.recalled[k] / n);
+            }
+            std::printf("\n");
+        }
+    }
     std::printf("gain: practice over the better of shuffled and misses; ahead: pupils for whom the practice did\n"
                 "better than both; ceiling: a schedule that sees the simulated memory (no program can);\n"
-                "before: without any practice, what the pupils knew before school, on the same day\n");
+                "before: without any practice, what the pupils knew before school, on the same day;\n"
+                "counted at once: counted within half the fluency time, which the records cannot tell from a recall\n");
     std::printf("goal (at least 1.5x on each model): %s\n", allMet ? "met" : "not met");
     return 0;
 }
