@@ -247,10 +247,12 @@ private:
 // Pavlik and Anderson (2008) a trace weighs b by what the use was: 1 for a recall from memory, less
 // for an answer found another way and so only seen. Their decay makes a trace made at a failure (low
 // activation) the slowest to decay, so without that weight a failure would leave more for the weeks
-// ahead than a recall; b = 1/3 is the largest that lets a recall at p = 0.8 leave more than a
-// failure at p = 0.05 a week later (Karpicke and Roediger 2008 find a week later 80% of what was
-// retrieved again and 36% of what was only studied again). beta, the pupil's and the fact's own,
-// is 0 for the average pupil and fact of the set, the learner the fit describes.
+// ahead than a recall. b = 1/3 lets a recall at p = 0.8 leave more than a failure at p = 0.05 does a
+// week later (up to b = 0.37 would), so that a spaced recall strengthens more than an answer counted
+// out, as the testing effect has it (Karpicke and Roediger 2008 find a week later 80% of what was
+// retrieved again and 36% of what was only studied again); b = 1, the 2005 model, would make every
+// failure worth more than a recall. beta, the pupil's and the fact's own, is 0 for the average
+// pupil and fact of the set, the learner the fit describes.
 class ActrLearner : public Learner {
 public:
     explicit ActrLearner(const Pupil& pupil)
