@@ -250,8 +250,8 @@ private:
 // ahead than a recall. b = 1/3 lets a recall at p = 0.8 leave more than a failure at p = 0.05 does a
 // week later (up to b = 0.37 would), so that a spaced recall strengthens more than an answer counted
 // out, as the testing effect has it (Karpicke and Roediger 2008 find a week later 80% of what was
-// retrieved again and 36% of what was only studied again); b = 1, the 2005 model, would make every
-// failure worth more than a recall. beta, the pupil's and the fact's own, is 0 for the average
+// retrieved again and 36% of what was only studied again); b = 1, the 2005 model, would make a
+// failure worth more than a recall for the weeks ahead. beta, the pupil's and the fact's own, is 0 for the average
 // pupil and fact of the set, the learner the fit describes.
 class ActrLearner : public Learner {
 public:
