@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/formats/PracticeFile.h"
+#include "engine/records/Fluency.h"
+#include "engine/records/Period.h"
+#include "engine/records/Records.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the records say of the pupils' practice, as a teacher reads it: for each pupil, each fact of
+// the set (not yet, learning, known since a day) and the fluency score with its change since the
+// week before; for several pupils, how many of them know each fact. The records window, the report
+// and the workbook show the same figures, so they are figured once, here.
+
+// How many weeks of scores a pupil's own view and page show.
+inline constexpr std::int32_t kScoreWeeks = 6;
+
+struct PupilFluency {
+    std::vector<FactProgress> facts; // each fact of the set, in its order
+    std::int32_t score = 0; // FluencyScore
+    std::int32_t change = 0; // since the end of the week before
+    std::int32_t Count(FactStage stage) const;
+};
+// A pupil's runs (any order) as of a day.
+PupilFluency FluencyOfPupil(const std::vector<RunPtr>& runs, const PracticeSetup& setup, Day asOf);
+// Their score at the end of each of the last `weeks` weeks, oldest first (ScoreByWeek).
+std::vector<WeekScore> WeeksOfPupil(
+    const std::vector<RunPtr>& runs, const PracticeSetup& setup, Day asOf, std::int32_t weeks = kScoreWeeks);
+
+// The day the records are told as of for a period: its last day, or `today` when the period has no
+// end or ends later. A report of last month says what was known at the end of last month.
+Day FluencyDay(const Period& period, Day today);
+
+struct FluencySheet {
+    PracticeSetup setup;
+    Day asOf;
+    std::vector<PupilFluency> pupils; // in the order of the runs given
+};
+// Each pupil's runs (any order), as of a day.
+FluencySheet FluencySheetOf(const std::vector<std::vector<RunPtr>>& pupils, const PracticeSetup& setup, Day asOf);
+// How many of the pupils chosen (indices into the sheet's pupils) know each fact of the set.
+std::vector<ClassFactFluency> ClassFluencyOf(const FluencySheet& sheet, const std::vector<std::size_t>& chosen);
+
+// "30（+5）", "30（-4）", "30（±0）": the score and its change since the week before.
+std::string ScoreText(const PupilFluency& pupil);
+// "+5", "-4", "±0".
+std::string ChangeText(std::int32_t change);
+// "3/9": a day as a teacher reads it beside a fact, the year left out.
+std::string ShortDayText(Day day);
+// The facts known, the one known latest first (then in the set's order).
+std::vector<const FactProgress*> KnownLatestFirst(const PupilFluency& pupil);
