@@ -1,14 +1,18 @@
 #include "ui/desk/ClassF.h"
 
+#include "engine/base/Platform.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
 #include "engine/records/ClassSetup.h"
 #include "settings/Settings.h"
+#include "ui/desk/PracticeSetupBox.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/Logging.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,7 +52,7 @@ std::vector<std::string> NamesToStd(const QStringList& names)
 
 TClassForm::TClassForm()
 {
-    MakeTeacherWindow(this, "ClassForm", 620, 460);
+    MakeTeacherWindow(this, "ClassForm", 620, 640);
     setWindowTitle(kTitle);
 
     auto* folderLabel = new QLabel(QStringLiteral("クラスのフォルダー"), this);
@@ -84,6 +89,8 @@ TClassForm::TClassForm()
                                            "名簿から外しても、その子の結果のフォルダーは消えません。"),
         this);
     note->setWordWrap(true);
+    PracticeBox = new PracticeSetupBox(this);
+    connect(PracticeBox, &PracticeSetupBox::changed, this, &TClassForm::EnableButtons);
     SaveButton = PlainButton("SaveButton", "保存(&S)", this);
     CloseButton = PlainButton("CloseButton", "閉じる(&C)", this);
 
@@ -141,10 +148,12 @@ TClassForm::TClassForm()
     layout->addLayout(folderRow);
     layout->addWidget(ListState);
     layout->addLayout(lists, 1);
+    layout->addWidget(PracticeBox);
     layout->addLayout(bottom);
 
     QWidget* order[] = { ChooseButton, NoClassButton, NameList, NameEdit, AddButton, RenameButton, RemoveButton,
-        UpButton, DownButton, SaveButton, CloseButton };
+        UpButton, DownButton, PracticeBox->UseBox, PracticeBox->FactsButton, PracticeBox->DefaultButton,
+        PracticeBox->CountBox, PracticeBox->FluencyBox, SaveButton, CloseButton };
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     UseFolder({});
@@ -187,6 +196,17 @@ void TClassForm::UseFolder(const QString& folder)
         item->setData(Qt::UserRole, name); // the name its folder of results has
     }
     NameEdit->clear();
+    // The class's practice, read with its list; no class, no practice to set.
+    PracticeBox->SetProblemFolder(folder.isEmpty() ? FromStd(System().ResultsFolder()) : folder);
+    PracticeRead practice;
+    practice.setup.facts = DefaultPracticeFacts();
+    if (!folder.isEmpty())
+        practice = ReadClassPractice(ToStd(folder));
+    PracticeBox->Show(practice, {}, true);
+    if (!folder.isEmpty() && !user.output)
+        PracticeBox->ReadState->setText(QStringLiteral("練習は結果のファイルから作ります。オプションの「結果をファイル"
+                                                       "出力する。」をオンにしてください。"));
+    PracticeBox->ReadState->setVisible(!PracticeBox->ReadState->text().isEmpty());
     EnableButtons();
 }
 
@@ -260,7 +280,11 @@ QStringList TClassForm::Names() const
 
 bool TClassForm::ListChanged() const { return m_listReadable && Names() != m_readNames; }
 
-bool TClassForm::Changed() const { return WithSlash(FolderEdit->text()) != FromStd(user.classFolder) || ListChanged(); }
+bool TClassForm::Changed() const
+{
+    return WithSlash(FolderEdit->text()) != FromStd(user.classFolder) || ListChanged()
+        || (!FolderEdit->text().isEmpty() && PracticeBox->Changed());
+}
 
 void TClassForm::ShowNameProblem()
 {
@@ -360,6 +384,17 @@ bool TClassForm::SaveButtonClick()
         saved = true;
         emit classSaved();
     });
+    // The class folder and its list agree by now, whatever comes of the practice, which goes into
+    // that folder after them.
+    if (saved && !user.classFolder.empty() && PracticeBox->Changed()) {
+        saved = false;
+        Guarded(this, [this, &saved] {
+            WriteClassPractice(user.classFolder, PracticeBox->Setup());
+            PracticeBox->Saved();
+            saved = true;
+            emit classSaved();
+        });
+    }
     EnableButtons();
     return saved;
 }
@@ -375,6 +410,7 @@ void TClassForm::EnableButtons()
     UpButton->setEnabled(m_listReadable && row > 0);
     DownButton->setEnabled(m_listReadable && row >= 0 && row < NameList->count() - 1);
     NoClassButton->setEnabled(!FolderEdit->text().isEmpty());
+    PracticeBox->setEnabled(!FolderEdit->text().isEmpty());
     SaveButton->setEnabled(Changed());
     ShowListState();
 }

@@ -8,18 +8,19 @@ class TCheckForm;
 class TRecordsForm;
 class TDrillForm;
 class TClassForm;
+class TPracticeForm;
 
-// The teacher's windows: the problem-file check, the records of the runs, the drill maker and the
-// class settings. Each is made when first asked for, in the notation in force: most runs of the
-// program never open them, and start-up would pay for their lists and the chart. Once made, each is
-// handed to `connect`, which connects it to the other windows where every connection is made
+// The teacher's windows: the problem-file check, the records of the runs, the drill maker, the
+// class settings and the practice's settings without a class. Each is made when first asked for, in the notation in
+// force: most runs of the program never open them, and start-up would pay for their lists and the chart. Once made,
+// each is handed to `connect`, which connects it to the other windows where every connection is made
 // (ui/app/Windows.cpp).
 class TeacherDesk {
 public:
     // `connect` takes each window: a callable with an overload for each (TCheckForm& and so on).
     template <typename Connect>
     explicit TeacherDesk(const Connect& connect)
-        : m_connect(connect, connect, connect, connect)
+        : m_connect(connect, connect, connect, connect, connect)
     {
     }
     ~TeacherDesk(); // removes the windows made
@@ -28,6 +29,7 @@ public:
     TRecordsForm* Records();
     TDrillForm* Drill();
     TClassForm* Class();
+    TPracticeForm* Practice();
 
     // Puts the captions of one notation on each window made so far.
     void ApplyNotation(bool kanji);
@@ -38,9 +40,9 @@ private:
 
     // The one table of the windows, none of them made at first: notation and teardown both walk it.
     std::tuple<std::unique_ptr<TCheckForm>, std::unique_ptr<TRecordsForm>, std::unique_ptr<TDrillForm>,
-        std::unique_ptr<TClassForm>>
+        std::unique_ptr<TClassForm>, std::unique_ptr<TPracticeForm>>
         m_windows;
     std::tuple<std::function<void(TCheckForm&)>, std::function<void(TRecordsForm&)>, std::function<void(TDrillForm&)>,
-        std::function<void(TClassForm&)>>
+        std::function<void(TClassForm&)>, std::function<void(TPracticeForm&)>>
         m_connect;
 };
