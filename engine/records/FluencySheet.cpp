@@ -1,6 +1,7 @@
 #include "engine/records/FluencySheet.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -91,4 +92,23 @@ std::vector<const FactProgress*> KnownLatestFirst(const PupilFluency& pupil)
     std::stable_sort(known.begin(), known.end(),
         [](const FactProgress* a, const FactProgress* b) { return *a->knownSince > *b->knownSince; });
     return known;
+}
+
+std::string KnownDaysText(const PupilFluency& pupil, std::size_t facts)
+{
+    const std::vector<const FactProgress*> known = KnownLatestFirst(pupil);
+    std::string text;
+    std::optional<Day> day;
+    for (std::size_t i = 0; i < known.size() && i < facts; ++i) {
+        if (known[i]->knownSince != day) {
+            day = known[i]->knownSince;
+            text += (text.empty() ? "" : "　") + ShortDayText(*day) + "：";
+        } else {
+            text += " ";
+        }
+        text += FactText(known[i]->fact);
+    }
+    if (known.size() > facts)
+        text += "　ほか " + std::to_string(known.size() - facts) + " 問";
+    return text;
 }

@@ -52,3 +52,6 @@ std::string ChangeText(std::int32_t change);
 std::string ShortDayText(Day day);
 // The facts known, the one known latest first (then in the set's order).
 std::vector<const FactProgress*> KnownLatestFirst(const PupilFluency& pupil);
+// The same by day, latest first, at most `facts` of them: "12/18：7+3　12/17：1+3 2+4", with
+// "　ほか N 問" for the rest; "" when none is known.
+std::string KnownDaysText(const PupilFluency& pupil, std::size_t facts);

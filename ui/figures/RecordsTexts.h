@@ -16,8 +16,11 @@
 // The columns of a class, a row per pupil.
 inline const NotationText kPupilColumns[] = { kPupilNameColumn, { "かいすう", "回数" }, { "もんだい", "問題" },
     { "さいごの きろく", "最後の記録" }, { "せいかいりつ", "正答率" }, { "かわりかた", "変化" },
-    { "まんなかの じかん", "中央値（秒）" }, { "よく まちがえる もんだい", "よくまちがえる問題" }, { "めも", "備考" } };
-enum PupilColumn { kName, kRuns, kProblems, kLastRun, kPercent, kTrend, kMedian, kMissed, kPupilNote };
+    { "まんなかの じかん", "中央値（秒）" }, { "よく まちがえる もんだい", "よくまちがえる問題" }, { "めも", "備考" },
+    { "すらすらスコア", "すらすらスコア" } };
+// kScore, the practice's fluency score and its change since the week before, shows only where the
+// teacher offers the practice; the window shows it before kMissed.
+enum PupilColumn { kName, kRuns, kProblems, kLastRun, kPercent, kTrend, kMedian, kMissed, kPupilNote, kScore };
 inline const NotationText kAddition { "たしざん", "足し算" };
 inline const NotationText kSubtraction { "ひきざん", "引き算" };
 inline const NotationText kPercentSeries { "1かいで せいかい（%）", "1回で正解（%）" };

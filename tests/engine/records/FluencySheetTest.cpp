@@ -50,6 +50,9 @@ TEST(FluencySheetTest, PupilsFactsScoreAndChangeSinceTheWeekBefore)
     EXPECT_EQ(FactText(known[0]->fact), "2+2");
     EXPECT_EQ(ShortDayText(*known[0]->knownSince), "3/14");
     EXPECT_EQ(ShortDayText(*known[1]->knownSince), "3/8");
+    EXPECT_EQ(KnownDaysText(now, 5), "3/14：2+2　3/8：1+1");
+    EXPECT_EQ(KnownDaysText(now, 1), "3/14：2+2　ほか 1 問");
+    EXPECT_EQ(KnownDaysText(FluencyOfPupil({}, SetOf(kSet), kToday), 5), "");
 
     // As of Wednesday 2+2 was asked on one day only: nothing changed since Sunday.
     const PupilFluency wednesday = FluencyOfPupil(Shared(kPupil), SetOf(kSet), AddDays(kToday, -2));
@@ -70,6 +73,10 @@ TEST(FluencySheetTest, Texts)
     for (const auto& [change, text] : changes)
         EXPECT_EQ(ChangeText(change), text);
     EXPECT_EQ(ShortDayText({ 2024, 12, 28 }), "12/28");
+    // Facts known on the same day stand together, in the set's order.
+    const History sameDay({ { 3, { "2+2 ○ 1.0", "1+1 ○ 1.0", "3+3 ○ 1.0" } }, { 2, { "3+3 ○ 1.0" } },
+        { 1, { "1+1 ○ 1.0", "2+2 ○ 1.0" } } });
+    EXPECT_EQ(KnownDaysText(FluencyOfPupil(Shared(sameDay), SetOf(kSet), kToday), 5), "3/14：1+1 2+2　3/13：3+3");
 }
 
 TEST(FluencySheetTest, TheDayTheRecordsAreToldAs)
