@@ -141,6 +141,30 @@ lxw_format* NumberFormat(lxw_workbook* book, const char* pattern)
     return format;
 }
 
+// A row a pupil: what the records say of the practice's facts.
+void FluencyRows(lxw_workbook* book, const FluencySheet& fluency, const std::vector<ReportPupil>& pupils, bool kanji,
+    double nameWidth, lxw_format* header, lxw_format* day)
+{
+    const NotationText* f = kFluencyColumns;
+    constexpr double kNumberWidth = 6;
+    Sheet sheet(book, kFluencySheet, kanji,
+        { { &kPupilNameColumn, nameWidth }, { &f[0], kNumberWidth }, { &f[1], kNumberWidth }, { &f[2], kNumberWidth },
+            { &f[3], kNumberWidth }, { &f[4], kNumberWidth }, { &f[5], kNumberWidth }, { &f[6], 10 } },
+        header);
+    for (std::size_t i = 0; i < pupils.size() && i < fluency.pupils.size(); ++i) {
+        const PupilFluency& p = fluency.pupils[i];
+        sheet.NewRow();
+        sheet.Text(pupils[i].name);
+        sheet.Number(p.score);
+        sheet.Number(p.change);
+        sheet.Number(p.Count(FactStage::Known));
+        sheet.Number(p.Count(FactStage::Learning));
+        sheet.Number(p.Count(FactStage::NotYet));
+        sheet.Number(static_cast<double>(p.facts.size()));
+        sheet.Date({ fluency.asOf.year, fluency.asOf.month, fluency.asOf.day, 0, 0, 0 }, day);
+    }
+}
+
 // Copies the finished workbook over the path, whole or not at all.
 void PutInPlace(const std::string& made, const std::string& path)
 {
@@ -173,6 +197,7 @@ std::optional<WorkbookCounts> WriteWorkbook(
         throw WorkbookError(LibraryErrorText(LXW_ERROR_MEMORY_MALLOC_FAILED));
     format_set_bold(header);
     lxw_format* date = NumberFormat(book.get(), "yyyy/mm/dd hh:mm:ss");
+    lxw_format* day = NumberFormat(book.get(), "yyyy/mm/dd");
     lxw_format* percent = NumberFormat(book.get(), "0%");
     lxw_format* seconds = NumberFormat(book.get(), "0.0");
     // The problem and the mark in the middle of their cells, clear of the number to their left.
@@ -250,6 +275,8 @@ std::optional<WorkbookCounts> WriteWorkbook(
     }
     if (progress && !progress(total, total))
         return std::nullopt;
+    if (source.fluency != nullptr)
+        FluencyRows(book.get(), *source.fluency, source.pupils, kanji, nameWidth, header, day);
 
     const lxw_error closed = workbook_close(book.release()); // frees the workbook, whatever it says
     Check(closed);

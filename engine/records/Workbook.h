@@ -30,10 +30,18 @@ struct WorkbookCounts {
 // The sheets' names and their columns' headers in both notations.
 inline constexpr NotationText kRunsSheet { "きろく", "記録" };
 inline constexpr NotationText kAnswersSheet { "もんだいごと", "問題ごと" };
+// Where the source has the practice's fluency: a row a pupil, their fluency score, its change since
+// the week before, the facts of the set by stage, the set's size and the day it is told as of.
+inline constexpr NotationText kFluencySheet { "すらすら", "すらすら" };
+inline constexpr NotationText kFluencyColumns[]
+    = { { "すらすらスコア", "すらすらスコア" }, { "せんしゅうからの かわりかた", "先週からの変化" },
+          { "おぼえた もんだい", "覚えた問題" }, { "れんしゅうちゅう", "練習中" }, { "まだ", "まだ" },
+          { "れんしゅうする もんだいの かず", "練習する問題の数" }, { "ひづけ", "日付" } };
 
 // Writes the workbook of the source's pupils, each pupil's runs oldest first, with the headers in the
-// notation chosen. A run that counts in no figure keeps its row in the sheet of runs, its figures
-// empty and the reason in the last column, and has no rows in the sheet of problems.
+// notation chosen, and the sheet of the practice's fluency where the source has it. A run that counts in no figure
+// keeps its row in the sheet of runs, its figures empty and the reason in the last column, and has no rows in the sheet
+// of problems.
 //
 // The file at `path` (through its links) is replaced whole or not at all: the workbook is made in a
 // folder of its own under the system's temporary folder and then copied over the path as ReplaceFile

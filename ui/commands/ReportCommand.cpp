@@ -4,6 +4,7 @@
 #include "engine/base/Folders.h"
 #include "engine/records/Period.h"
 #include "engine/records/ReportSource.h"
+#include "ui/commands/PracticeCommand.h"
 #include "ui/handon/HandOn.h"
 
 #include <cstring>
@@ -26,7 +27,12 @@ int ReportPdfCommand(
     }
     std::optional<ReportSource> source;
     try {
-        source = ReadReportSource(folder, Period {});
+        // The practice's fluency where one is offered; one that cannot be read is said, and left out.
+        const std::optional<PracticeRead> practice = PracticeOfRecordsFolder(folder);
+        if (practice && !practice->error.empty())
+            err << "pikuno: 練習の設定を読めないので、練習のことは報告に入れません（" << practice->error << "）\n";
+        source
+            = ReadReportSource(folder, Period {}, {}, practice && practice->error.empty() ? &practice->setup : nullptr);
     } catch (const IoError& e) {
         err << "pikuno: cannot read the records in " << folder << ": " << UnreadableFolderText(e.Errno()) << "\n";
         return 2;

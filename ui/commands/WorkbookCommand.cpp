@@ -2,6 +2,7 @@
 
 #include "engine/base/FileIo.h"
 #include "engine/base/Folders.h"
+#include "ui/commands/PracticeCommand.h"
 #include "ui/handon/HandOn.h"
 
 #include <ostream>
@@ -17,7 +18,12 @@ int ExportWorkbookCommand(
     }
     std::optional<ReportSource> source;
     try {
-        source = ReadReportSource(folder, {});
+        // The practice's fluency where one is offered; one that cannot be read is said, and left out.
+        const std::optional<PracticeRead> practice = PracticeOfRecordsFolder(folder);
+        if (practice && !practice->error.empty())
+            err << "pikuno: 練習の設定を読めないので、練習のことはブックに入れません（" << practice->error << "）\n";
+        source
+            = ReadReportSource(folder, Period {}, {}, practice && practice->error.empty() ? &practice->setup : nullptr);
     } catch (const IoError& e) {
         err << "pikuno: 記録のフォルダー " << folder << " を読めません（" << UnreadableFolderText(e.Errno()) << "）\n";
         return 2;

@@ -60,7 +60,7 @@ public:
     virtual std::string WorkbookCountsText(const WorkbookCounts& counts) = 0;
 };
 // The interface id carries a version: a module built for another version is turned away unloaded.
-#define PIKUNO_HAND_ON_IID "io.github.suyucho.pikuno.HandOn/1"
+#define PIKUNO_HAND_ON_IID "io.github.suyucho.pikuno.HandOn/2"
 Q_DECLARE_INTERFACE(HandOn, PIKUNO_HAND_ON_IID)
 
 inline constexpr const char* kHandOnModule = "pikuno-handon.so";
