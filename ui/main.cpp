@@ -183,7 +183,7 @@ void TMainform::CreateMenu()
     Practice1 = File1->addAction(QString::fromUtf8(kPractice.kana) + QStringLiteral("(&P)"));
     Practice1->setObjectName("Practice1");
     Practice1->setCheckable(true);
-    Practice1->setVisible(false); // until the teacher offers the practice
+    File1->removeAction(Practice1); // until the teacher offers the practice
     connect(Practice1, &QAction::toggled, this, &TMainform::ChoosePractice);
     item(File1, Pick1, "Pick1", "なまえをえらぶ(&N)...", &TMainform::Pick1Click);
     File1->removeAction(Pick1); // until a class is set up
@@ -507,7 +507,11 @@ void TMainform::ShowPractice(bool kanji)
     PracticeCheck->setText(FromStd(kPractice.In(kanji)));
     Practice1->setText(FromStd(kPractice.In(kanji)) + QStringLiteral("(&P)"));
     PracticeCheck->setVisible(m_practiceOffered);
-    Practice1->setVisible(m_practiceOffered);
+    if (!m_practiceOffered)
+        File1->removeAction(Practice1);
+    else if (!File1->actions().contains(Practice1))
+        File1->insertAction(Check1, Practice1); // after the problem file: what Start asks
+
     {
         const QSignalBlocker quietCheck(PracticeCheck);
         const QSignalBlocker quietItem(Practice1);
