@@ -462,9 +462,11 @@ void TMainform::PracticeMade()
         qCInfo(lcFiles).noquote() << "practice not made:" << FromStd(made.error);
     ShowPractice(user.kanji);
     if (m_waiting != nullptr) {
+        const bool wanted = !m_waiting->wasCanceled();
         m_waiting->deleteLater(); // this may run inside the dialog's own event handling
         m_waiting = nullptr;
-        StartPracticeRun();
+        if (wanted)
+            StartPracticeRun();
     }
 }
 
