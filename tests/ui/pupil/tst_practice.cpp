@@ -142,8 +142,8 @@ private slots:
     {
         WriteFile("set.csv", "3,+,4\r\n1,+,1\r\n0,+,2\r\n5,+,5\r\n7,+,3\r\n");
         WriteFile("pikuno.ini",
-            "[Setting]\r\noutput=1\r\nshuffle=1\r\n[Practice]\r\ncount=4\r\nfacts=" + *Utf8ToCp932(m_dir->File("set.csv"))
-                + "\r\n");
+            "[Setting]\r\noutput=1\r\nshuffle=1\r\n[Practice]\r\ncount=4\r\nfacts="
+                + *Utf8ToCp932(m_dir->File("set.csv")) + "\r\n");
         WriteFile("足し算.csv", "9,+,1\r\n");
         // 7+3 missed yesterday: it comes first.
         WriteFile("kekka20240308100000.csv", ResultsFile({ "7+3 × 9.0" }));
@@ -154,7 +154,8 @@ private slots:
         QCOMPARE(first.size(), 4);
         QVERIFY(first.contains("7+3"));
 
-        QTest::mouseClick(Mainform->PracticeCheck, Qt::LeftButton, {}, QPoint(4, Mainform->PracticeCheck->height() / 2));
+        QTest::mouseClick(
+            Mainform->PracticeCheck, Qt::LeftButton, {}, QPoint(4, Mainform->PracticeCheck->height() / 2));
         QVERIFY(Mainform->PracticeCheck->isChecked());
         QVERIFY(Mainform->Practice1->isChecked()); // the menu item says the same
         QTRY_COMPARE(Mainform->StatusPanel3->text(), QString("れんしゅう：4もん"));
@@ -225,7 +226,8 @@ private slots:
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
         QCOMPARE(m_messages.size(), size_t(1));
         QCOMPARE(m_messages[0].kind, QString("warning"));
-        QCOMPARE(m_messages[0].text, QString("じぶんの れんしゅうが よういできませんでした。もんだいファイルで はじめます。"));
+        QCOMPARE(m_messages[0].text,
+            QString("じぶんの れんしゅうが よういできませんでした。もんだいファイルで はじめます。"));
         QCOMPARE(RunToTheEnd(), QStringList({ "1+1", "2+2" }));
     }
 

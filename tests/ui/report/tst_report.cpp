@@ -175,13 +175,13 @@ private slots:
         QCOMPARE(Pages(pdf), 1 + 3);
         const QString first = plain(PageText(pdf, 1));
         // 佐藤 knows 1+1 (since the 4th) and 2+2 (since the 8th), none of them by last Sunday.
-        for (const char* text : { "すらすらスコア", "50（+50）", "0（±0）", "覚えた人数（すらすら）", "数字＝覚えた人数" })
+        for (const char* text :
+            { "すらすらスコア", "50（+50）", "0（±0）", "覚えた人数（すらすら）", "数字＝覚えた人数" })
             QVERIFY2(first.contains(text), qPrintable(QStringLiteral("%1 not on page 1:\n%2").arg(text, first)));
         QVERIFY2(!first.contains("マウス"), qPrintable(first)); // paper has no mouse
         const QString sato = plain(PageText(pdf, 2));
         for (const char* text : { "覚えた問題（すらすら）", "すらすらスコア50（先週から+50）：覚えた2、練習中0、まだ2",
-                 "練習する問題4問、すらすら6秒、3/9の時点", "覚えた日（新しい順）：3/8：2+23/4：1+1",
-                 "青◎覚えた" })
+                 "練習する問題4問、すらすら6秒、3/9の時点", "覚えた日（新しい順）：3/8：2+23/4：1+1", "青◎覚えた" })
             QVERIFY2(sato.contains(text), qPrintable(QStringLiteral("%1 not on 佐藤's page:\n%2").arg(text, sato)));
         QVERIFY2(plain(PageText(pdf, 3)).contains("すらすらスコア0（先週から±0）：覚えた0、練習中3、まだ1"),
             qPrintable(PageText(pdf, 3)));
