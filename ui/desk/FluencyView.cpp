@@ -49,6 +49,9 @@ FluencyView::FluencyView(QWidget* parent)
     SubtractionMatrix = new FactGrid('-', "SubtractionMatrix", this);
     AdditionMatrix->SetTitle(QString::fromUtf8(kAddition.kanji));
     SubtractionMatrix->SetTitle(QString::fromUtf8(kSubtraction.kanji));
+    // Whole, or not at all: a matrix cut short would hide its largest facts.
+    for (FactGrid* matrix : { AdditionMatrix, SubtractionMatrix })
+        matrix->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     AdditionMatrix->setAccessibleName(QStringLiteral("足し算の覚えた問題"));
     SubtractionMatrix->setAccessibleName(QStringLiteral("引き算の覚えた問題"));
     WeeksLabel = WrappedLabel("WeeksLabel", this);
