@@ -59,11 +59,7 @@ void StartPractice(QuizView& view, const std::vector<Fact>& facts)
         = static_cast<std::int32_t>(std::min(facts.size(), static_cast<std::size_t>(ProblemTable::kCapacity)));
     for (std::int32_t n = 1; n <= count; ++n) {
         const Fact& fact = facts[static_cast<std::size_t>(n - 1)];
-        Problem& slot = user.problems[n];
-        slot.left = fact.left;
-        slot.right = fact.right;
-        slot.op.assign(1, fact.op);
-        slot.firstTry = true;
+        PutProblem(n, fact.left, fact.right, fact.op);
     }
     user.count = count;
     StartRun(view);

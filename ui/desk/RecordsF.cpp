@@ -169,6 +169,7 @@ void TRecordsForm::ReadFolder()
     PractiseButton->setToolTip(kPractiseRuns);
     // The settings file and the set it names are this machine's own: read here, as the options are.
     m_practice.reset();
+    m_ownFluency.reset();
     Guarded(this, [this] {
         if (const PracticeRead read = LoadPracticeSetup(""); read.InForce())
             m_practice = read.setup;

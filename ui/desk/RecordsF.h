@@ -134,6 +134,11 @@ private:
     bool m_classMode = false; // a class is set up: its view is shown, its folder being read or read
     // Without a class, the settings file's practice where it is offered, read with the folder.
     std::optional<PracticeSetup> m_practice;
+    // Its fluency over the folder's runs as of a day, kept while the runs and the day stay: every
+    // change of the selection asks for the report's source.
+    mutable std::shared_ptr<const FluencySheet> m_ownFluency;
+    mutable const RunRecord* m_ownFluencyNewest = nullptr;
+    mutable std::size_t m_ownFluencyRuns = 0;
     bool m_kanji = false;
     bool m_placed = false;
 

@@ -132,16 +132,20 @@ bool FactGridPicture::SetClassFluency(const std::vector<ClassFactFluency>& facts
     return Take(cells, m_classFluencyCells);
 }
 
+template <typename Of> const Of* FactGridPicture::Find(const std::map<Fact, Of>& cells, int left, int right) const
+{
+    const auto found = cells.find({ m_op, left, right });
+    return found == cells.end() ? nullptr : &found->second;
+}
+
 const FactProgress* FactGridPicture::FluencyCell(int left, int right) const
 {
-    const auto found = m_fluencyCells.find({ m_op, left, right });
-    return found == m_fluencyCells.end() ? nullptr : &found->second;
+    return Find(m_fluencyCells, left, right);
 }
 
 const ClassFactFluency* FactGridPicture::ClassFluencyCell(int left, int right) const
 {
-    const auto found = m_classFluencyCells.find({ m_op, left, right });
-    return found == m_classFluencyCells.end() ? nullptr : &found->second;
+    return Find(m_classFluencyCells, left, right);
 }
 
 void FactGridPicture::SetTitle(const QString& title) { m_title = title; }

@@ -78,6 +78,7 @@ public:
 
 private:
     template <typename Of> bool Take(const std::map<Fact, Of>& cells, std::map<Fact, Of>& mine);
+    template <typename Of> const Of* Find(const std::map<Fact, Of>& cells, int left, int right) const;
 
     char m_op;
     QString m_title;

@@ -57,15 +57,6 @@ private:
         QTRY_VERIFY(NamePickerWindow()->isVisible());
         NamePickerWindow()->close();
     }
-    static QWidget* OwnerOf(const QWidget* window)
-    {
-        QWindow* parent = window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (parent != nullptr && w->windowHandle() == parent)
-                return w;
-        }
-        return nullptr;
-    }
     // The box's set chosen from a problem file through the open dialog.
     void ChooseSet(PracticeSetupBox* box, const std::string& path)
     {
