@@ -633,11 +633,12 @@ private slots:
         Mainform->Records1->trigger();
         QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         RecordsWindow()->ViewTabs->setCurrentIndex(TRecordsForm::FluencyTab);
+        const FactGrid* matrix = RecordsWindow()->Fluency->AdditionMatrix;
+        QTRY_COMPARE(matrix->size(), matrix->sizeHint()); // laid out for the page shown
         survey.Window(RecordsWindow()); // the class: how many know each fact
         RecordsWindow()->PupilList->clearSelection();
         RecordsWindow()->PupilList->topLevelItem(1)->setSelected(true);
-        QTRY_COMPARE(RecordsWindow()->Fluency->AdditionMatrix->size(),
-            RecordsWindow()->Fluency->AdditionMatrix->sizeHint()); // laid out again for the history shown
+        QTRY_COMPARE(matrix->size(), matrix->sizeHint()); // laid out again for the history shown
         survey.Window(RecordsWindow()); // one pupil: known, learning, not yet
         RecordsWindow()->close();
 
