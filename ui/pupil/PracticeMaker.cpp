@@ -42,6 +42,9 @@ PracticeMaker::Made MakePupilPractice(const PracticeMaker::Order& order, Records
         made.error = WhereRunResultsGo(order.classFolder, order.pupil) + "：" + UnreadableFolderText(e.Errno());
     } catch (const std::exception& e) {
         made.error = e.what();
+    } catch (...) {
+        // Nothing may cross back into the GUI thread's event loop.
+        made.error = "練習を作れませんでした";
     }
     return made;
 }
