@@ -58,7 +58,14 @@ answer_run() {
     for n in $(seq "$1"); do
         title="すうゆうちょう－　${n}もんめ"
         window "$title" >/dev/null || fail "problem $n is not shown"
-        problem=$(texts "$title" | grep -xE '[0-9]+[+-][0-9]+=' | head -n 1)
+        # Read again until the bus has the window under its new title too.
+        problem=
+        for _ in $(seq 100); do
+            problem=$(texts "$title" | grep -xE '[0-9]+[+-][0-9]+=' | head -n 1) || true
+            [ -n "$problem" ] && break
+            sleep 0.1
+        done
+        [ -n "$problem" ] || fail "problem $n cannot be read: $(texts "$title")"
         echo "${problem%=}"
         press_number $((${problem%=}))
     done
