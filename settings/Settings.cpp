@@ -234,6 +234,24 @@ void SaveSettings(const std::string& startupProblemFile, bool kanji, bool output
     });
 }
 
+namespace {
+
+// Whether a teacher saved the practice without a class: any of its keys stands in the file.
+bool PracticeSectionThere()
+{
+    try {
+        const IniFile ini(SettingsBytes(SettingsPath()));
+        for (const char* key : { "facts", "count", "fluency", "use" }) {
+            if (ini.Read(kPracticeSection, key))
+                return true;
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
 PracticeSettings LoadPracticeSettings()
 {
     PracticeSettings practice;
@@ -245,6 +263,8 @@ PracticeSettings LoadPracticeSettings()
             practice.count = PracticeCountOf(*count);
         if (const auto fluency = ini.Read(kPracticeSection, "fluency"))
             practice.fluencySeconds = FluencySecondsOf(*fluency);
+        if (const auto use = ini.Read(kPracticeSection, "use"))
+            practice.inUse = *use != "0";
     } catch (...) {
         return {}; // not read, or no memory left: the defaults, as for a missing file
     }
@@ -260,6 +280,8 @@ void SavePracticeSettings(const PracticeSettings& practice)
         ini.Write(kPracticeSection, "facts", facts);
         ini.Write(kPracticeSection, "count", std::to_string(practice.count));
         ini.Write(kPracticeSection, "fluency", std::to_string(practice.fluencySeconds));
+        if (!practice.inUse || ini.Read(kPracticeSection, "use"))
+            ini.Write(kPracticeSection, "use", practice.inUse ? "1" : "0");
     });
 }
 
@@ -269,8 +291,10 @@ PracticeRead LoadPracticeSetup(const std::string& classFolder)
         return ReadClassPractice(classFolder);
     const PracticeSettings settings = LoadPracticeSettings();
     PracticeRead read;
+    read.saved = PracticeSectionThere();
     read.setup.count = settings.count;
     read.setup.fluencySeconds = settings.fluencySeconds;
+    read.setup.inUse = settings.inUse;
     if (!settings.factsFile.empty()) {
         try {
             read.setup.facts = ReadFactSet(settings.factsFile);

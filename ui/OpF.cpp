@@ -63,13 +63,17 @@ TOpForm::TOpForm()
     CheckBox4 = CheckBox("CheckBox4", "答えの結果が前回と同じ場合色を変える。", this);
     SetBounds(CheckBox4, 8, 144, 305, 17);
 
-    QWidget* order[] = { Button1, Button2, Edit1, Button3, CheckBox1, CheckBox2, CheckBox3, CheckBox4 };
+    PracticeButton = PlainButton("PracticeButton", "練習の設定(&P)...", this);
+    SetBounds(PracticeButton, 232, 68, 139, 25);
+
+    QWidget* order[] = { Button1, Button2, Edit1, Button3, CheckBox1, CheckBox2, CheckBox3, CheckBox4, PracticeButton };
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
     connect(Button1, &QPushButton::clicked, this, &TOpForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TOpForm::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TOpForm::Button3Click);
+    connect(PracticeButton, &QPushButton::clicked, this, &TOpForm::practiceSettingsRequested);
 }
 
 void TOpForm::showEvent(QShowEvent* event)
@@ -96,6 +100,11 @@ void TOpForm::keyPressEvent(QKeyEvent* event)
 
 void TOpForm::FormShow()
 {
+    // With a class, its practice is the class's, which the class settings hold.
+    PracticeButton->setEnabled(user.classFolder.empty());
+    PracticeButton->setToolTip(user.classFolder.empty()
+            ? QStringLiteral("子どもごとの練習：練習する問題、1回の問題の数、すらすらの時間")
+            : QStringLiteral("クラスでは、子どもごとの練習は「設定 → クラスの設定」で決めます"));
     Edit1->setText(FromStd(user.problemFile));
     CheckBox1->setChecked(user.kanji);
     CheckBox2->setChecked(user.output);

@@ -26,6 +26,9 @@ public:
     QCheckBox* CheckBox2;
     QCheckBox* CheckBox3;
     QCheckBox* CheckBox4;
+    // Beside the designed controls, where the dialog has room: the pupils' own practice, whose
+    // settings take a window of their own (the dialog's fixed size holds no more controls).
+    QPushButton* PracticeButton; // "練習の設定(&P)..."
 
     void Button1Click();
     void Button2Click();
@@ -39,6 +42,7 @@ public:
 signals:
     // The options were saved and put into the quiz state: the notation is applied on every save.
     void saved(bool kanji);
+    void practiceSettingsRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

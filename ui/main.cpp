@@ -7,11 +7,13 @@
 #include "ui/platform/BackgroundJob.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/Logging.h"
+#include "ui/pupil/PracticeMaker.h"
 #include "ui/pupil/ProgressCell.h"
 #include "ui/pupil/SizePresets.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -24,6 +26,18 @@
 TMainform* Mainform = nullptr;
 
 namespace {
+
+const NotationText kPractice { "じぶんの れんしゅう", "自分の練習" };
+const NotationText kPracticeWaits { "じぶんの れんしゅうを よういしています…", "自分の練習を用意しています…" };
+const NotationText kPracticeCancel { "やめる", "中止" };
+const NotationText kPracticeFailed { "じぶんの れんしゅうが よういできませんでした。もんだいファイルで はじめます。",
+    "自分の練習が用意できませんでした。問題ファイルで始めます。" };
+const NotationText kPracticeState { "れんしゅう：", "練習：" };
+const NotationText kPracticeReady { "%1もん", "%1問" };
+const NotationText kPracticePreparing { "じゅんびちゅう", "準備中" };
+const NotationText kPracticeNotMade { "できません", "できません" };
+
+PracticeMaker::Order PracticeOrder() { return { user.classFolder, user.pupil, DayOf(System().Now()) }; }
 
 void SetFontPixels(QWidget* widget, int pixels)
 {
@@ -54,6 +68,8 @@ TMainform::TMainform()
     UseButtonFace(this);
     CreateControls();
     CreateMenu();
+    m_practice = new PracticeMaker(this);
+    connect(m_practice, &PracticeMaker::finished, this, &TMainform::PracticeMade);
     move(200, 129);
     // The designed layout's keypad is the Standard one.
     SetOuterSize(this, QSize(640, 460), LeastClient(this, kStandard));
@@ -105,14 +121,20 @@ void TMainform::CreateControls()
     connect(m_typedPause, &QTimer::timeout, this, &TMainform::TypedPauseElapsed);
     connect(Button11, &QPushButton::clicked, this, &TMainform::Button11Click);
     connect(Button12, &QPushButton::clicked, this, &TMainform::Button12Click);
+    PracticeCheck = new QCheckBox(client);
+    PracticeCheck->setObjectName("PracticeCheck");
+    PracticeCheck->hide(); // until the teacher offers the practice
+    connect(PracticeCheck, &QCheckBox::toggled, this, &TMainform::ChoosePractice);
+    // Between the judgement and Start, as designed: Label4 ends at 264, Start begins at 312.
+    PlacePracticeCheck(264, 312, 16, 337, 27);
 
-    // Tab order: keys 1 to 10, key 0, Start, Stop.
+    // Tab order: keys 1 to 10, key 0, Start, Stop, then the practice beside them.
     QWidget* previous = Button1;
-    for (QWidget* next :
-        { static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4),
-            static_cast<QWidget*>(Button5), static_cast<QWidget*>(Button6), static_cast<QWidget*>(Button7),
-            static_cast<QWidget*>(Button8), static_cast<QWidget*>(Button9), static_cast<QWidget*>(Button10),
-            static_cast<QWidget*>(Button0), static_cast<QWidget*>(Button11), static_cast<QWidget*>(Button12) }) {
+    for (QWidget* next : { static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3),
+             static_cast<QWidget*>(Button4), static_cast<QWidget*>(Button5), static_cast<QWidget*>(Button6),
+             static_cast<QWidget*>(Button7), static_cast<QWidget*>(Button8), static_cast<QWidget*>(Button9),
+             static_cast<QWidget*>(Button10), static_cast<QWidget*>(Button0), static_cast<QWidget*>(Button11),
+             static_cast<QWidget*>(Button12), static_cast<QWidget*>(PracticeCheck) }) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -132,8 +154,12 @@ void TMainform::CreateControls()
     StatusPanel2->setObjectName("StatusPanel2");
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
+    StatusPanel3 = new QLabel(StatusBar1);
+    StatusPanel3->setObjectName("StatusPanel3");
     StatusBar1->addWidget(StatusPanel2);
+    StatusBar1->addWidget(StatusPanel3);
     StatusPanel2->hide();
+    StatusPanel3->hide();
     setStatusBar(StatusBar1);
 }
 
@@ -154,6 +180,11 @@ void TMainform::CreateMenu()
     File1 = bar->addMenu(QStringLiteral("ファイル(&F)"));
     File1->setObjectName("File1");
     item(File1, N3, "N3", "問題の読み込み(&R)...", &TMainform::N3Click);
+    Practice1 = File1->addAction(QString::fromUtf8(kPractice.kana) + QStringLiteral("(&P)"));
+    Practice1->setObjectName("Practice1");
+    Practice1->setCheckable(true);
+    File1->removeAction(Practice1); // until the teacher offers the practice
+    connect(Practice1, &QAction::toggled, this, &TMainform::ChoosePractice);
     item(File1, Pick1, "Pick1", "なまえをえらぶ(&N)...", &TMainform::Pick1Click);
     File1->removeAction(Pick1); // until a class is set up
     item(File1, Check1, "Check1", "問題ファイルのチェック(&C)...", &TMainform::Check1Click);
@@ -303,6 +334,7 @@ void TMainform::ApplyNotation(bool kanji)
     Button12->SetText(NotationText { "すとっぷ", "ストップ" }.In(kanji));
     setWindowTitle(NotationText { "すうゆうちょう", "数遊帳" }.In(kanji));
     ShowPupil(kanji);
+    ShowPractice(kanji);
 }
 
 void TMainform::Button11Click()
@@ -316,6 +348,14 @@ void TMainform::Button11Click()
 }
 
 void TMainform::RunStartCommand()
+{
+    if (PracticeChosen())
+        StartPracticeRun();
+    else
+        RunProblemFile();
+}
+
+void TMainform::RunProblemFile()
 {
     // Each Start's read has a moment, a dialog and a cancel of its own.
     delete m_loading;
@@ -386,12 +426,119 @@ void TMainform::ShowClass()
     else if (!File1->actions().contains(Pick1))
         File1->insertAction(N3, Pick1); // first: the pupil's own item
     ShowPupil(user.kanji);
+    RemakePractice(); // another class, or none, may offer another practice
 }
 
 void TMainform::UsePupil(const QString& name)
 {
     user.pupil = ToStd(name);
     ShowPupil(user.kanji);
+    RemakePractice();
+}
+
+void TMainform::ChoosePractice(bool chosen)
+{
+    m_practiceChosen = chosen;
+    ShowPractice(user.kanji);
+    if (chosen && m_practice->Latest() == nullptr && !m_practice->Making())
+        RemakePractice();
+}
+
+bool TMainform::PracticeChosen() const { return m_practiceChosen && m_practiceOffered; }
+
+void TMainform::RemakePractice()
+{
+    m_practice->Make(PracticeOrder());
+    ShowPractice(user.kanji);
+}
+
+void TMainform::PracticeMade()
+{
+    const PracticeMaker::Made& made = *m_practice->Latest();
+    // A class folder out of reach says nothing of whether the practice is offered: the choice stays.
+    if (made.error.empty() || made.offered)
+        m_practiceOffered = made.offered;
+    if (!made.error.empty())
+        qCInfo(lcFiles).noquote() << "practice not made:" << FromStd(made.error);
+    ShowPractice(user.kanji);
+    if (m_waiting != nullptr) {
+        const bool wanted = !m_waiting->wasCanceled();
+        m_waiting->deleteLater(); // this may run inside the dialog's own event handling
+        m_waiting = nullptr;
+        if (wanted)
+            StartPracticeRun();
+    }
+}
+
+void TMainform::StartPracticeRun()
+{
+    if (m_waiting != nullptr)
+        return; // Start pressed again while the practice is being made
+    const PracticeMaker::Order order = PracticeOrder();
+    const PracticeMaker::Made* made = m_practice->Latest();
+    if (made != nullptr && made->order == order) {
+        if (made->made) {
+            Guarded(this, [this, made] { StartPractice(*this, PracticeFacts(made->practice)); });
+            return;
+        }
+        // Offered no more, or not to be made: the child still gets a run, of the problem file.
+        if (made->offered || !made->error.empty())
+            ShowWarningBox(
+                this, FromStd(kPracticeFailed.In(user.kanji)), FromStd(RunTexts::kWarningCaption.In(user.kanji)));
+        RunProblemFile();
+        return;
+    }
+    // Being made for this pupil today, or to be made: Start waits for it, a moment without a word,
+    // then with a dialog that can give up waiting.
+    if (made != nullptr || !m_practice->Making())
+        m_practice->Make(order);
+    m_waiting
+        = MakeProgressDialog(this, FromStd(kPracticeWaits.In(user.kanji)), FromStd(kPracticeCancel.In(user.kanji)));
+    m_waiting->setWindowTitle(windowTitle());
+    m_waiting->setRange(0, 0);
+    connect(m_waiting, &QProgressDialog::canceled, this, [this] {
+        m_waiting->deleteLater();
+        m_waiting = nullptr;
+    });
+    m_waiting->setMinimumDuration(kLoadingMomentMs);
+    m_waiting->setValue(0);
+}
+
+void TMainform::ShowPractice(bool kanji)
+{
+    PracticeCheck->setText(FromStd(kPractice.In(kanji)));
+    Practice1->setText(FromStd(kPractice.In(kanji)) + QStringLiteral("(&P)"));
+    PracticeCheck->setVisible(m_practiceOffered);
+    if (!m_practiceOffered)
+        File1->removeAction(Practice1);
+    else if (!File1->actions().contains(Practice1))
+        File1->insertAction(Check1, Practice1); // after the problem file: what Start asks
+
+    {
+        const QSignalBlocker quietCheck(PracticeCheck);
+        const QSignalBlocker quietItem(Practice1);
+        PracticeCheck->setChecked(m_practiceChosen);
+        Practice1->setChecked(m_practiceChosen);
+    }
+    StatusPanel3->setVisible(PracticeChosen());
+    const PracticeMaker::Made* made = m_practice->Latest();
+    QString state = FromStd(kPracticePreparing.In(kanji));
+    if (made != nullptr && made->order == PracticeOrder())
+        state = made->made ? FromStd(kPracticeReady.In(kanji)).arg(made->practice.items.size())
+                           : FromStd(kPracticeNotMade.In(kanji));
+    StatusPanel3->setText(FromStd(kPracticeState.In(kanji)) + state);
+}
+
+void TMainform::PlacePracticeCheck(int top, int bottom, int left, int right, int pixels)
+{
+    // Clear of the judgement's large glyphs above and of Start below.
+    const int height = std::max(bottom - top - 8, 12);
+    PracticeCheck->setGeometry(left, top + 4, right - left, height);
+    const int font = std::min(pixels, std::max(height - 6, 10));
+    SetFontPixels(PracticeCheck, font);
+    // A box a child's finger finds, as large as the words beside it.
+    PracticeCheck->setStyleSheet(
+        QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(font * 4 / 5));
 }
 
 void TMainform::ShowPupil(bool kanji)
@@ -435,6 +582,8 @@ void TMainform::ApplyPreset(const SizePreset& p)
     }
     TypedDigits->SetFontPixels(Label2->font().pixelSize());
     ShowTypedDigits();
+    PlacePracticeCheck(p.texts.tops[1] + p.texts.height, p.startStop.top, p.texts.left,
+        p.startStop.stopLeft + p.startStop.width, PointsToPixels(p.headings.points));
 }
 
 void TMainform::SetWindowTitle(const std::string& text) { setWindowTitle(FromStd(text)); }
@@ -462,7 +611,13 @@ void TMainform::SetJudgementColour(TColor colour)
 
 void TMainform::SetTimeText(const std::string& text) { StatusPanel0->setText(FromStd(text)); }
 
-void TMainform::SetStartEnabled(bool enabled) { Button11->setEnabled(enabled); }
+void TMainform::SetStartEnabled(bool enabled)
+{
+    Button11->setEnabled(enabled);
+    // A run takes what was chosen at its Start: the choice waits for the next.
+    PracticeCheck->setEnabled(enabled);
+    Practice1->setEnabled(enabled);
+}
 
 void TMainform::SetStopEnabled(bool enabled)
 {
@@ -480,7 +635,13 @@ void TMainform::SetNumberButtons(bool enabled)
         key->setEnabled(enabled);
 }
 
-void TMainform::ShowResults() { emit resultsRequested(); }
+void TMainform::ShowResults()
+{
+    emit resultsRequested();
+    // The results file is written by now: the next practice takes this run in.
+    if (PracticeChosen())
+        RemakePractice();
+}
 
 void TMainform::ShowWarning(const std::string& text, const std::string& caption)
 {

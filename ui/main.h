@@ -11,12 +11,14 @@
 #include <array>
 
 class QAction;
+class QCheckBox;
 class QProgressDialog;
 class QTimer;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class PracticeMaker;
 class ProgressCell;
 struct SizePreset;
 
@@ -52,9 +54,15 @@ public:
     QLabel* StatusPanel0; // the time of the last correct answer
     QLabel* StatusPanel1; // the problem file
     QLabel* StatusPanel2; // the pupil's name, beside the designed panels; hidden with no pupil chosen
+    // The pupil's own practice, beside the designed controls and shown only while the teacher offers
+    // it: chosen in the free strip above Start or in the menu, Start then asks it; the status bar
+    // says whether it is ready.
+    QCheckBox* PracticeCheck;
+    QLabel* StatusPanel3;
     QMenu* File1;
     QAction* Pick1; // the name picker: in the menu only while a class is set up
     QAction* N3;
+    QAction* Practice1; // the pupil's own practice, checked with PracticeCheck
     QAction* Check1; // the problem-file check
     QAction* Records1; // the records of the runs
     QAction* N1;
@@ -91,6 +99,13 @@ public:
     void O1Click();
     void Class1Click();
     void Pick1Click();
+    // The pupil chose their own practice, or chose it no more (the check and the menu item).
+    void ChoosePractice(bool chosen);
+    // Whether the practice is chosen and offered: Start then asks it.
+    bool PracticeChosen() const;
+    // The teacher's setup of the practice, or the pupil, changed: looks again whether it is offered,
+    // and makes the pupil's practice afresh.
+    void RemakePractice();
     // Shows whether a class is set up (the name picker's menu item) and the pupil chosen.
     void ShowClass();
     // Makes the name the pupil at this machine, shown in the status bar.
@@ -153,6 +168,15 @@ private:
     void JudgeTyped(const std::optional<std::string>& answer);
     void ShowTypedDigits();
     void ShowPupil(bool kanji);
+    void PlacePracticeCheck(int top, int bottom, int left, int right, int pixels);
+    // Shows whether the practice is offered, chosen and ready, in the notation given.
+    void ShowPractice(bool kanji);
+    // Start with the practice: at once when it is ready, after it when it is being made, or with the
+    // problem file, after a word to the pupil, when it cannot be made.
+    void StartPracticeRun();
+    void PracticeMade();
+    // Start's own command with the problem file, as designed.
+    void RunProblemFile();
 
     std::array<TButton*, 11> m_keys {};
     TypedAnswer m_typed;
@@ -161,6 +185,10 @@ private:
     std::int32_t m_loadingSince = 0; // the platform's clock at the read's first report
     QTimer* m_typedPause = nullptr;
     TColor m_judgementColour = clWindowText;
+    PracticeMaker* m_practice = nullptr;
+    bool m_practiceChosen = false;
+    bool m_practiceOffered = false; // as the practice maker found it last
+    QProgressDialog* m_waiting = nullptr; // Start waits for the practice being made
 };
 
 extern TMainform* Mainform;

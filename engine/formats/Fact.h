@@ -1,8 +1,11 @@
 #pragma once
 
+// <string> before <compare>: moc, which reads the windows' headers and so this one, cannot read
+// <compare> before a header that sets up the library's own macros.
+#include <string>
+
 #include <compare>
 #include <cstdint>
-#include <string>
 
 // A problem as a drill knows it: 3,+,4. Not the quiz table's Problem, which is the slot of a run as
 // designed (an operator of up to two characters as the reader stores it, the time and the first-try

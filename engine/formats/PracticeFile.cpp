@@ -17,6 +17,7 @@ constexpr std::uint64_t kLargestFile = 1u << 20;
 constexpr std::string_view kCountKey = "count=";
 constexpr std::string_view kFluencyKey = "fluency=";
 constexpr std::string_view kFromKey = "from=";
+constexpr std::string_view kUseKey = "use=";
 
 // Keeps the facts a scan stores, each once.
 class FactCollector : public LineSink {
@@ -107,6 +108,8 @@ std::string PracticeFileBytes(const PracticeSetup& setup)
         throw std::invalid_argument("「" + setup.from + "」は練習のファイルに書けない名前です");
     std::string bytes = std::string(kCountKey) + std::to_string(setup.count) + "\r\n" + std::string(kFluencyKey)
         + std::to_string(setup.fluencySeconds) + "\r\n" + std::string(kFromKey) + *from + "\r\n";
+    if (!setup.inUse)
+        bytes += std::string(kUseKey) + "0\r\n";
     return bytes + ProblemFileBytes(setup.facts);
 }
 
@@ -128,6 +131,8 @@ PracticeSetup ParsePracticeFile(std::string_view bytes)
             setup.fluencySeconds = FluencySecondsOf(line.substr(kFluencyKey.size()));
         else if (line.starts_with(kFromKey))
             setup.from = Cp932ToUtf8(std::string(line.substr(kFromKey.size())));
+        else if (line.starts_with(kUseKey))
+            setup.inUse = line.substr(kUseKey.size()) != "0";
     }
     setup.facts = FactsOfProblemBytes(bytes);
     if (setup.facts.empty()) {
@@ -148,6 +153,7 @@ PracticeRead ReadClassPractice(const std::string& classFolder)
         } catch (const IoError&) {
         }
     }
+    read.saved = file.GetState() != InputFile::State::Missing;
     if (file.GetState() == InputFile::State::Open && file.Why() == InputFile::Refusal::None) {
         read.setup = ParsePracticeFile(bytes);
         return read;

@@ -26,6 +26,9 @@ struct PracticeSetup {
     std::int32_t fluencySeconds = kDefaultFluencySeconds;
     // The name of the problem file the set was taken from, for the teacher; "" for the default set.
     std::string from;
+    // The teacher offers the practice to the pupils. Off, the setup is kept for later and nothing of
+    // the practice shows: a teacher may stop it for a while without choosing the set again.
+    bool inUse = true;
     bool operator==(const PracticeSetup&) const = default;
 };
 
@@ -34,6 +37,11 @@ struct PracticeSetup {
 struct PracticeRead {
     PracticeSetup setup;
     std::string error;
+    // A teacher's setup is there (the class's file, or the settings file's section), whether or not
+    // it could be read: the defaults alone are no teacher's choice.
+    bool saved = false;
+    // The practice is offered: the pupils may choose it, and the teacher's records show it.
+    bool InForce() const { return saved && setup.inUse; }
 };
 
 // The set when none is chosen: every sum up to 10 and its inverses, 0+0 to 10-10 (132 facts).
@@ -60,8 +68,8 @@ public:
 std::vector<Fact> ReadFactSet(const std::string& path);
 
 // The class's practice file in the class folder: code page 932, CR LF; the lines "count=N",
-// "fluency=S" and "from=NAME", then the set, a fact a line as in a problem file ("3,+,4"), so that
-// the set travels with the class and no machine needs the teacher's own problem file.
+// "fluency=S" and "from=NAME" (and "use=0" while the practice is not offered), then the set, a fact a line as in a
+// problem file ("3,+,4"), so that the set travels with the class and no machine needs the teacher's own problem file.
 inline constexpr const char* kClassPracticeName = "練習.txt";
 std::string ClassPracticePath(const std::string& classFolder);
 

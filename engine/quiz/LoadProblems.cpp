@@ -19,16 +19,21 @@ void ProblemLoader::Line(const LineReport& report)
         m_count = report.problem;
 }
 
+void PutProblem(std::int32_t slot, std::int32_t left, std::int32_t right, char op)
+{
+    Problem& problem = user.problems[slot];
+    problem.left = left;
+    problem.right = right;
+    problem.op.assign(1, op);
+    problem.firstTry = true;
+}
+
 void ProblemLoader::Apply() const
 {
     const std::int32_t written = m_rangeOnly ? m_count + 1 : m_count;
     for (std::int32_t n = 1; n <= written; ++n) {
         const Row& row = m_rows[static_cast<std::size_t>(n - 1)];
-        Problem& slot = user.problems[n];
-        slot.left = row.left;
-        slot.right = row.right;
-        slot.op.assign(1, row.op);
-        slot.firstTry = true;
+        PutProblem(n, row.left, row.right, row.op);
     }
     user.count = m_count;
 }

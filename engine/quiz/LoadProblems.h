@@ -29,6 +29,9 @@ private:
     bool m_rangeOnly = false; // m_rows[m_count] holds such a line
 };
 
+// Puts a problem in a slot of the table as Start does (first try until answered wrong).
+void PutProblem(std::int32_t slot, std::int32_t left, std::int32_t right, char op);
+
 enum class LoadOutcome { Loaded, NoProblems, Unreadable, Cancelled };
 
 struct LoadResult {

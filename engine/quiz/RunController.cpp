@@ -2,9 +2,11 @@
 
 #include "engine/base/Format.h"
 #include "engine/base/Platform.h"
+#include "engine/formats/Fact.h"
 #include "engine/quiz/LoadProblems.h"
 #include "engine/quiz/QuizState.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
@@ -44,6 +46,22 @@ void StartCommand(QuizView& view)
     System().Seed(System().ClockSeed());
     if (user.shuffle)
         ShuffleProblems();
+    StartRun(view);
+}
+
+void StartPractice(QuizView& view, const std::vector<Fact>& facts)
+{
+    if (facts.empty()) {
+        view.ShowWarning(RunTexts::kNoProblems.In(user.kanji), RunTexts::kWarningCaption.In(user.kanji));
+        return;
+    }
+    const auto count
+        = static_cast<std::int32_t>(std::min(facts.size(), static_cast<std::size_t>(ProblemTable::kCapacity)));
+    for (std::int32_t n = 1; n <= count; ++n) {
+        const Fact& fact = facts[static_cast<std::size_t>(n - 1)];
+        PutProblem(n, fact.left, fact.right, fact.op);
+    }
+    user.count = count;
     StartRun(view);
 }
 

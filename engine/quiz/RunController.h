@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct Fact;
 
 // The main window as the run controller sees it.
 class QuizView {
@@ -38,6 +41,11 @@ public:
 
 // Start: checks and loads the problem file, shuffles it when asked, and starts a run.
 void StartCommand(QuizView& view);
+// Start with a pupil's own practice instead of the problem file: its facts (up to the table's 500)
+// in the table in its order, never shuffled, since the order is the practice's, whatever the
+// shuffle option says; then the run as StartCommand starts it. No fact: the warning of a problem
+// file without a problem, and no run.
+void StartPractice(QuizView& view, const std::vector<Fact>& facts);
 // Shows problem 1, switches the controls and starts the clock.
 void StartRun(QuizView& view);
 // Shows the problem in slot user.current and sets user.answer.

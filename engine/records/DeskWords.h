@@ -37,6 +37,16 @@ inline constexpr const char* kPeriodWord = "期間";
 inline constexpr const char* kAllRunsWord = "全部";
 inline constexpr const char* kNoRunsInPeriod = "この期間の記録はありません";
 inline constexpr const char* kNotListed = "名簿にない";
+// The pupils' own practice, where the teacher offers it: the fluency score (the share of the set
+// known, 0 to 100) and the stages of a fact of the set.
+inline constexpr const char* kScoreWord = "すらすらスコア";
+inline constexpr const char* kScoreChangeWord = "先週からの変化";
+inline constexpr const char* kKnownWord = "覚えた";
+inline constexpr const char* kLearningWord = "練習中";
+inline constexpr const char* kNotYetWord = "まだ";
+inline constexpr const char* kPracticeSetWord = "練習する問題";
+// What the records window's tab and a pupil's page head the practice's matrices with.
+inline constexpr const char* kKnownFactsTitle = "覚えた問題（すらすら）";
 // The records chart's two series, on the screen and on paper.
 inline constexpr const char* kPercentSeries = "正答率（%）";
 inline constexpr const char* kMedianSeries = kMedianWord;
@@ -46,12 +56,18 @@ inline constexpr const char* kMedianSeries = kMedianWord;
 inline constexpr const char* kRunColumns[]
     = { kWhenWord, kProblemsWord, kFirstTryWord, kPercentWord, kMedianWord, kTotalWord, kNoteWord };
 // The columns of a class, a row per pupil: the records window's list, the class's page and the
-// workbook's sheet of the class.
+// workbook's sheet of the class. kScore shows only where the teacher offers the practice, and then
+// before kMissed, among the figures.
 inline constexpr const char* kPupilColumns[] = { kNameWord, kRunsWord, kProblemsWord, kLastRunWord, kPercentWord,
-    kTrendWord, kMedianWord, kMostMissedWord, kNoteWord };
-enum PupilColumn { kName, kRuns, kProblems, kLastRun, kPercent, kTrend, kMedian, kMissed, kPupilNote };
+    kTrendWord, kMedianWord, kMostMissedWord, kNoteWord, kScoreWord };
+enum PupilColumn { kName, kRuns, kProblems, kLastRun, kPercent, kTrend, kMedian, kMissed, kPupilNote, kScore };
 
 // The workbook's sheets.
 inline constexpr const char* kRunsSheet = kRecordsWord;
 inline constexpr const char* kAnswersSheet = "問題ごと";
 inline constexpr const char* kClassSheet = kClassWord;
+// Where the practice is offered: a row a pupil, their score, its change since the week before, the
+// facts of the set by stage, the set's size and the day it is told as of.
+inline constexpr const char* kFluencySheet = "すらすら";
+inline constexpr const char* kFluencyColumns[]
+    = { kScoreWord, kScoreChangeWord, "覚えた問題", kLearningWord, kNotYetWord, "練習する問題の数", "日付" };

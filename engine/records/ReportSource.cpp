@@ -9,7 +9,7 @@
 #include <algorithm>
 
 std::optional<ReportSource> ReadReportSource(
-    const std::string& folder, const Period& period, const RecordsProgress& progress)
+    const std::string& folder, const Period& period, const RecordsProgress& progress, const PracticeSetup* practice)
 {
     // The records read a folder that cannot be listed as one without results: a report of nobody's
     // runs would pass for a true one.
@@ -34,6 +34,13 @@ std::optional<ReportSource> ReadReportSource(
         if (!runs)
             return std::nullopt;
         pupils.push_back({ source.title, true, std::move(*runs) });
+    }
+    if (practice != nullptr) {
+        std::vector<std::vector<RunPtr>> runs;
+        for (const PupilRecords& pupil : pupils)
+            runs.push_back(pupil.runs);
+        source.fluency = std::make_shared<const FluencySheet>(
+            FluencySheetOf(runs, *practice, FluencyDay(period, DayOf(System().Now()))));
     }
     for (PupilRecords& pupil : pupils)
         source.pupils.push_back({ std::move(pupil.name), RunsInPeriod(pupil.runs, period) });

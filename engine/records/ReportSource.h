@@ -1,9 +1,12 @@
 #pragma once
 
 #include "engine/base/Folders.h"
+#include "engine/formats/PracticeFile.h"
+#include "engine/records/FluencySheet.h"
 #include "engine/records/Period.h"
 #include "engine/records/Records.h"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +25,10 @@ struct ReportSource {
     std::string title; // the class folder's name, or the results folder's
     Period period;
     std::vector<ReportPupil> pupils;
+    // Where the teacher offers the pupils their own practice: what the records say of each pupil's
+    // facts of its set (over all their runs, as of the period's end), in the pupils' order; none
+    // otherwise, and then nothing of the practice shows.
+    std::shared_ptr<const FluencySheet> fluency;
 };
 
 // The days a report covers: its period's, an end the period leaves open at the first or the last
@@ -46,6 +53,7 @@ public:
 // folders of results with no name in it, as the records window shows them), or a results folder
 // (one pupil, named after the folder, FolderName), keeping the runs in the period. Throws IoError
 // when the folder cannot be listed, ClassListError when its class list cannot be read; nothing when
-// cancelled.
-std::optional<ReportSource> ReadReportSource(
-    const std::string& folder, const Period& period, const RecordsProgress& progress = {});
+// cancelled. With a practice's setup, the source's fluency is figured as of the period's end
+// (FluencyDay, today from the platform).
+std::optional<ReportSource> ReadReportSource(const std::string& folder, const Period& period,
+    const RecordsProgress& progress = {}, const PracticeSetup* practice = nullptr);

@@ -148,6 +148,30 @@ lxw_format* NumberFormat(lxw_workbook* book, const char* pattern)
     return format;
 }
 
+// A row a pupil: what the records say of the practice's facts.
+void FluencyRows(lxw_workbook* book, const FluencySheet& fluency, const std::vector<ReportPupil>& pupils,
+    double nameWidth, lxw_format* header, lxw_format* points, lxw_format* day)
+{
+    const char* const* f = kFluencyColumns;
+    constexpr double kNumberWidth = 6;
+    Sheet sheet(book, kFluencySheet,
+        { { kNameWord, nameWidth }, { f[0], kNumberWidth }, { f[1], kNumberWidth }, { f[2], kNumberWidth },
+            { f[3], kNumberWidth }, { f[4], kNumberWidth }, { f[5], kNumberWidth }, { f[6], 10 } },
+        header);
+    for (std::size_t i = 0; i < pupils.size(); ++i) {
+        const PupilFluency& p = fluency.pupils[i];
+        sheet.NewRow();
+        sheet.Text(pupils[i].name);
+        sheet.Number(p.score);
+        sheet.Number(p.change, points);
+        sheet.Number(p.Count(FactStage::Known));
+        sheet.Number(p.Count(FactStage::Learning));
+        sheet.Number(p.Count(FactStage::NotYet));
+        sheet.Number(static_cast<double>(p.facts.size()));
+        sheet.Date({ fluency.asOf.year, fluency.asOf.month, fluency.asOf.day, 0, 0, 0 }, day);
+    }
+}
+
 // Copies the finished workbook over the path, whole or not at all.
 void PutInPlace(const std::string& made, const std::string& path)
 {
@@ -168,6 +192,8 @@ std::optional<WorkbookCounts> WriteWorkbook(const std::string& path, const Repor
 {
     if (source.ofClass && rows.size() != source.pupils.size())
         throw std::invalid_argument("a row of figures for each pupil of the class");
+    if (source.fluency != nullptr && source.fluency->pupils.size() != source.pupils.size())
+        throw std::invalid_argument("the practice's fluency of each pupil");
     const std::unique_ptr<ScratchFolder> scratch = MakeScratchFolder();
     const std::string made = InFolder(scratch->Path(), "book.xlsx");
     // Row by row to the scratch folder, so that memory stays flat however long the records are.
@@ -183,6 +209,7 @@ std::optional<WorkbookCounts> WriteWorkbook(const std::string& path, const Repor
     format_set_bold(header);
     lxw_format* date = NumberFormat(book.get(), "yyyy/mm/dd hh:mm:ss");
     lxw_format* minute = NumberFormat(book.get(), "yyyy/mm/dd hh:mm");
+    lxw_format* day = NumberFormat(book.get(), "yyyy/mm/dd");
     lxw_format* percent = NumberFormat(book.get(), "0%");
     lxw_format* seconds = NumberFormat(book.get(), "0.0");
     lxw_format* points = NumberFormat(book.get(), "+0;-0;0");
@@ -200,13 +227,17 @@ std::optional<WorkbookCounts> WriteWorkbook(const std::string& path, const Repor
     }
     constexpr double kDateWidth = 19; // 2024/03/09 14:05:07
     constexpr double kNumberWidth = 6;
+    const FluencySheet* fluency = source.fluency.get();
     if (source.ofClass) {
         const char* const* pupil = kPupilColumns;
-        Sheet sheet(book.get(), kClassSheet,
-            { { pupil[kName], nameWidth }, { pupil[kRuns], kNumberWidth }, { pupil[kProblems], kNumberWidth },
-                { pupil[kLastRun], 16 }, { pupil[kPercent], kNumberWidth }, { pupil[kTrend], kNumberWidth },
-                { pupil[kMedian], kNumberWidth }, { pupil[kMissed], 16 }, { pupil[kPupilNote], 24 } },
-            header);
+        std::vector<Column> columns { { pupil[kName], nameWidth }, { pupil[kRuns], kNumberWidth },
+            { pupil[kProblems], kNumberWidth }, { pupil[kLastRun], 16 }, { pupil[kPercent], kNumberWidth },
+            { pupil[kTrend], kNumberWidth }, { pupil[kMedian], kNumberWidth } };
+        // The score where the practice is offered, among the figures, as the class table has it.
+        if (fluency != nullptr)
+            columns.push_back({ pupil[kScore], kNumberWidth });
+        columns.insert(columns.end(), { { pupil[kMissed], 16 }, { pupil[kPupilNote], 24 } });
+        Sheet sheet(book.get(), kClassSheet, columns, header);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const PupilFigures& f = rows[i];
             sheet.NewRow();
@@ -229,10 +260,14 @@ std::optional<WorkbookCounts> WriteWorkbook(const std::string& path, const Repor
                 sheet.Number(static_cast<double>(f.summary.medianTenthsX2) / 20.0, seconds);
             else
                 sheet.Blank();
+            if (fluency != nullptr)
+                sheet.Number(fluency->pupils[i].score);
             sheet.TextOrBlank(MostMissedText(f));
             sheet.TextOrBlank(FiguresNote(f));
         }
     }
+    if (fluency != nullptr)
+        FluencyRows(book.get(), *fluency, source.pupils, nameWidth, header, points, day);
     const char* const* run = kRunColumns;
     Sheet runs(book.get(), kRunsSheet,
         { { kNameWord, nameWidth }, { run[0], kDateWidth }, { run[1], kNumberWidth }, { run[2], kNumberWidth },

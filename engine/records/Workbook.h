@@ -12,7 +12,8 @@
 // The records as a workbook for a spreadsheet (.xlsx): for a class a sheet with a row for each pupil
 // as the class table has it, a sheet with a row for each run and a sheet with a row for each problem
 // answered, so that a teacher can take them elsewhere without the results files' problems turning
-// into dates (12-5 read as the 5th of December).
+// into dates (12-5 read as the 5th of December); where the teacher offers the pupils their own
+// practice, a sheet of what each pupil knows of it.
 
 // Why the workbook could not be made, other than a file that cannot be written: the library's own
 // errors, in words.
@@ -32,9 +33,10 @@ struct WorkbookCounts {
 
 // Writes the workbook of the source's pupils, each pupil's runs oldest first, with the desk's headers
 // (DeskWords.h). For a class (source.ofClass) the first sheet holds `rows`, a row for each of the
-// source's pupils in its order, as the class table shows them. A run that counts in no figure keeps
-// its row in the sheet of runs, its figures empty and the reason in the last column, and has no rows
-// in the sheet of problems.
+// source's pupils in its order, as the class table shows them, with the practice's fluency score
+// where the source has it; after it, where the source has it, the sheet of the practice's fluency. A
+// run that counts in no figure keeps its row in the sheet of runs, its figures empty and the reason in
+// the last column, and has no rows in the sheet of problems.
 //
 // The file at `path` (through its links) is replaced whole or not at all: the workbook is made in a
 // folder of its own under the system's temporary folder and then copied over the path as ReplaceFile

@@ -5,8 +5,11 @@
 //   Cached     the next ones: the folder unchanged since, taken whole from the RecordsCache
 //   NewRun     a run added since the last practice: the folder listed again, one file read
 //   Choose     the choice alone, from runs in memory: what the records' figures cost beside the read
+//   Fluency    what the records window and the report add a pupil where the practice is offered: the
+//              facts as of today and the score at the end of last week, from runs in memory
 #include "engine/formats/PracticeFile.h"
 #include "engine/formats/ResultsFile.h"
+#include "engine/records/FluencySheet.h"
 #include "engine/records/Practice.h"
 #include "tests/bench/PupilRuns.h"
 
@@ -122,6 +125,18 @@ void Choose(benchmark::State& state)
     state.counters["runs"] = static_cast<double>(history.size());
 }
 BENCHMARK(Choose)->Unit(benchmark::kMillisecond);
+
+void Fluency(benchmark::State& state)
+{
+    const PracticeSetup setup = Setup();
+    const std::vector<RunPtr> runs = *ReadRecords(PupilFolder());
+    for (auto _ : state) {
+        const PupilFluency pupil = FluencyOfPupil(runs, setup, kToday);
+        benchmark::DoNotOptimize(pupil.score);
+    }
+    state.counters["runs"] = static_cast<double>(runs.size());
+}
+BENCHMARK(Fluency)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,7 +6,8 @@
   atspi.py rows TITLE [HEAD] the rows of the list in window TITLE (the one whose first column is
                              headed HEAD, if given), cells joined by "|"
   atspi.py wait-rows TITLE N waits (up to 10 s) until that list has N rows, then prints them
-  atspi.py check TITLE TEXT  "ticked" or "unticked": the check box TEXT in window TITLE
+  atspi.py check TITLE TEXT  "ticked" or "unticked": the check box TEXT in window TITLE ("hidden"
+                             while it is not on the screen)
   atspi.py announced         until stopped, every change of an accessible name as a screen reader
                              hears it: "ready" once it listens, then "ROLE|NAME" a line
 
@@ -96,7 +97,11 @@ def main():
         for window in windows(title):
             for node in walk(window):
                 if node.getRole() == pyatspi.ROLE_CHECK_BOX and node.name == sys.argv[3]:
-                    print("ticked" if node.getState().contains(pyatspi.STATE_CHECKED) else "unticked")
+                    state = node.getState()
+                    if not state.contains(pyatspi.STATE_SHOWING):
+                        print("hidden")
+                    else:
+                        print("ticked" if state.contains(pyatspi.STATE_CHECKED) else "unticked")
                     return
     else:
         sys.exit("unknown command " + command)

@@ -48,6 +48,16 @@ for row in \
     $'s:名前\ts:日時\ts:回数\ts:問題\ts:答え\ts:結果\ts:時間'; do
     grep -qF -- "$row" "$work/cells" || fail "no row $row in: $(cat "$work/cells")"
 done
+# The class offering its pupils their own practice: a sheet of their scores, a row a pupil (たろう
+# learning 12-5 and 3+4, はなこ 10-3; nobody knows a fact yet).
+printf 'count=5\r\n12,-,5\r\n3,+,4\r\n10,-,3\r\n' | cp932 >"$class/練習.txt"
+run 0 --export-xlsx "$work/practice.xlsx" "$class"
+/usr/bin/python3 "$reader" "$work/practice.xlsx" >"$work/practice-cells" || fail "the workbook does not read"
+for row in 'sheet すらすら ' $'s:たろう\tn:0\tn:0\tn:0\tn:2\tn:1\tn:3\td:' $'s:はなこ\tn:0\tn:0\tn:0\tn:1\tn:2\tn:3\td:'; do
+    grep -qF -- "$row" "$work/practice-cells" || fail "no $row in: $(cat "$work/practice-cells")"
+done
+grep -qF 'sheet すらすら' "$work/cells" && fail "a sheet of the practice where none is offered"
+rm "$class/練習.txt"
 cp "$out" "$work/good.xlsx"
 
 # A copy of pikuno alone: without the module that writes workbooks, exit 2 with the reason, and

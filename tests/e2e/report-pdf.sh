@@ -51,6 +51,28 @@ pdffonts "$work/class.pdf" | grep -qE '^IPAP?Gothic +CID TrueType +Identity-H +y
     fail "the Japanese font is not embedded: $(pdffonts "$work/class.pdf")"
 [ -s "$work/err" ] && fail "standard error: $(cat "$work/err")"
 
+# The class offering its pupils their own practice: the score in the class table and on each pupil's
+# page (佐藤 knows 1+1, fluent on two days, of three facts); offered no more, nothing of it; a practice
+# file that cannot be read is said on standard error and left out.
+flat() { page "$1" "$2" | tr -d ' \n'; }
+printf 'count=5\r\n1,+,1\r\n2,+,2\r\n3,+,4\r\n' >"$class/練習.txt"
+run 0 --report-pdf practice.pdf "$class"
+[ "$(pages "$work/practice.pdf")" = 4 ] || fail "the practice: $(pages "$work/practice.pdf") pages"
+grep -qF 'すらすらスコア' <<<"$(flat "$work/practice.pdf" 1)" || fail "no score in the class table: $(page "$work/practice.pdf" 1)"
+grep -qF 'すらすらスコア33（先週から±0）：覚えた1、練習中1、まだ1' <<<"$(flat "$work/practice.pdf" 2)" ||
+    fail "佐藤's page: $(page "$work/practice.pdf" 2)"
+grep -qF '覚えた日（新しい順）：3/4：1+1' <<<"$(flat "$work/practice.pdf" 2)" || fail "佐藤's page: $(page "$work/practice.pdf" 2)"
+printf 'count=5\r\nuse=0\r\n1,+,1\r\n' >"$class/練習.txt"
+run 0 --report-pdf practice.pdf "$class"
+page "$work/practice.pdf" 1 | grep -qF 'すらすら' && fail "a practice not offered is on the page"
+rm "$class/練習.txt"
+mkdir "$class/練習.txt"
+run 0 --report-pdf practice.pdf "$class"
+grep -qF 'pikuno: 練習の設定を読めないので、練習のことは報告に入れません（ファイルではなくフォルダーです）' "$work/err" ||
+    fail "an unreadable practice file: $(cat "$work/err")"
+page "$work/practice.pdf" 2 | grep -qF 'すらすら' && fail "an unreadable practice is on the page"
+rmdir "$class/練習.txt"
+
 run 0 --report-pdf results.pdf "$work/けっか/"
 [ "$(pages "$work/results.pdf")" = 1 ] || fail "the results folder: $(pages "$work/results.pdf") pages"
 page "$work/results.pdf" 1 | grep -qF 'けっか' || fail "the results folder's name: $(page "$work/results.pdf" 1)"

@@ -20,10 +20,12 @@ TEST_F(SettingsTest, PracticeIsReadFromItsSectionWithItsDefaults)
         const char* facts;
         std::int32_t count;
         std::int32_t fluency;
+        bool saved = true; // a teacher's practice is there
+        bool inUse = true;
     };
     const ReadCase cases[] = {
-        { "no file", "", "", 20, 6 },
-        { "no section", kOthers, "", 20, 6 },
+        { "no file", "", "", 20, 6, false },
+        { "no section", kOthers, "", 20, 6, false },
         { "every key", kOthers + "[Practice]\r\nfacts=/drill/set.csv\r\ncount=30\r\nfluency=12\r\n", "/drill/set.csv",
             30, 12 },
         { "names without regard to case, blanks trimmed", "[PRACTICE]\r\n Count = 8 \r\nFLUENCY=3\r\n", "", 8, 3 },
@@ -32,6 +34,9 @@ TEST_F(SettingsTest, PracticeIsReadFromItsSectionWithItsDefaults)
         { "count 501", "[Practice]\r\ncount=501\r\n", "", 20, 6 },
         { "a path in code page 932", "[Practice]\r\nfacts=/\x8Aw\x8DZ/\x82\xBD\x82\xB5\x8EZ.csv\r\n",
             "/学校/たし算.csv", 20, 6 },
+        { "not offered", "[Practice]\r\nuse=0\r\ncount=9\r\n", "", 9, 6, true, false },
+        { "offered again", "[Practice]\r\nuse=1\r\n", "", 20, 6, true, true },
+        { "an empty section is no practice", "[Practice]\r\n", "", 20, 6, false },
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,6 +47,10 @@ TEST_F(SettingsTest, PracticeIsReadFromItsSectionWithItsDefaults)
         EXPECT_EQ(practice.factsFile, c.facts);
         EXPECT_EQ(practice.count, c.count);
         EXPECT_EQ(practice.fluencySeconds, c.fluency);
+        EXPECT_EQ(practice.inUse, c.inUse);
+        const PracticeRead read = LoadPracticeSetup("");
+        EXPECT_EQ(read.saved, c.saved);
+        EXPECT_EQ(read.InForce(), c.saved && c.inUse);
         if (!c.bytes.empty()) {
             EXPECT_EQ(ReadBytes(Ini()), c.bytes) << "loading never changes the file";
         }
@@ -131,6 +140,17 @@ TEST_F(SettingsTest, PracticeSetupIsTheClasssWithAClassAndTheSettingsFilesWithou
     EXPECT_EQ(read.error, dir.File("set.csv") + "：ファイルが見つかりません");
     EXPECT_EQ(read.setup.facts.size(), 132u);
     EXPECT_EQ(read.setup.count, 12);
+
+    EXPECT_TRUE(read.InForce());
+
+    // Not offered: the keys stay for later; "use" is written once it is off, and on again after.
+    SavePracticeSettings({ dir.File("set.csv"), 12, 3, false });
+    EXPECT_FALSE(LoadPracticeSetup("").InForce());
+    EXPECT_TRUE(LoadPracticeSetup("").saved);
+    EXPECT_NE(ReadBytes(Ini()).find("use=0\r\n"), std::string::npos);
+    SavePracticeSettings({ dir.File("set.csv"), 12, 3, true });
+    EXPECT_TRUE(LoadPracticeSetup("").InForce());
+    EXPECT_NE(ReadBytes(Ini()).find("use=1\r\n"), std::string::npos);
 
     // With a class, the class's file alone: the settings file's practice does not count.
     fs::create_directory(dir.File("class"));

@@ -19,6 +19,7 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -107,6 +108,16 @@ protected:
     static std::string ClassSettings(const std::string& folder)
     {
         return "[Class]\r\nfolder=" + *Utf8ToCp932(folder) + "\r\n";
+    }
+    // The window a secondary window is kept above (its transient parent), if any.
+    static QWidget* OwnerOf(const QWidget* window)
+    {
+        QWindow* parent = window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (parent != nullptr && w->windowHandle() == parent)
+                return w;
+        }
+        return nullptr;
     }
     void Open()
     {

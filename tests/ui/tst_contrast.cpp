@@ -5,6 +5,7 @@
 // their pens (against the pixels around each point), since a line one pixel wide is all edge.
 // Disabled controls are left out: WCAG asks no contrast of an inactive control.
 #include "engine/formats/ClassList.h"
+#include "engine/formats/PracticeFile.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/About.h"
 #include "ui/OpF.h"
@@ -12,6 +13,9 @@
 #include "ui/desk/CheckF.h"
 #include "ui/desk/ClassF.h"
 #include "ui/desk/DrillF.h"
+#include "ui/desk/FluencyView.h"
+#include "ui/desk/PracticeF.h"
+#include "ui/desk/PracticeSetupBox.h"
 #include "ui/desk/RecordsF.h"
 #include "ui/figures/FactGrid.h"
 #include "ui/figures/RunChart.h"
@@ -28,6 +32,7 @@
 #include <QComboBox>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
+#include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,6 +44,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -210,6 +217,20 @@ public:
                 if (!edit->text().isEmpty())
                     check(QStringLiteral(" \"%1\"").arg(edit->text().right(20)), edit->rect().adjusted(3, 3, -3, -3),
                         Bar(edit->font()));
+            } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+                for (int i = 0; i < tabs->count(); ++i) {
+                    if (tabs->isTabVisible(i))
+                        check(QStringLiteral(" tab \"%1\"").arg(tabs->tabText(i)),
+                            tabs->tabRect(i).adjusted(4, 3, -4, -3), Bar(tabs->font()));
+                }
+            } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+                QStyleOptionGroupBox option;
+                option.initFrom(group);
+                option.text = group->title();
+                option.subControls = QStyle::SC_GroupBoxLabel;
+                check(QStringLiteral(" \"%1\"").arg(group->title()),
+                    group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group),
+                    Bar(group->font()));
             } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
                 Header(header, picture, what, header->viewport()->mapTo(window, QPoint(0, 0)));
             } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
@@ -573,6 +594,68 @@ private slots:
                 "RecordsForm.QHeaderView", "RecordsForm.AdditionGrid 1 at 1,1", "RecordsForm.AdditionGrid 2 at 2,2",
                 "RecordsForm.AdditionGrid 3 at 3,3", "RecordsForm.AdditionGrid ○ at 4,4",
                 "RecordsForm.SubtractionGrid 1 at 9,4", "RecordsForm.SummaryLabel", "RecordsForm.LegendLabel" });
+    }
+
+    // The pupils' own practice: the main window's check and its state, chosen; the class settings'
+    // box; without a class the practice's window; the records window's fluency matrices of the
+    // class and of one pupil, and the score column.
+    void practice_data() { Palettes(); }
+    void practice()
+    {
+        Survey survey = Start();
+        const std::string folder = m_dir->Path() + "class/";
+        std::filesystem::create_directories(folder);
+        WriteClassList(folder, { "あおい", "いつき", "うみ" });
+        PracticeSetup setup;
+        setup.facts = { { '+', 1, 1 }, { '+', 2, 2 }, { '+', 3, 4 }, { '-', 9, 4 } };
+        WriteClassPractice(folder, setup);
+        const std::pair<const char*, QStringList> runs[] = {
+            { "あおい", { "1+1 ○ 1.0", "2+2 ○ 1.0" } },
+            { "いつき", { "1+1 ○ 1.0", "3+4 × 1.0" } },
+        };
+        for (const auto& [pupil, rows] : runs) {
+            std::filesystem::create_directories(PupilFolder(folder, pupil));
+            WriteBytes(PupilFolder(folder, pupil) + "kekka20240307100000.csv", ResultsFile(rows));
+            WriteBytes(PupilFolder(folder, pupil) + "kekka20240308100000.csv", ResultsFile(rows));
+        }
+        WriteFile("pikuno.ini", ClassSettings(folder));
+        Open();
+        QTRY_VERIFY(NamePickerWindow()->isVisible());
+        QTest::mouseClick(TestHooks::NameButtons(*NamePickerWindow())[0], Qt::LeftButton);
+        QTRY_VERIFY(Mainform->PracticeCheck->isVisible());
+        Mainform->PracticeCheck->setChecked(true);
+        QTRY_VERIFY(Mainform->StatusPanel3->text().endsWith(QStringLiteral("もん")));
+        survey.Window(Mainform);
+        Mainform->Class1->trigger();
+        survey.Window(ClassWindow());
+        ClassWindow()->close();
+
+        Mainform->Records1->trigger();
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
+        RecordsWindow()->ViewTabs->setCurrentIndex(TRecordsForm::FluencyTab);
+        const FactGrid* matrix = RecordsWindow()->Fluency->AdditionMatrix;
+        QTRY_COMPARE(matrix->size(), matrix->sizeHint()); // laid out for the page shown
+        survey.Window(RecordsWindow()); // the class: how many know each fact
+        RecordsWindow()->PupilList->clearSelection();
+        RecordsWindow()->PupilList->topLevelItem(1)->setSelected(true);
+        QTRY_COMPARE(matrix->size(), matrix->sizeHint()); // laid out again for the history shown
+        survey.Window(RecordsWindow()); // one pupil: known, learning, not yet
+        RecordsWindow()->close();
+
+        user.classFolder.clear();
+        Mainform->O1->trigger();
+        QTest::mouseClick(OpForm->PracticeButton, Qt::LeftButton);
+        survey.Window(PracticeWindow());
+        Verdict(survey,
+            { "Mainform.PracticeCheck", "Mainform.StatusPanel3", "ClassForm.PracticeBox \"子どもごとの練習\"",
+                "ClassForm.UseBox", "ClassForm.FactsEdit", "ClassForm.FactsButton", "ClassForm.FluencyBox",
+                "ClassForm.qt_spinbox_lineedit", "ClassForm.PracticeNote", "RecordsForm.PupilList row 0 \"50（+50）",
+                "RecordsForm.qt_tabwidget_tabbar tab \"覚えた問題", "RecordsForm.AdditionMatrix 2 at 1,1",
+                "RecordsForm.AdditionMatrix 1 at 2,2", "RecordsForm.AdditionMatrix 0 at 3,4",
+                "RecordsForm.AdditionMatrix ◎", "RecordsForm.AdditionMatrix △", "RecordsForm.AdditionMatrix －",
+                "RecordsForm.ScoreLabel", "RecordsForm.KnownLabel", "RecordsForm.WeeksLabel",
+                "RecordsForm.MatrixLegend", "PracticeForm.UseBox", "PracticeForm.WhereLabel",
+                "PracticeForm.FactsButton" });
     }
 
     // A class: the name picker with the focus on a name, the pupil's name in the status bar, and the

@@ -6,6 +6,7 @@
 #include "ui/desk/CheckF.h"
 #include "ui/desk/ClassF.h"
 #include "ui/desk/DrillF.h"
+#include "ui/desk/PracticeF.h"
 #include "ui/desk/RecordsF.h"
 #include "ui/desk/TeacherDesk.h"
 #include "ui/kekkaF.h"
@@ -43,6 +44,10 @@ struct ConnectDeskWindow {
     {
         QObject::connect(&form, &TClassForm::classSaved, Mainform, &TMainform::ShowClass);
     }
+    void operator()(TPracticeForm& form) const
+    {
+        QObject::connect(&form, &TPracticeForm::practiceSaved, Mainform, &TMainform::RemakePractice);
+    }
 };
 
 } // namespace
@@ -63,6 +68,8 @@ TRecordsForm* RecordsWindow() { return Desk->Records(); }
 TDrillForm* DrillWindow() { return Desk->Drill(); }
 
 TClassForm* ClassWindow() { return Desk->Class(); }
+
+TPracticeForm* PracticeWindow() { return Desk->Practice(); }
 
 TNamePicker* NamePickerWindow()
 {
@@ -90,6 +97,7 @@ void CreateWindows()
     QObject::connect(Mainform, &TMainform::notationChosen, [](bool kanji) { ApplyNotation(kanji); });
     QObject::connect(OpForm, &TOpForm::saved, [](bool kanji) { ApplyNotation(kanji); });
     QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowAbove(Mainform); });
+    QObject::connect(OpForm, &TOpForm::practiceSettingsRequested, OpForm, [] { Desk->Practice()->ShowAbove(OpForm); });
     QObject::connect(Mainform, &TMainform::aboutRequested, AboutBox, [] { AboutBox->ShowAbove(Mainform); });
     QObject::connect(KekkaForm, &TKekkaForm::keyTyped, Mainform, [](QKeyEvent* event) {
         if (Mainform->TypeKey(event->key(), event->text()))

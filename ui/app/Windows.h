@@ -7,6 +7,7 @@ class TCheckForm;
 class TRecordsForm;
 class TDrillForm;
 class TClassForm;
+class TPracticeForm;
 class TNamePicker;
 
 // Creates the four designed windows in their order (the main window, the about box, the results,
@@ -25,6 +26,7 @@ TCheckForm* CheckWindow();
 TRecordsForm* RecordsWindow();
 TDrillForm* DrillWindow();
 TClassForm* ClassWindow();
+TPracticeForm* PracticeWindow();
 
 // The name picker of a class, made (in the notation in force, and connected) when first wanted.
 TNamePicker* NamePickerWindow();

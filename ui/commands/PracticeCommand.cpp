@@ -69,3 +69,16 @@ int PracticeCommand(const std::string& outPath, const std::optional<std::string>
         << practice.progress.size() << "（すらすらスコア " << FluencyScore(practice.progress) << "）\n";
     return 0;
 }
+
+std::optional<PracticeRead> PracticeOfRecordsFolder(const std::string& folder)
+{
+    std::string classFolder;
+    if (ReadClassList(folder).present)
+        classFolder = folder;
+    else if (const std::string parent = ParentFolder(folder); ReadClassList(parent).present)
+        classFolder = parent;
+    PracticeRead read = LoadPracticeSetup(classFolder);
+    if (!read.InForce())
+        return std::nullopt;
+    return read;
+}

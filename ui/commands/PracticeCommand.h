@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/formats/PracticeFile.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -16,3 +18,8 @@
 int PracticeCommand(const std::string& outPath, const std::optional<std::string>& folder,
     const std::optional<std::string>& factsFile, std::optional<std::int32_t> count, const std::string& classFolder,
     std::ostream& out, std::ostream& err);
+
+// The practice whose fluency a report or a workbook of a folder shows: the class's where the folder
+// is a class folder or a pupil's folder in one, else the settings file's. Read only where it is
+// offered (PracticeRead::InForce); nothing otherwise.
+std::optional<PracticeRead> PracticeOfRecordsFolder(const std::string& folder);

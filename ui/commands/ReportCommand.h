@@ -17,12 +17,15 @@ int ReportPdfCommand(
     const std::string& outPath, const std::string& folder, const Period& period, std::ostream& out, std::ostream& err);
 
 // What the two commands that hand records on start from: the module, and the folder read over the
-// period; nothing when either cannot be had (a missing module, a folder that cannot be listed, a
-// class list that cannot be read), and `err` says why.
+// period, with the practice's fluency where the teacher offers the practice (PracticeOfRecordsFolder);
+// nothing when either cannot be had (a missing module, a folder that cannot be listed, a class list
+// that cannot be read), and `err` says why. A practice whose setup cannot be read is left out of what
+// is `made` ("報告", "ブック"), and `err` says so.
 struct HandOnCommand {
     HandOn* handOn;
     ReportSource source;
 };
-std::optional<HandOnCommand> StartHandOn(const std::string& folder, const Period& period, std::ostream& err);
+std::optional<HandOnCommand> StartHandOn(
+    const std::string& folder, const Period& period, const char* made, std::ostream& err);
 // Why OUT could not be written, on `err`.
 void CannotWrite(const std::string& outPath, const std::exception& e, std::ostream& err);

@@ -8,7 +8,7 @@
 int ExportWorkbookCommand(
     const std::string& outPath, const std::string& folder, const Period& period, std::ostream& out, std::ostream& err)
 {
-    const std::optional<HandOnCommand> command = StartHandOn(folder, period, err);
+    const std::optional<HandOnCommand> command = StartHandOn(folder, period, "ブック", err);
     if (!command)
         return 2;
     try {

@@ -1,15 +1,19 @@
 #include "ui/desk/ClassF.h"
 
+#include "engine/base/Platform.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
 #include "engine/records/ClassSetup.h"
 #include "engine/records/DeskWords.h"
 #include "settings/Settings.h"
+#include "ui/desk/PracticeSetupBox.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/Logging.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,7 +53,7 @@ std::vector<std::string> NamesToStd(const QStringList& names)
 
 TClassForm::TClassForm()
 {
-    MakeTeacherWindow(this, "ClassForm", 620, 460);
+    MakeTeacherWindow(this, "ClassForm", 620, 640);
     setWindowTitle(kTitle);
 
     auto* folderLabel = new QLabel(QStringLiteral("クラスのフォルダー"), this);
@@ -85,6 +90,8 @@ TClassForm::TClassForm()
                                            "名簿から外しても、その子の結果のフォルダーは消えません。"),
         this);
     note->setWordWrap(true);
+    PracticeBox = new PracticeSetupBox(this);
+    connect(PracticeBox, &PracticeSetupBox::changed, this, &TClassForm::EnableButtons);
     SaveButton = PlainButton("SaveButton", "保存(&S)", this);
     CloseButton = PlainButton("CloseButton", (std::string(kCloseWord) + "(&C)").c_str(), this);
 
@@ -142,10 +149,12 @@ TClassForm::TClassForm()
     layout->addLayout(folderRow);
     layout->addWidget(ListState);
     layout->addLayout(lists, 1);
+    layout->addWidget(PracticeBox);
     layout->addLayout(bottom);
 
     QWidget* order[] = { ChooseButton, NoClassButton, NameList, NameEdit, AddButton, RenameButton, RemoveButton,
-        UpButton, DownButton, SaveButton, CloseButton };
+        UpButton, DownButton, PracticeBox->UseBox, PracticeBox->FactsButton, PracticeBox->DefaultButton,
+        PracticeBox->CountBox, PracticeBox->FluencyBox, SaveButton, CloseButton };
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     UseFolder({});
@@ -188,6 +197,17 @@ void TClassForm::UseFolder(const QString& folder)
         item->setData(Qt::UserRole, name); // the name its folder of results has
     }
     NameEdit->clear();
+    // The class's practice, read with its list; no class, no practice to set.
+    PracticeBox->SetProblemFolder(folder.isEmpty() ? FromStd(System().ResultsFolder()) : folder);
+    PracticeRead practice;
+    practice.setup.facts = DefaultPracticeFacts();
+    if (!folder.isEmpty())
+        practice = ReadClassPractice(ToStd(folder));
+    PracticeBox->Show(practice, {}, true);
+    if (!folder.isEmpty() && !user.output)
+        PracticeBox->ReadState->setText(QStringLiteral("練習は結果のファイルから作ります。オプションの「結果をファイル"
+                                                       "出力する。」をオンにしてください。"));
+    PracticeBox->ReadState->setVisible(!PracticeBox->ReadState->text().isEmpty());
     EnableButtons();
 }
 
@@ -269,7 +289,11 @@ QStringList TClassForm::Names() const
 
 bool TClassForm::ListChanged() const { return m_listReadable && Names() != m_readNames; }
 
-bool TClassForm::Changed() const { return WithSlash(FolderEdit->text()) != FromStd(user.classFolder) || ListChanged(); }
+bool TClassForm::Changed() const
+{
+    return WithSlash(FolderEdit->text()) != FromStd(user.classFolder) || ListChanged()
+        || (!FolderEdit->text().isEmpty() && PracticeBox->Changed());
+}
 
 void TClassForm::ShowNameProblem()
 {
@@ -369,6 +393,17 @@ bool TClassForm::SaveButtonClick()
         saved = true;
         emit classSaved();
     });
+    // The class folder and its list agree by now, whatever comes of the practice, which goes into
+    // that folder after them.
+    if (saved && !user.classFolder.empty() && PracticeBox->Changed()) {
+        saved = false;
+        Guarded(this, [this, &saved] {
+            WriteClassPractice(user.classFolder, PracticeBox->Setup());
+            PracticeBox->Saved();
+            saved = true;
+            emit classSaved();
+        });
+    }
     EnableButtons();
     return saved;
 }
@@ -384,6 +419,7 @@ void TClassForm::EnableButtons()
     UpButton->setEnabled(m_listReadable && row > 0);
     DownButton->setEnabled(m_listReadable && row >= 0 && row < NameList->count() - 1);
     NoClassButton->setEnabled(!FolderEdit->text().isEmpty());
+    PracticeBox->setEnabled(!FolderEdit->text().isEmpty());
     SaveButton->setEnabled(Changed());
     ShowListState();
 }

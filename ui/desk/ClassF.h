@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class PracticeSetupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -10,7 +11,8 @@ class QPushButton;
 
 // The teacher's class settings: the class folder, kept in the settings file, and the class list
 // 名簿.txt in it, edited here (add, rename, remove, reorder). A name that cannot be a pupil's is
-// refused as it is typed and when it is added. Nothing is written until 保存.
+// refused as it is typed and when it is added. Nothing is written until 保存. Beside them, the
+// pupils' own practice of the class: its set and pace, which every machine of the class reads.
 class TClassForm : public QDialog {
     Q_OBJECT
 
@@ -29,6 +31,7 @@ public:
     QPushButton* RemoveButton;
     QPushButton* UpButton;
     QPushButton* DownButton;
+    PracticeSetupBox* PracticeBox; // the pupils' own practice, kept in the class folder's 練習.txt
     QPushButton* SaveButton;
     QPushButton* CloseButton;
 
@@ -45,7 +48,7 @@ public:
     bool SaveButtonClick();
 
     QStringList Names() const;
-    // Whether anything differs from what is saved: the folder, or the list.
+    // Whether anything differs from what is saved: the folder, the list, or the practice.
     bool Changed() const;
     bool ListChanged() const;
 

@@ -1,5 +1,6 @@
 #include "ui/desk/ClassView.h"
 
+#include "engine/formats/PracticeFile.h"
 #include "engine/quiz/QuizState.h"
 #include "ui/desk/RecordsList.h"
 #include "ui/figures/RecordsTexts.h"
@@ -19,6 +20,23 @@ namespace {
 const char* const kPeriods[] = { "今週", "今月", kAllRunsWord, "日付で選ぶ" };
 
 Day DayOfDate(const QDate& date) { return { date.year(), date.month(), date.day() }; }
+
+// What a read or a figuring comes to: the rows, and the fluency where the practice is offered.
+struct SheetAndFluency {
+    std::optional<ClassSheet> sheet;
+    std::shared_ptr<const FluencySheet> fluency;
+};
+
+std::shared_ptr<const FluencySheet> FluencyOfClass(
+    const ClassRecords& records, const std::optional<PracticeSetup>& practice, const Period& period, Day today)
+{
+    if (!practice)
+        return nullptr;
+    std::vector<std::vector<RunPtr>> runs;
+    for (const PupilRecords& pupil : records.pupils)
+        runs.push_back(pupil.runs);
+    return std::make_shared<const FluencySheet>(FluencySheetOf(runs, *practice, FluencyDay(period, today)));
+}
 
 // What a pupil's row says besides the figures: not in the class list, files that do not count.
 QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures)
@@ -73,6 +91,8 @@ ClassView::ClassView(QWidget* window, BackgroundJob& job, std::shared_ptr<Record
 
     PupilList = MakeRecordsList(window, "PupilList", std::size(kPupilColumns));
     PupilList->setHeaderLabels(WordsOf(kPupilColumns));
+    PupilList->header()->moveSection(kScore, kMissed); // among the figures
+    PupilList->setColumnHidden(kScore, true); // until a practice is offered
     connect(PupilList, &QTreeWidget::itemSelectionChanged, this, &ClassView::PupilsSelected);
 }
 
@@ -83,7 +103,11 @@ void ClassView::SetShown(bool shown)
     PupilList->setVisible(shown);
 }
 
-void ClassView::Forget() { m_sheet.reset(); }
+void ClassView::Forget()
+{
+    m_sheet.reset();
+    m_fluency.reset();
+}
 
 // The files of every pupil, then their rows: the first nine tenths of the progress, and the last.
 void ClassView::Read()
@@ -98,23 +122,28 @@ void ClassView::Read()
         const QSignalBlocker quiet(PupilList); // the pupils chosen stay chosen for the new rows
         PupilList->clear();
     }
-    auto result = std::make_shared<std::optional<ClassSheet>>();
+    auto result = std::make_shared<SheetAndFluency>();
     m_reading = true;
     m_job.Start(
         QStringLiteral("クラスの結果ファイルを読んでいます..."),
-        [result, folder = user.classFolder, period = ChosenPeriod(), earlier = m_sheet, cache = m_cache](
-            const BackgroundJob::Progress& progress) {
+        [result, folder = user.classFolder, period = ChosenPeriod(), earlier = m_sheet, cache = m_cache,
+            today = DayOf(System().Now())](const BackgroundJob::Progress& progress) {
             auto records = ReadClassRecords(
                 folder, [&progress](std::size_t done, std::size_t total) { return progress(9 * done, 10 * total); },
                 cache.get());
             if (!records)
                 return;
-            *result = SheetOf(std::make_shared<const ClassRecords>(std::move(*records)), period, earlier.get(),
+            auto read = std::make_shared<const ClassRecords>(std::move(*records));
+            result->sheet = SheetOf(read, period, earlier.get(),
                 [&progress](std::size_t done, std::size_t total) { return progress(9 * total + done, 10 * total); });
+            const PracticeRead practice = ReadClassPractice(folder);
+            result->fluency = FluencyOfClass(
+                *read, practice.InForce() ? std::optional(practice.setup) : std::nullopt, period, today);
         },
         [this, result] {
             m_reading = false;
-            m_sheet = std::make_shared<const ClassSheet>(std::move(result->value()));
+            m_sheet = std::make_shared<const ClassSheet>(std::move(result->sheet.value()));
+            m_fluency = result->fluency;
             FillPupils();
         });
     emit busy(QString::fromUtf8(kReadingResults));
@@ -127,14 +156,21 @@ void ClassView::Figure()
         Read(); // a read cut short keeps in the cache the folders it finished
         return;
     }
-    auto result = std::make_shared<std::optional<ClassSheet>>();
+    auto result = std::make_shared<SheetAndFluency>();
+    std::optional<PracticeSetup> practice;
+    if (m_fluency != nullptr)
+        practice = m_fluency->setup;
     m_job.Start(
         QStringLiteral("まとめています..."),
-        [result, period = ChosenPeriod(), earlier = m_sheet](const BackgroundJob::Progress& progress) {
-            *result = SheetOf(earlier->records, period, earlier.get(), progress);
+        [result, period = ChosenPeriod(), earlier = m_sheet, practice, today = DayOf(System().Now())](
+            const BackgroundJob::Progress& progress) {
+            result->sheet = SheetOf(earlier->records, period, earlier.get(), progress);
+            if (result->sheet)
+                result->fluency = FluencyOfClass(*earlier->records, practice, period, today);
         },
         [this, result] {
-            m_sheet = std::make_shared<const ClassSheet>(std::move(result->value()));
+            m_sheet = std::make_shared<const ClassSheet>(std::move(result->sheet.value()));
+            m_fluency = result->fluency;
             FillPupils();
         });
     emit busy(QStringLiteral("まとめています..."));
@@ -186,7 +222,13 @@ void ClassView::FillPupils()
             item->setText(kMedian, FromStd(MedianText(f.summary, separator)));
             item->setText(kMissed, FromStd(MostMissedText(f)));
             item->setText(kPupilNote, PupilNote(pupil, f));
-            for (const int c : { kRuns, kProblems, kPercent, kTrend, kMedian })
+            if (m_fluency != nullptr) {
+                item->setText(kScore, FromStd(ScoreText(m_fluency->pupils[i])));
+                item->setToolTip(kScore,
+                    QStringLiteral("練習する問題のうち覚えた問題の割合（0〜100）と、先週からの変化。%1")
+                        .arg(FromStd(FluencyBasisText(*m_fluency))));
+            }
+            for (const int c : { kRuns, kProblems, kPercent, kTrend, kMedian, kScore })
                 item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
             items << item;
             for (const RunPtr& run : pupil.runs) {
@@ -197,6 +239,7 @@ void ClassView::FillPupils()
             }
         }
         PupilList->addTopLevelItems(items);
+        PupilList->setColumnHidden(kScore, m_fluency == nullptr);
         // The pupils chosen before stay chosen; at first, every pupil is.
         for (QTreeWidgetItem* item : items) {
             const PupilRecords& pupil = m_sheet->records->pupils[item->data(0, Qt::UserRole).toULongLong()];
@@ -242,6 +285,11 @@ std::vector<RunPtr> ClassView::RunsOf(std::size_t pupil) const
     return RunsInPeriod(m_sheet->records->pupils[pupil].runs, m_sheet->period);
 }
 
+const std::vector<RunPtr>& ClassView::AllRunsOf(std::size_t pupil) const
+{
+    return m_sheet->records->pupils[pupil].runs;
+}
+
 QString ClassView::ListNote() const
 {
     if (m_sheet == nullptr || m_sheet->records->listError.empty())
@@ -281,6 +329,12 @@ ReportSource ClassView::ChosenReport() const
     source.period = m_sheet->period;
     for (const std::size_t i : chosen)
         source.pupils.push_back({ m_sheet->records->pupils[i].name, RunsOf(i) });
+    if (m_fluency != nullptr) {
+        auto fluency = std::make_shared<FluencySheet>(FluencySheet { m_fluency->setup, m_fluency->asOf, {} });
+        for (const std::size_t i : chosen)
+            fluency->pupils.push_back(m_fluency->pupils[i]);
+        source.fluency = std::move(fluency);
+    }
     return source;
 }
 

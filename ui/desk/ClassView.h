@@ -2,6 +2,7 @@
 
 #include "engine/records/ClassRecords.h"
 #include "engine/records/ClassSheet.h"
+#include "engine/records/FluencySheet.h"
 #include "engine/records/Period.h"
 #include "engine/records/Records.h"
 #include "engine/records/ReportSource.h"
@@ -58,6 +59,10 @@ public:
     // A pupil's runs in the period, newest first, and that period.
     std::vector<RunPtr> RunsOf(std::size_t pupil) const;
     const Period& FiguredPeriod() const { return m_sheet->period; }
+    // Every run of a pupil, newest first: what the practice's fluency is figured from.
+    const std::vector<RunPtr>& AllRunsOf(std::size_t pupil) const;
+    // What the records say of each pupil's practice, where the class offers one; none otherwise.
+    const FluencySheet* Fluency() const { return m_fluency.get(); }
     // How many of the pupils selected missed each fact or were slow on it; none for one pupil.
     const std::map<Fact, ClassFactCell>& Cells() const { return m_cells; }
     // Why the class list could not be read, as the summary starts with it; empty when it was.
@@ -85,6 +90,7 @@ private:
     BackgroundJob& m_job;
     std::shared_ptr<RecordsCache> m_cache;
     std::shared_ptr<const ClassSheet> m_sheet; // the class as read last, with its rows
+    std::shared_ptr<const FluencySheet> m_fluency; // of the same read; none without a practice offered
     std::map<Fact, ClassFactCell> m_cells; // of the pupils selected
     std::set<std::pair<std::string, bool>> m_chosen; // the pupils selected, kept across reads
     bool m_shown = false;

@@ -4,6 +4,8 @@
 #include "engine/records/ClassSheet.h"
 #include "engine/records/Figures.h"
 #include "engine/records/Period.h"
+#include "settings/PracticeSettings.h"
+#include "ui/desk/FluencyView.h"
 #include "ui/desk/HandOnButtons.h"
 #include "ui/desk/RunHistory.h"
 #include "ui/desk/SaveDrill.h"
@@ -18,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -84,10 +87,23 @@ TRecordsForm::TRecordsForm()
     connect(ReloadButton, &QPushButton::clicked, this, &TRecordsForm::ReadFolder);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
 
+    ViewTabs = new QTabWidget(this);
+    ViewTabs->setObjectName("ViewTabs");
+    ViewTabs->setDocumentMode(true);
+    auto* runsPage = new QWidget(ViewTabs);
+    runsPage->setObjectName("RunsPage");
+    Fluency = new FluencyView(ViewTabs);
+    ViewTabs->addTab(runsPage, QString::fromUtf8(kRecordsWord) + QStringLiteral("の問題(&G)"));
+    ViewTabs->addTab(Fluency, QString::fromUtf8(kKnownFactsTitle) + QStringLiteral("(&F)"));
+    ViewTabs->setTabVisible(FluencyTab, false); // until a practice is offered
     auto* grids = new QHBoxLayout;
     grids->addWidget(AdditionGrid, 0, Qt::AlignTop);
     grids->addWidget(SubtractionGrid, 0, Qt::AlignTop);
     grids->addWidget(ChartView, 1);
+    auto* runsLayout = new QVBoxLayout(runsPage);
+    runsLayout->setContentsMargins(0, 0, 0, 0);
+    runsLayout->addLayout(grids);
+    runsLayout->addWidget(LegendLabel);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ShuffleBox);
     buttons->addWidget(PractiseButton);
@@ -101,8 +117,7 @@ TRecordsForm::TRecordsForm()
     m_layout = new QVBoxLayout(this);
     m_layout->addWidget(RunList, 1);
     m_layout->addWidget(SummaryLabel);
-    m_layout->addLayout(grids);
-    m_layout->addWidget(LegendLabel);
+    m_layout->addWidget(ViewTabs);
     m_layout->addLayout(buttons);
     LegendLabel->setText(FactGridLegend());
 }
@@ -153,6 +168,13 @@ void TRecordsForm::ReadFolder()
     ShowOneHistory(true);
     LegendLabel->setText(FactGridLegend());
     PractiseButton->setToolTip(kPractiseRuns);
+    // The settings file and the set it names are this machine's own: read here, as the options are.
+    m_practice.reset();
+    m_ownFluency.reset();
+    Guarded(this, [this] {
+        if (const PracticeRead read = LoadPracticeSetup(""); read.InForce())
+            m_practice = read.setup;
+    });
     SummaryLabel->setText(QString::fromUtf8(kReadingResults));
     m_history->ReadResultsFolder(*m_job, m_cache);
     EnableReport(); // nothing to report until the read is done
@@ -177,6 +199,8 @@ void TRecordsForm::RunsChanged()
     SubtractionGrid->SetCells(m_history->Cells());
     PractiseButton->setEnabled(m_history->Summary().answered > 0);
     EnableReport();
+    if (!m_classMode)
+        ShowFluency();
 }
 
 void TRecordsForm::PupilsChanged()
@@ -190,6 +214,7 @@ void TRecordsForm::PupilsChanged()
         m_history->Show(m_class->RunsOf(chosen[0]), m_class->FiguredPeriod(), false);
         if (!listNote.isEmpty())
             SummaryLabel->setText(listNote + SummaryLabel->text());
+        ShowFluency();
         return;
     }
     ShowOneHistory(false);
@@ -203,6 +228,25 @@ void TRecordsForm::PupilsChanged()
         std::any_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.second.Count() > 0; }));
     EnableReport();
     SummaryLabel->setText(listNote + m_class->SummaryText());
+    ShowFluency();
+}
+
+void TRecordsForm::ShowFluency()
+{
+    const ReportSource chosen = ChosenReport();
+    const FluencySheet* sheet = chosen.fluency.get();
+    ViewTabs->setTabVisible(FluencyTab, sheet != nullptr);
+    if (sheet == nullptr)
+        return;
+    if (m_classMode) {
+        const std::vector<std::size_t> pupils = SelectedPupils();
+        if (pupils.size() == 1)
+            Fluency->ShowPupil(sheet->pupils.front(), m_class->AllRunsOf(pupils.front()), sheet->setup, sheet->asOf);
+        else
+            Fluency->ShowClass(*m_class->Fluency(), pupils);
+    } else {
+        Fluency->ShowPupil(sheet->pupils.front(), m_history->Runs(), sheet->setup, sheet->asOf);
+    }
 }
 
 ReportSource TRecordsForm::ChosenReport() const
@@ -215,6 +259,19 @@ ReportSource TRecordsForm::ChosenReport() const
     if (!pupil.runs.empty())
         source.period = { DayOf(pupil.runs.back()->when), DayOf(pupil.runs.front()->when) };
     source.pupils.push_back(std::move(pupil));
+    // Over every run of the folder, as of the last day chosen.
+    if (m_practice) {
+        const std::vector<RunPtr>& runs = m_history->Runs();
+        const Day asOf = FluencyDay(source.period, DayOf(System().Now()));
+        const RunRecord* newest = runs.empty() ? nullptr : runs.front().get();
+        if (m_ownFluency == nullptr || m_ownFluency->asOf != asOf || m_ownFluencyNewest != newest
+            || m_ownFluencyRuns != runs.size()) {
+            m_ownFluency = std::make_shared<const FluencySheet>(FluencySheetOf({ runs }, *m_practice, asOf));
+            m_ownFluencyNewest = newest;
+            m_ownFluencyRuns = runs.size();
+        }
+        source.fluency = m_ownFluency;
+    }
     return source;
 }
 

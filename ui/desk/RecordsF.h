@@ -9,16 +9,19 @@
 #include <QPointF>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BackgroundJob;
 class FactGrid;
+class FluencyView;
 class HandOnButtons;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class QTreeWidget;
 class QVBoxLayout;
 class RunHistory;
@@ -65,6 +68,10 @@ public:
     FactGrid* AdditionGrid;
     FactGrid* SubtractionGrid;
     QLabel* LegendLabel;
+    // The grids and the chart, and beside them, where the teacher offers the pupils their own
+    // practice, what the records say of its facts (FluencyView).
+    QTabWidget* ViewTabs;
+    FluencyView* Fluency;
     QCheckBox* ShuffleBox; // "順番をまぜる(&M)"
     QPushButton* PractiseButton; // "まちがいを練習(&P)..."
     QPushButton* MakeButton; // "問題ファイルを作る(&N)..."
@@ -76,6 +83,8 @@ public:
 
     // The entries of PeriodBox, in order.
     using enum ClassView::PeriodEntry;
+    // The pages of ViewTabs.
+    enum ViewTab { RunsTab, FluencyTab };
 
     // Shows the window above the window that opens it (centred on it the first time) and reads the
     // results folder, or the class folder, afresh.
@@ -105,6 +114,9 @@ private:
     void RunsChanged();
     void PupilsChanged();
     void ShowOneHistory(bool shown);
+    // Shows what the records say of the practice of the pupil or the pupils chosen, where one is
+    // offered; the tab is there only then.
+    void ShowFluency();
     bool ClassGridShown() const;
     void EnableReport();
     // The figures of a report of ChosenReport(): the class's rows and cells as the window shows them,
@@ -120,6 +132,13 @@ private:
     HandOnButtons* m_handOn;
     QVBoxLayout* m_layout;
     bool m_classMode = false; // a class is set up: its view is shown, its folder being read or read
+    // Without a class, the settings file's practice where it is offered, read with the folder.
+    std::optional<PracticeSetup> m_practice;
+    // Its fluency over the folder's runs as of a day, kept while the runs and the day stay: every
+    // change of the selection asks for the report's source.
+    mutable std::shared_ptr<const FluencySheet> m_ownFluency;
+    mutable const RunRecord* m_ownFluencyNewest = nullptr;
+    mutable std::size_t m_ownFluencyRuns = 0;
     bool m_placed = false;
 
     friend bool TestHooks::Reading(const TRecordsForm&);

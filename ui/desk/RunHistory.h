@@ -45,6 +45,8 @@ public:
     std::vector<const RunRecord*> SelectedRuns() const;
     // The runs selected in the order read, newest first, whatever column the list is sorted by.
     std::vector<RunPtr> ChosenRuns() const;
+    // Every run shown, newest first.
+    const std::vector<RunPtr>& Runs() const { return m_runs; }
     // What the runs selected come to, as the window's summary says it, and their fact grid's cells.
     const RunSummary& Summary() const { return m_summary; }
     QString SummaryText() const;

@@ -3,6 +3,7 @@
 #include "ui/desk/CheckF.h"
 #include "ui/desk/ClassF.h"
 #include "ui/desk/DrillF.h"
+#include "ui/desk/PracticeF.h"
 #include "ui/desk/RecordsF.h"
 
 TeacherDesk::~TeacherDesk()
@@ -32,3 +33,5 @@ TRecordsForm* TeacherDesk::Records() { return Window<TRecordsForm>(); }
 TDrillForm* TeacherDesk::Drill() { return Window<TDrillForm>(); }
 
 TClassForm* TeacherDesk::Class() { return Window<TClassForm>(); }
+
+TPracticeForm* TeacherDesk::Practice() { return Window<TPracticeForm>(); }

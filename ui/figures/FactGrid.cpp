@@ -1,6 +1,7 @@
 #include "ui/figures/FactGrid.h"
 
 #include "engine/base/Format.h"
+#include "engine/records/FluencySheet.h"
 #include "ui/platform/GuiPlatform.h"
 
 #include <QHelpEvent>
@@ -41,6 +42,13 @@ void FactGrid::SetCells(const std::map<Fact, FactCell>& cells) { Changed(m_pictu
 
 void FactGrid::SetClassCells(const std::map<Fact, ClassFactCell>& cells) { Changed(m_picture.SetClassCells(cells)); }
 
+void FactGrid::SetFluency(const std::vector<FactProgress>& facts) { Changed(m_picture.SetFluency(facts)); }
+
+void FactGrid::SetClassFluency(const std::vector<ClassFactFluency>& facts, int pupils)
+{
+    Changed(m_picture.SetClassFluency(facts, pupils));
+}
+
 void FactGrid::SetTitle(const QString& title)
 {
     m_picture.SetTitle(title);
@@ -50,6 +58,8 @@ void FactGrid::SetTitle(const QString& title)
 QString FactGrid::ToolTip(int left, int right) const
 {
     const QString problem = FromStd(FactText({ m_picture.Op(), left, right }));
+    if (m_picture.OfFluency())
+        return problem + FluencyToolTip(left, right);
     if (m_picture.OfClass()) {
         const ClassFactCell* cell = m_picture.ClassCell(left, right);
         if (cell == nullptr)
@@ -76,6 +86,34 @@ QString FactGrid::ToolTip(int left, int right) const
               .arg(cell->missed)
               .arg(Seconds((cell->totalTenths + cell->asked / 2) / cell->asked))
               .arg(Seconds(cell->longestTenths));
+}
+
+QString FactGrid::FluencyToolTip(int left, int right) const
+{
+    if (m_picture.OfClass()) {
+        const ClassFactFluency* cell = m_picture.ClassFluencyCell(left, right);
+        if (cell == nullptr)
+            return QStringLiteral("：練習する問題にありません");
+        return QStringLiteral("：覚えた %1 人、練習中 %2 人、まだ %3 人")
+            .arg(cell->known)
+            .arg(cell->learning)
+            .arg(cell->notYet);
+    }
+    const FactProgress* cell = m_picture.FluencyCell(left, right);
+    if (cell == nullptr)
+        return QStringLiteral("：練習する問題にありません");
+    if (cell->stage == FactStage::NotYet)
+        return QStringLiteral("：まだ出ていません");
+    const QString stage = cell->stage == FactStage::Known
+        ? QStringLiteral("覚えた（%1 から）").arg(FromStd(ShortDayText(*cell->knownSince)))
+        : QStringLiteral("練習中");
+    return QStringLiteral("：%1\n%2 回（すらすら %3、時間がかかった %4、まちがえた %5）、次は %6")
+        .arg(stage)
+        .arg(cell->asked)
+        .arg(cell->fluent)
+        .arg(cell->slow)
+        .arg(cell->missed)
+        .arg(FromStd(ShortDayText(cell->due)));
 }
 
 QSize FactGrid::sizeHint() const { return m_picture.Size(); }

@@ -15,7 +15,8 @@ QColor Colour(const FactGrid& grid, int left, int right);
 
 // The records window's table of the facts of one operator (FactGridPicture, painted as it is on
 // paper), with the counts and times of a cell on hover; for several pupils, the names of those who
-// missed a fact or were slow on it.
+// missed a fact or were slow on it. The same for the practice's set: a pupil's stage of each fact,
+// or how many of several pupils know it.
 class FactGrid : public QWidget {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ public:
 
     void SetCells(const std::map<Fact, FactCell>& cells);
     void SetClassCells(const std::map<Fact, ClassFactCell>& cells);
+    void SetFluency(const std::vector<FactProgress>& facts);
+    void SetClassFluency(const std::vector<ClassFactFluency>& facts, int pupils);
     void SetTitle(const QString& title);
 
     QString ToolTip(int left, int right) const;
@@ -37,6 +40,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    QString FluencyToolTip(int left, int right) const;
     // The picture changed; its size too when `grown`.
     void Changed(bool grown);
 

@@ -40,6 +40,23 @@ const Band kBands[] = {
     { 4, { QColor(140, 45, 4), Qt::white, "" } },
 };
 
+// A pupil's practice, by FactStage: not yet asked a grey that reads apart from the empty cells of the
+// facts outside the set by its mark, being learnt the orange of a slow answer, known the blue of a
+// first try.
+const Colours kStages[] = {
+    { QColor(208, 208, 208), Qt::black, "－" },
+    { kFiguresOrange, Qt::black, "△" },
+    { kFiguresBlue, Qt::white, "◎" },
+};
+// Several pupils: the share of them who know a fact, none, up to half, more, all; blues that darken
+// with it, the number in the cell saying it again.
+const Colours kKnownBands[] = {
+    { QColor(208, 208, 208), Qt::black, "" },
+    { QColor(198, 219, 239), Qt::black, "" },
+    { QColor(107, 174, 214), Qt::black, "" },
+    { kFiguresBlue, Qt::white, "" },
+};
+
 // The cells not asked yet and the lines between the cells: a light grey with white lines as
 // designed on a light window; on a dark one the palette's base with lines of the window's colour,
 // so that the grid is no bright block there. The looks above keep their own colours on both: their
@@ -66,6 +83,8 @@ template <typename Of> bool FactGridPicture::Take(const std::map<Fact, Of>& cell
 {
     m_cells.clear();
     m_classCells.clear();
+    m_fluencyCells.clear();
+    m_classFluencyCells.clear();
     int largest = 10;
     for (const auto& [fact, cell] : cells) {
         if (fact.op != m_op || fact.left > kLargest || fact.right > kLargest)
@@ -81,13 +100,52 @@ template <typename Of> bool FactGridPicture::Take(const std::map<Fact, Of>& cell
 bool FactGridPicture::SetCells(const std::map<Fact, FactCell>& cells)
 {
     m_class = false;
+    m_fluency = false;
     return Take(cells, m_cells);
 }
 
 bool FactGridPicture::SetClassCells(const std::map<Fact, ClassFactCell>& cells)
 {
     m_class = true;
+    m_fluency = false;
     return Take(cells, m_classCells);
+}
+
+bool FactGridPicture::SetFluency(const std::vector<FactProgress>& facts)
+{
+    std::map<Fact, FactProgress> cells;
+    for (const FactProgress& p : facts)
+        cells.emplace(p.fact, p);
+    m_class = false;
+    m_fluency = true;
+    return Take(cells, m_fluencyCells);
+}
+
+bool FactGridPicture::SetClassFluency(const std::vector<ClassFactFluency>& facts, int pupils)
+{
+    std::map<Fact, ClassFactFluency> cells;
+    for (const ClassFactFluency& f : facts)
+        cells.emplace(f.fact, f);
+    m_class = true;
+    m_fluency = true;
+    m_pupils = pupils;
+    return Take(cells, m_classFluencyCells);
+}
+
+template <typename Of> const Of* FactGridPicture::Find(const std::map<Fact, Of>& cells, int left, int right) const
+{
+    const auto found = cells.find({ m_op, left, right });
+    return found == cells.end() ? nullptr : &found->second;
+}
+
+const FactProgress* FactGridPicture::FluencyCell(int left, int right) const
+{
+    return Find(m_fluencyCells, left, right);
+}
+
+const ClassFactFluency* FactGridPicture::ClassFluencyCell(int left, int right) const
+{
+    return Find(m_classFluencyCells, left, right);
 }
 
 void FactGridPicture::SetTitle(const QString& title) { m_title = title; }
@@ -106,6 +164,21 @@ const ClassFactCell* FactGridPicture::ClassCell(int left, int right) const
 
 std::optional<FactGridPicture::Look> FactGridPicture::LookOf(int left, int right) const
 {
+    if (m_fluency && m_class) {
+        const ClassFactFluency* cell = ClassFluencyCell(left, right);
+        if (cell == nullptr)
+            return std::nullopt;
+        const int band = cell->known == 0 ? 0 : cell->known >= m_pupils ? 3 : 2 * cell->known <= m_pupils ? 1 : 2;
+        const Colours& look = kKnownBands[band];
+        return Look { look.fill, look.ink, QString::number(cell->known) };
+    }
+    if (m_fluency) {
+        const FactProgress* cell = FluencyCell(left, right);
+        if (cell == nullptr)
+            return std::nullopt;
+        const Colours& look = kStages[static_cast<int>(cell->stage)];
+        return Look { look.fill, look.ink, QString::fromUtf8(look.mark) };
+    }
     if (m_class) {
         const ClassFactCell* cell = ClassCell(left, right);
         if (cell == nullptr)
@@ -192,4 +265,19 @@ QString ClassGridLegend(bool onPaper)
         + (onPaper ? QString() : QStringLiteral("（名前はマウスを置くと出ます）"))
         + QStringLiteral("。色は出た人のうちの割合：うすい橙 4分の1まで、橙 半分まで、茶 半分より多い。青 ○ "
                          "出た人はみな1回で正解");
+}
+
+QString FluencyLegend()
+{
+    return QStringLiteral(
+        "青 ◎ 覚えた（1回目ですらすら、ちがう日に2回続けて）　橙 △ 練習中（まちがえたか、すらすらの時間を"
+        "過ぎた）　灰 － まだ出ていない。空いたところは練習する問題にない");
+}
+
+QString ClassFluencyLegend(bool onPaper)
+{
+    return QStringLiteral("数字＝覚えた人数")
+        + (onPaper ? QString() : QStringLiteral("（練習中とまだの人数はマウスを置くと出ます）"))
+        + QStringLiteral("。色は選んだ人のうちの割合：灰 だれも、うすい青 半分まで、青 半分より多い、濃い青 全員。"
+                         "空いたところは練習する問題にない");
 }

@@ -2,6 +2,7 @@
 
 #include "engine/records/ClassSheet.h"
 #include "engine/records/Figures.h"
+#include "engine/records/Fluency.h"
 
 #include <QColor>
 #include <QRect>
@@ -24,6 +25,10 @@ class QPalette;
 // For several pupils at once, each cell holds instead the number of them who missed the fact or were
 // slow on it, in an orange that darkens with their share of the pupils asked it (blue ○ where none
 // was).
+//
+// For a pupil's own practice, each fact of its set as the records stand: known (blue ◎), being
+// learnt (orange △) or not asked yet (grey －); for several pupils, how many of them know each fact,
+// in a blue that darkens with their share. Facts outside the set stay empty.
 class FactGridPicture {
 public:
     explicit FactGridPicture(char op);
@@ -31,6 +36,9 @@ public:
     // Keeps the cells of its operator; false when the numbers on the sides stay as they were.
     bool SetCells(const std::map<Fact, FactCell>& cells);
     bool SetClassCells(const std::map<Fact, ClassFactCell>& cells);
+    bool SetFluency(const std::vector<FactProgress>& facts);
+    // `pupils`: how many pupils the counts are of.
+    bool SetClassFluency(const std::vector<ClassFactFluency>& facts, int pupils);
     void SetTitle(const QString& title);
 
     char Op() const { return m_op; }
@@ -39,9 +47,14 @@ public:
     int Extent() const { return m_extent; }
     // Showing the pupils' counts.
     bool OfClass() const { return m_class; }
+    // Showing the practice's set.
+    bool OfFluency() const { return m_fluency; }
+    int Pupils() const { return m_pupils; }
     // The cell of a fact, when it was asked.
     const FactCell* Cell(int left, int right) const;
     const ClassFactCell* ClassCell(int left, int right) const;
+    const FactProgress* FluencyCell(int left, int right) const;
+    const ClassFactFluency* ClassFluencyCell(int left, int right) const;
 
     struct Look {
         QColor fill;
@@ -65,12 +78,17 @@ public:
 
 private:
     template <typename Of> bool Take(const std::map<Fact, Of>& cells, std::map<Fact, Of>& mine);
+    template <typename Of> const Of* Find(const std::map<Fact, Of>& cells, int left, int right) const;
 
     char m_op;
     QString m_title;
     bool m_class = false;
+    bool m_fluency = false;
+    int m_pupils = 0;
     std::map<Fact, FactCell> m_cells;
     std::map<Fact, ClassFactCell> m_classCells;
+    std::map<Fact, FactProgress> m_fluencyCells;
+    std::map<Fact, ClassFactFluency> m_classFluencyCells;
     int m_extent = 11;
 };
 
@@ -78,3 +96,6 @@ private:
 // without the names that show on hover).
 QString FactGridLegend();
 QString ClassGridLegend(bool onPaper = false);
+// The same for a pupil's practice and for several pupils'.
+QString FluencyLegend();
+QString ClassFluencyLegend(bool onPaper = false);

@@ -91,6 +91,30 @@ TEST(PracticeFileTest, WrittenInCodePage932AndReadBackAsItWas)
     EXPECT_EQ(Texts(ReadFactSet(ClassPracticePath(dir.Path()))), "3+4 10-6 0+0");
 }
 
+// A practice the teacher stops offering keeps its set and pace in the file for later, and an
+// older file without the line is offered.
+TEST(PracticeFileTest, PracticeNotOfferedKeepsItsSetup)
+{
+    TempDir dir;
+    PracticeSetup setup { { { '+', 3, 4 } }, 15, 12, "a.csv" };
+    setup.inUse = false;
+    WriteClassPractice(dir.Path(), setup);
+    EXPECT_EQ(ReadBytes(ClassPracticePath(dir.Path())), "count=15\r\nfluency=12\r\nfrom=a.csv\r\nuse=0\r\n3,+,4\r\n");
+    PracticeRead read = ReadClassPractice(dir.Path());
+    EXPECT_TRUE(read.saved);
+    EXPECT_FALSE(read.InForce());
+    EXPECT_EQ(read.setup, setup);
+    EXPECT_EQ(Texts(ReadFactSet(ClassPracticePath(dir.Path()))), "3+4") << "the line is no problem to Start";
+
+    setup.inUse = true;
+    WriteClassPractice(dir.Path(), setup);
+    read = ReadClassPractice(dir.Path());
+    EXPECT_TRUE(read.InForce());
+    EXPECT_EQ(read.setup, setup);
+    EXPECT_TRUE(ParsePracticeFile("use=1\r\n1,+,1\r\n").inUse);
+    EXPECT_TRUE(ParsePracticeFile("1,+,1\r\n").inUse);
+}
+
 TEST(PracticeFileTest, WhatCannotBeWrittenIsRefusedBeforeTheFileIsTouched)
 {
     TempDir dir;
@@ -120,6 +144,8 @@ TEST(PracticeFileTest, MissingFileIsTheDefaultsAndOneThatCannotBeReadSaysWhy)
     TempDir dir;
     const PracticeRead missing = ReadClassPractice(dir.Path());
     EXPECT_EQ(missing.error, "");
+    EXPECT_FALSE(missing.saved) << "the defaults alone are no teacher's choice";
+    EXPECT_FALSE(missing.InForce());
     EXPECT_EQ(missing.setup.count, kDefaultPracticeCount);
     EXPECT_EQ(missing.setup.fluencySeconds, kDefaultFluencySeconds);
     EXPECT_EQ(missing.setup.facts.size(), 132u);
@@ -127,6 +153,7 @@ TEST(PracticeFileTest, MissingFileIsTheDefaultsAndOneThatCannotBeReadSaysWhy)
     std::filesystem::create_directory(ClassPracticePath(dir.Path()));
     const PracticeRead folder = ReadClassPractice(dir.Path());
     EXPECT_EQ(folder.error, "ファイルではなくフォルダーです");
+    EXPECT_TRUE(folder.InForce()) << "a file there but out of reach is still the teacher's: Start says so";
     EXPECT_EQ(folder.setup.facts.size(), 132u);
     std::filesystem::remove(ClassPracticePath(dir.Path()));
 

@@ -1,4 +1,5 @@
 #include "engine/quiz/RunController.h"
+#include "engine/formats/Fact.h"
 #include "engine/formats/ProblemFile.h"
 #include "engine/quiz/QuizState.h"
 #include "tests/support/RecordingViews.h"
@@ -292,6 +293,44 @@ TEST_F(RunControllerTest, ShuffleOnlyWhenAsked)
         moved |= user.problems[n].left != n - 1;
     EXPECT_TRUE(moved);
     EXPECT_EQ(view.problem, std::to_string(user.problems[1].left) + "+0=");
+}
+
+// A pupil's practice runs in its own order, whatever the shuffle option and the problem file say,
+// and at most a table's worth; without a fact it is refused as a file without a problem is.
+TEST_F(RunControllerTest, PracticeRunsInItsOwnOrderWithoutTheProblemFile)
+{
+    user.shuffle = true;
+    user.problemFile = dir.File("gone.csv");
+    std::vector<Fact> facts;
+    for (int i = 0; i <= 10; ++i)
+        facts.push_back({ '+', i, 0 });
+    facts.push_back({ '-', 10, 6 });
+    StartPractice(view, facts);
+    EXPECT_EQ(
+        view.calls, (Calls { "title すうゆうちょう－　1もんめ", "problem 0+0=", "start off", "stop on", "keys on" }));
+    EXPECT_EQ(user.count, 12);
+    for (int n = 1; n <= 11; ++n)
+        EXPECT_EQ(user.problems[n].left, n - 1);
+    EXPECT_EQ(ProblemText(user.problems[12]), "10-6");
+    EXPECT_TRUE(user.problems[12].firstTry);
+    EXPECT_TRUE(user.shuffle) << "the option stays as the user set it";
+
+    // The run is a run as any other: answered in order to the end.
+    for (int n = 1; n <= 12; ++n)
+        AnswerAfter(1000, std::to_string(ResultOf(user.problems[n])));
+    EXPECT_FALSE(view.IsStopEnabled());
+    EXPECT_EQ(user.current, 13);
+
+    facts.assign(600, { '+', 1, 2 });
+    StartPractice(view, facts);
+    EXPECT_EQ(user.count, 500);
+
+    user.count = 7;
+    view.calls.clear();
+    StartPractice(view, {});
+    EXPECT_EQ(view.warnings, (std::vector<std::string> { "問題ファイルに正しい問題がありません！|警告" }));
+    EXPECT_EQ(view.calls.size(), 1u) << "nothing but the warning";
+    EXPECT_EQ(user.count, 7);
 }
 
 } // namespace

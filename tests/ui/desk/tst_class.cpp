@@ -76,15 +76,6 @@ private:
             items << (a->isSeparator() ? "-" : a->text());
         return items;
     }
-    static QWidget* OwnerOf(const QWidget* window)
-    {
-        QWindow* parent = window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (parent != nullptr && w->windowHandle() == parent)
-                return w;
-        }
-        return nullptr;
-    }
     // Answers a run of the problem file in order; the results window then shows.
     void RunToTheEnd()
     {

@@ -50,13 +50,15 @@ private:
             { static_cast<time_t>(EpochSeconds(m_platform->now) - age), 0 } };
         QCOMPARE(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     }
+    // The columns that show, in the order they were made.
     static QStringList Rows(QTreeWidget* list)
     {
         QStringList rows;
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             QStringList texts;
             for (int c = 0; c < list->columnCount(); ++c)
-                texts << list->topLevelItem(i)->text(c);
+                if (!list->isColumnHidden(c))
+                    texts << list->topLevelItem(i)->text(c);
             rows << texts.join('|');
         }
         return rows;

@@ -6,6 +6,7 @@
 // folder), and never a half-written file.
 #include "engine/base/FileIo.h"
 #include "engine/formats/ClassList.h"
+#include "engine/formats/PracticeFile.h"
 #include "engine/quiz/QuizState.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/ui/WindowsFixture.h"
@@ -189,6 +190,46 @@ private slots:
         QVERIFY2(PageText(alone, 1).contains(folderName), qPrintable(PageText(alone, 1)));
         RecordsWindow()->RunList->clearSelection();
         QVERIFY(!RecordsWindow()->PdfButton->isEnabled());
+    }
+
+    // Where the class offers the pupils their own practice: the score in the class table, the
+    // class's fluency matrices beside its grid, and on each pupil's page the score with its change
+    // since the week before and the days facts became known. Not offered, nothing of it.
+    void thePracticeOnPaperWhereItIsOffered()
+    {
+        const auto plain = [](const QString& text) { return QString(text).remove(QRegularExpression("\\s")); };
+        OpenRecords();
+        const QString before = SaveProposed();
+        for (int page = 1; page <= 4; ++page)
+            QVERIFY2(!PageText(before, page).contains("すらすら"), qPrintable(PageText(before, page)));
+
+        PracticeSetup practice;
+        practice.facts = { { '+', 1, 1 }, { '+', 2, 2 }, { '+', 3, 4 }, { '-', 9, 4 } };
+        practice.count = 4;
+        WriteClassPractice(m_class, practice);
+        QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
+        const QString pdf = SaveProposed();
+        QCOMPARE(Pages(pdf), 1 + 3);
+        const QString first = plain(PageText(pdf, 1));
+        // 佐藤 knows 1+1 (since the 4th) and 2+2 (since the 8th), none of them by last Sunday.
+        for (const char* text :
+            { "すらすらスコア", "50（+50）", "0（±0）", "覚えた人数（すらすら）", "数字＝覚えた人数" })
+            QVERIFY2(first.contains(text), qPrintable(QStringLiteral("%1 not on page 1:\n%2").arg(text, first)));
+        QVERIFY2(!first.contains("マウス"), qPrintable(first)); // paper has no mouse
+        const QString sato = plain(PageText(pdf, 2));
+        for (const char* text : { "覚えた問題（すらすら）", "すらすらスコア50（先週から+50）：覚えた2、練習中0、まだ2",
+                 "練習する問題4問、すらすら6秒、3/9の時点", "覚えた日（新しい順）：3/8：2+23/4：1+1", "青◎覚えた" })
+            QVERIFY2(sato.contains(text), qPrintable(QStringLiteral("%1 not on 佐藤's page:\n%2").arg(text, sato)));
+        QVERIFY2(plain(PageText(pdf, 3)).contains("すらすらスコア0（先週から±0）：覚えた0、練習中3、まだ1"),
+            qPrintable(PageText(pdf, 3)));
+
+        // Offered no more: the pages as before.
+        practice.inUse = false;
+        WriteClassPractice(m_class, practice);
+        QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
+        QVERIFY(!PageText(SaveProposed(), 1).contains("すらすら"));
     }
 
     // Each pupil's name, figures and legend on their own page; the class table and the class grid's
