@@ -60,6 +60,14 @@ std::string UnreadableFolderText(int error);
 // True when the path is a folder, a link to one included.
 bool IsFolder(const std::string& path);
 
+// The path with every link, "." and ".." resolved, as the system finds it, without a trailing '/';
+// nothing when it is not there to be found.
+std::optional<std::string> RealPath(const std::string& path);
+// Whether the path is a symbolic link itself, not what it leads to, whether or not it ends in '/'.
+bool IsLink(const std::string& path);
+// Whether a real path (RealPath) is the real folder `realFolder` or lies anywhere under it.
+bool LiesWithin(const std::string& realPath, const std::string& realFolder);
+
 // Makes the folder unless it is there, its parent being there. Raises IoError when no folder is at
 // the path afterwards (ENOTDIR when something else is).
 void MakeFolder(const std::string& path);

@@ -28,7 +28,7 @@ std::optional<ReportSource> ReadReportSource(
         auto runs = ReadRecords(folder, progress);
         if (!runs)
             return std::nullopt;
-        pupils.push_back({ source.title, true, std::move(*runs) });
+        pupils.push_back({ source.title, true, std::move(*runs), {} });
     }
     for (PupilRecords& pupil : pupils)
         source.pupils.push_back({ std::move(pupil.name), RunsInPeriod(pupil.runs, period) });

@@ -32,6 +32,11 @@ QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures)
         notes << QStringLiteral("読めない記録 %1").arg(figures.unreadable);
     if (figures.beingWritten > 0)
         notes << QStringLiteral("書き込み中 %1").arg(figures.beingWritten);
+    if (figures.unanswered > 0)
+        notes << QStringLiteral("答える前に終わった記録 %1").arg(figures.unanswered);
+    if (!pupil.outside.empty())
+        notes << QStringLiteral("フォルダーがクラスの外（%1）にあり、新しい記録は書き込まれません")
+                     .arg(FromStd(pupil.outside));
     return notes.join(QStringLiteral("、"));
 }
 

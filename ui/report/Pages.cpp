@@ -115,7 +115,7 @@ public:
     {
         std::vector<const RunRecord*> counted;
         for (const RunPtr& run : pupil.runs) {
-            if (run->error.empty())
+            if (Counts(*run))
                 counted.push_back(run.get());
         }
         Header(QString::fromStdString(pupil.name),

@@ -285,8 +285,8 @@ private slots:
         QCOMPARE(proposals.size(), 2);
     }
 
-    // The file that was being written counts once it is whole and the records are read again; the
-    // pupils chosen stay chosen.
+    // The file that was being written counts once it is whole, has not changed for a few seconds, and
+    // the records are read again; the pupils chosen stay chosen.
     void aFileBeingWrittenCountsOnceItIsWhole()
     {
         Open();
@@ -294,6 +294,11 @@ private slots:
         Choose({ 2 });
         QCOMPARE(Rows(Pupils())[2], QString("高橋|1|4|2024/03/09 14:05|75%|-|1.5|7+5|書き込み中 1"));
         Run("高橋", { 2024, 3, 9, 14, 5, 0 }, ResultsFile({ "1+1 ○ 1.0", "2+3 ○ 1.0" }), 1);
+        QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
+        // Whole, but another writer may add a line yet.
+        QCOMPARE(Rows(Pupils())[2], QString("高橋|1|4|2024/03/09 14:05|75%|-|1.5|7+5|書き込み中 1"));
+        Run("高橋", { 2024, 3, 9, 14, 5, 0 }, ResultsFile({ "1+1 ○ 1.0", "2+3 ○ 1.0" }), kBeingWrittenSeconds);
         QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
         QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         QCOMPARE(Rows(Pupils())[2], QString("高橋|2|6|2024/03/09 14:05|83%|↑ +25|1.0|7+5|"));

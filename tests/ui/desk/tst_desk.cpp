@@ -287,14 +287,14 @@ private slots:
             QStringList({
                 "2024/03/11 10:00:00||||||読めません：結果ファイルの見出し（回数,問題,答え,結果,時間）がありません（"
                 "kekka20240311100000.csv）",
-                "2024/03/10 09:00:00 (2)|0|0|-|-|0.0|",
+                "2024/03/10 09:00:00 (2)||||||答える前に終わりました（kekka20240310090000_2.csv）",
                 "2024/03/10 09:00:00|2|2|100%|1.8|3.5|",
                 "2024/03/09 14:05:07|3|2|67%|2.5|7.5|",
             }));
-        // Every readable run is selected at first.
-        QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(3));
+        // Every run that counts is selected at first: not the one stopped before its first answer.
+        QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(2));
         QCOMPARE(RecordsWindow()->SummaryLabel->text(),
-            QString("選んだ記録 3 回：問題 5 問、1回で正解 4 問（80%）、中央値 2.0 秒、合計 11.0 秒"));
+            QString("選んだ記録 2 回：問題 5 問、1回で正解 4 問（80%）、中央値 2.0 秒、合計 11.0 秒"));
         QCOMPARE(TestHooks::PercentPoints(*RecordsWindow()).size(), 2); // the run without answers has no point
         QCOMPARE(TestHooks::MedianPoints(*RecordsWindow()).last().y(), 1.75);
         QCOMPARE(TestHooks::Mark(*RecordsWindow()->AdditionGrid, 3, 4), QString("○"));
@@ -317,7 +317,7 @@ private slots:
         RecordsWindow()->RunList->clearSelection();
         for (int i : { 1, 2 })
             RecordsWindow()->RunList->topLevelItem(i)->setSelected(true);
-        QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(2));
+        QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(1));
         QCOMPARE(TestHooks::Mark(*RecordsWindow()->SubtractionGrid, 5, 5), QString("○"));
 
         // A run made while the window is open shows when it is read again.
