@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -21,6 +22,13 @@ const NotationText kPeriods[]
 const NotationText kPeriodLabel { "きかん(&D):", "期間(&D):" };
 
 Day DayOfDate(const QDate& date) { return { date.year(), date.month(), date.day() }; }
+
+// A period's end may be the 31st of any month: it ends with the month.
+QDate DateOfDay(const Day& day)
+{
+    const QDate first(day.year, day.month, 1);
+    return first.addDays(std::min(day.day, first.daysInMonth()) - 1);
+}
 
 // What a pupil's row says besides the figures: not in the class list, files that do not count.
 QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures)
@@ -98,9 +106,7 @@ void ClassView::Forget() { m_sheet.reset(); }
 void ClassView::Read()
 {
     if (!m_datesSet) {
-        const LocalDateTime now = System().Now();
-        FromDate->setDate(QDate(now.year, now.month, 1));
-        ToDate->setDate(QDate(now.year, now.month, now.day));
+        ShowPeriodDates();
         m_datesSet = true;
     }
     {
@@ -124,6 +130,7 @@ void ClassView::Read()
         [this, result] {
             m_reading = false;
             m_sheet = std::make_shared<const ClassSheet>(std::move(result->value()));
+            ShowPeriodDates(); // every run's first day is known now
             FillPupils();
         });
     emit busy(QStringLiteral("結果ファイルを読んでいます..."));
@@ -154,8 +161,31 @@ void ClassView::PeriodChanged()
     const bool days = PeriodBox->currentIndex() == ChosenDays;
     FromDate->setEnabled(days);
     ToDate->setEnabled(days);
+    ShowPeriodDates();
     if (m_shown)
         Figure();
+}
+
+// The days of the period chosen stand in the date fields, which are the teacher's to change only for
+// days chosen (and start from the period shown before).
+void ClassView::ShowPeriodDates()
+{
+    if (PeriodBox->currentIndex() == ChosenDays)
+        return;
+    const Period period = ChosenPeriod();
+    const Day today = DayOf(System().Now());
+    // Every run: from the first run of the class read, or today when there is none yet.
+    Day first = period.first.value_or(today);
+    if (!period.first && m_sheet != nullptr) {
+        for (const PupilRecords& pupil : m_sheet->records->pupils) {
+            if (!pupil.runs.empty())
+                first = std::min(first, DayOf(pupil.runs.back()->when));
+        }
+    }
+    const QSignalBlocker quietFrom(FromDate);
+    const QSignalBlocker quietTo(ToDate);
+    FromDate->setDate(DateOfDay(first));
+    ToDate->setDate(DateOfDay(period.last.value_or(std::max(today, first))));
 }
 
 Period ClassView::ChosenPeriod() const
