@@ -21,6 +21,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 TMainform* Mainform = nullptr;
 
 namespace {
@@ -40,6 +42,20 @@ QSize LeastClient(const QMainWindow* window, const SizePreset& preset)
         + QSize(0, window->menuBar()->heightForWidth(ControlsExtent(preset).width()) + window->statusBar()->height());
 }
 
+// The largest preset from the one chosen down whose window fits the screen's available area: on a
+// small screen, or at a large scale factor, a pupil still sees every key at once, which scrolling
+// would hide. The designed sizes stay wherever they fit.
+const SizePreset& FittingPreset(const QWidget* window, const SizePreset& chosen)
+{
+    const SizePreset* const presets[] = { &kLarge, &kStandard, &kSmall };
+    const QSize room = AvailableArea(window).size();
+    for (auto it = std::find(std::begin(presets), std::end(presets), &chosen); it != std::end(presets); ++it) {
+        if (room.isEmpty() || ((*it)->window.width() <= room.width() && (*it)->window.height() <= room.height()))
+            return **it;
+    }
+    return kSmall;
+}
+
 } // namespace
 
 TMainform::TMainform()
@@ -57,6 +73,9 @@ TMainform::TMainform()
     move(200, 129);
     // The designed layout's keypad is the Standard one.
     SetOuterSize(this, QSize(640, 460), LeastClient(this, kStandard));
+    if (&FittingPreset(this, kStandard) != &kStandard)
+        ApplyPreset(kStandard);
+    KeepOnScreen(this);
 }
 
 void TMainform::CreateControls()
@@ -411,8 +430,9 @@ void TMainform::Help2Click() { ShowHelp(this); }
 
 void TMainform::About1Click() { emit aboutRequested(); }
 
-void TMainform::ApplyPreset(const SizePreset& p)
+void TMainform::ApplyPreset(const SizePreset& chosen)
 {
+    const SizePreset& p = FittingPreset(this, chosen);
     SetOuterSize(this, p.window, LeastClient(this, p));
     for (int k = 0; k <= 10; ++k) {
         Key(k)->setGeometry(KeyRect(p, CellOfKey(k)));
@@ -435,6 +455,7 @@ void TMainform::ApplyPreset(const SizePreset& p)
     }
     TypedDigits->SetFontPixels(Label2->font().pixelSize());
     ShowTypedDigits();
+    KeepOnScreen(this);
 }
 
 void TMainform::SetWindowTitle(const std::string& text) { setWindowTitle(FromStd(text)); }

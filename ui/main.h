@@ -147,7 +147,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void ApplyPreset(const SizePreset& preset);
+    // The preset chosen, or the largest smaller one that fits the screen.
+    void ApplyPreset(const SizePreset& chosen);
     void CreateControls();
     void CreateMenu();
     void JudgeTyped(const std::optional<std::string>& answer);

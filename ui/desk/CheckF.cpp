@@ -95,7 +95,7 @@ TCheckForm::TCheckForm()
     : m_model(new CheckModel(this))
     , m_job(new BackgroundJob(this))
 {
-    MakeTeacherWindow(this, "CheckForm", 760, 520);
+    QWidget* contents = MakeTeacherWindow(this, "CheckForm", 760, 520);
 
     FileLabel = new QLabel(this);
     FileLabel->setObjectName("FileLabel");
@@ -129,7 +129,7 @@ TCheckForm::TCheckForm()
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(SummaryLabel, 1);
     bottom->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(contents);
     layout->addLayout(top);
     layout->addWidget(LineList, 1);
     layout->addLayout(bottom);

@@ -47,7 +47,7 @@ std::vector<std::string> NamesToStd(const QStringList& names)
 
 TClassForm::TClassForm()
 {
-    MakeTeacherWindow(this, "ClassForm", 620, 460);
+    QWidget* contents = MakeTeacherWindow(this, "ClassForm", 620, 460);
     setWindowTitle(kTitle);
 
     auto* folderLabel = new QLabel(QStringLiteral("クラスのフォルダー"), this);
@@ -136,7 +136,7 @@ TClassForm::TClassForm()
     bottom->addStretch(1);
     bottom->addWidget(SaveButton);
     bottom->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(contents);
     layout->addWidget(folderLabel);
     layout->addLayout(folderRow);
     layout->addWidget(ListState);

@@ -37,7 +37,7 @@ const QString kPractiseClass
 TRecordsForm::TRecordsForm()
     : m_job(new BackgroundJob(this))
 {
-    MakeTeacherWindow(this, "RecordsForm", 1040, 760);
+    QWidget* contents = MakeTeacherWindow(this, "RecordsForm", 1040, 760);
 
     m_history = new RunHistory(this);
     RunList = m_history->RunList;
@@ -96,7 +96,7 @@ TRecordsForm::TRecordsForm()
     buttons->addStretch(1);
     buttons->addWidget(ReloadButton);
     buttons->addWidget(CloseButton);
-    m_layout = new QVBoxLayout(this);
+    m_layout = new QVBoxLayout(contents);
     m_layout->addWidget(RunList, 1);
     m_layout->addWidget(SummaryLabel);
     m_layout->addLayout(grids);

@@ -11,9 +11,12 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -189,12 +192,82 @@ void MakeDialogFrame(QWidget* window, int clientWidth, int clientHeight)
     UseButtonFace(window);
 }
 
-void MakeTeacherWindow(QWidget* window, const QString& name, int width, int height)
+namespace {
+
+// Set on a window whose contents scroll: it may be made smaller than its layout needs.
+constexpr const char* kScrolls = "pikunoScrolls";
+
+} // namespace
+
+QWidget* MakeTeacherWindow(QWidget* window, const QString& name, int width, int height)
 {
     window->setObjectName(name);
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     window->setFont(ProgramFont(12));
     window->resize(width, height);
+    auto* area = new QScrollArea(window);
+    area->setObjectName(name + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true); // the contents fill the window wherever it has the room for them
+    area->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the controls, the area follows it
+    auto* contents = new QWidget;
+    contents->setObjectName(name + QStringLiteral("Contents"));
+    area->setWidget(contents);
+    auto* fill = new QVBoxLayout(window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(area);
+    window->setProperty(kScrolls, true);
+    return contents;
+}
+
+QRect AvailableArea(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+QPoint PlaceInside(QPoint wanted, QSize outer, const QRect& area)
+{
+    // The left and top edges last, so that they win where the window is larger than the area.
+    const int left = std::max(area.left(), std::min(wanted.x(), area.left() + area.width() - outer.width()));
+    const int top = std::max(area.top(), std::min(wanted.y(), area.top() + area.height() - outer.height()));
+    return { left, top };
+}
+
+namespace {
+
+// Room for a frame nobody has told yet (Wayland, or a window manager that tells it only once the
+// window is on the screen): a title bar and borders as common desktops draw them, so that a window
+// made to fit the screen does not lose its bottom row under the frame.
+constexpr QMargins kUntoldFrame { 8, 40, 8, 8 };
+
+} // namespace
+
+void KeepOnScreen(QWidget* window, std::optional<QPoint> wanted)
+{
+    const QRect area = AvailableArea(window);
+    if (area.isEmpty())
+        return;
+    const std::optional<QMargins> told = FrameMargins(window);
+    if (window->property(kScrolls).toBool()) {
+        const QSize room = area.size().shrunkBy(told.value_or(kUntoldFrame));
+        const QSize client = window->size().boundedTo(room).expandedTo(window->minimumSize());
+        if (client != window->size())
+            window->resize(client);
+    }
+    // Made now, so that a move places it one way: a window whose frame Qt does not know yet stands by
+    // its client area.
+    window->winId();
+    const bool frameUnknown = window->frameGeometry() == window->geometry();
+    const QMargins frame = told.value_or(QMargins());
+    const QPoint offset = frameUnknown ? QPoint(frame.left(), frame.top()) : QPoint();
+    const QPoint from = wanted.value_or(window->pos() - offset);
+    const QPoint to = PlaceInside(from, window->size().grownBy(frame), area);
+    if (!wanted && to == from)
+        return; // where it stands: nothing to move
+    window->move(to + offset);
 }
 
 QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog)
@@ -220,15 +293,11 @@ void ShowModeless(QWidget* window, const QWidget* owner, bool& placed, const std
 {
     KeepAbove(window, owner);
     if (!window->isVisible()) {
-        if (!placed) {
-            const QPoint frame = firstPlace();
-            // A window made already, whose frame Qt does not know yet, is placed by its client area.
-            const bool frameUnknown
-                = window->testAttribute(Qt::WA_WState_Created) && window->frameGeometry() == window->geometry();
-            const QMargins m = frameUnknown ? FrameMargins(window).value_or(QMargins()) : QMargins();
-            window->move(frame + QPoint(m.left(), m.top()));
-            placed = true;
-        }
+        // On the owner's screen, where the window goes the first time; where it was left after that.
+        if (owner != nullptr && owner->screen() != nullptr && window->screen() != owner->screen())
+            window->setScreen(owner->screen());
+        KeepOnScreen(window, placed ? std::nullopt : std::optional(firstPlace()));
+        placed = true;
         window->show();
     }
     window->raise();
