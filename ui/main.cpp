@@ -119,6 +119,12 @@ void TMainform::CreateControls()
     Progress->setFont(Button1->font());
     TypedDigits = new TLabel("TypedDigits", client);
     TypedDigits->setFont(Label2->font());
+    PupilName = new QLabel(client);
+    PupilName->setObjectName("PupilName");
+    PupilName->setTextFormat(Qt::PlainText);
+    PupilName->setAlignment(Qt::AlignRight | Qt::AlignTop); // apart from the heading, which it is no part of
+    PupilName->hide();
+    PlacePupilName(kStandard);
     m_typedPause = new QTimer(this);
     m_typedPause->setSingleShot(true);
     connect(m_typedPause, &QTimer::timeout, this, &TMainform::TypedPauseElapsed);
@@ -418,6 +424,21 @@ void TMainform::ShowPupil(bool kanji)
     StatusPanel2->setText(
         user.pupil.empty() ? QString() : NotationText { "なまえ：", "名前：" }.In(kanji) + FromStd(user.pupil));
     StatusPanel2->setVisible(!user.pupil.empty());
+    // Large enough for a child to see from the chair that the machine knows who they are, during a
+    // run as well as between runs.
+    PupilName->setText(FromStd(user.pupil));
+    PupilName->setVisible(!user.pupil.empty());
+    PlacePupilName(m_preset != nullptr ? *m_preset : kStandard);
+}
+
+void TMainform::PlacePupilName(const SizePreset& preset)
+{
+    const QRect place = PupilNameRect(preset);
+    PupilName->setGeometry(place);
+    QFont font = ProgramFont(PointsToPixels(preset.headings.points));
+    font.setPixelSize(
+        FittingPixels(font, PupilName->text().replace(u'&', QStringLiteral("&&")), place.size(), font.pixelSize()));
+    PupilName->setFont(font);
 }
 
 void TMainform::L1Click() { ApplyPreset(kLarge); }
@@ -455,6 +476,8 @@ void TMainform::ApplyPreset(const SizePreset& chosen)
     }
     TypedDigits->SetFontPixels(Label2->font().pixelSize());
     ShowTypedDigits();
+    m_preset = &p;
+    PlacePupilName(p);
     KeepOnScreen(this);
 }
 

@@ -52,6 +52,7 @@ public:
     QLabel* StatusPanel0; // the time of the last correct answer
     QLabel* StatusPanel1; // the problem file
     QLabel* StatusPanel2; // the pupil's name, beside the designed panels; hidden with no pupil chosen
+    QLabel* PupilName; // the pupil's name again, large, beside the designed controls (PupilNameRect)
     QMenu* File1;
     QAction* Pick1; // the name picker: in the menu only while a class is set up
     QAction* N3;
@@ -154,6 +155,8 @@ private:
     void JudgeTyped(const std::optional<std::string>& answer);
     void ShowTypedDigits();
     void ShowPupil(bool kanji);
+    // The pupil's name in its place for a preset, in the headings' size or the largest that fits.
+    void PlacePupilName(const SizePreset& preset);
 
     std::array<TButton*, 11> m_keys {};
     TypedAnswer m_typed;
@@ -162,6 +165,7 @@ private:
     std::int32_t m_loadingSince = 0; // the platform's clock at the read's first report
     QTimer* m_typedPause = nullptr;
     TColor m_judgementColour = clWindowText;
+    const SizePreset* m_preset = nullptr; // the one applied last; none: the designed layout
 };
 
 extern TMainform* Mainform;

@@ -249,7 +249,8 @@ public:
     }
 
 private:
-    // Where a push button's caption is painted: its contents, right of its icon when it has one.
+    // Where a push button's caption is painted: the room a caption has inside its margin (where a
+    // focus mark may lie around it), right of its icon when it has one.
     static QRect ButtonText(QPushButton* button)
     {
         QStyleOptionButton option;
@@ -257,7 +258,7 @@ private:
         option.text = button->text();
         QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         if (button->icon().isNull())
-            return contents;
+            return CaptionRoom(button, option);
         const int text = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&'));
         const int icon = button->iconSize().width() + 4;
         const int left = contents.left() + (contents.width() - icon - text) / 2 + icon;

@@ -382,20 +382,24 @@ QRect CaptionRoom(const QPushButton* button, const QStyleOptionButton& option)
         .adjusted(before, before, -after, -after);
 }
 
+int FittingPixels(QFont font, const QString& text, QSize room, int designed)
+{
+    int pixels = std::max(1, designed);
+    for (; pixels > 1; --pixels) {
+        font.setPixelSize(pixels);
+        const QSize needed = QFontMetrics(font).size(Qt::TextShowMnemonic, text);
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            break;
+    }
+    return pixels;
+}
+
 void TButton::FitCaption()
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QRect room = CaptionRoom(this, option);
     QFont fitted = font();
-    // Down from the designed size, so that the first size that fits is the largest: a font's widths
-    // do not always grow in step with its size.
-    for (int pixels = std::max(1, m_designedPixels); pixels >= 1; --pixels) {
-        fitted.setPixelSize(pixels);
-        const QSize needed = QFontMetrics(fitted).size(Qt::TextShowMnemonic, text());
-        if (needed.width() <= room.width() && needed.height() <= room.height())
-            break;
-    }
+    fitted.setPixelSize(FittingPixels(fitted, text(), CaptionRoom(this, option).size(), m_designedPixels));
     if (fitted.pixelSize() == font().pixelSize() && testAttribute(Qt::WA_SetFont))
         return;
     m_fitting = true;

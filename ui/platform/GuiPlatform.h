@@ -117,6 +117,11 @@ public:
 // button margin that Qt's own size hint keeps around a caption.
 QRect CaptionRoom(const QPushButton* button, const QStyleOptionButton& option);
 
+// The largest pixel size, from `designed` down to 1, at which the text (on its lines, '&' marking an
+// access key) fits the room in the font; 1 when none does. Down from the designed size, so that the
+// first size that fits is the largest: a font's widths do not always grow in step with its size.
+int FittingPixels(QFont font, const QString& text, QSize room, int designed);
+
 // A push button whose caption is never cut: drawn in its designed size where the caption fits the
 // rectangle the style draws a button's content in, else in the largest size that fits. It fits again
 // whenever its caption, its size, its designed size, its font or its style changes. Set the caption
