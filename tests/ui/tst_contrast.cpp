@@ -315,6 +315,34 @@ private:
                                   .arg(left)
                                   .arg(right),
                         Read(picture, grid->CellRect(left, right).adjusted(2, 2, -2, -2)), bar);
+        Cells(grid, picture, what);
+    }
+
+    // Every cell asked stands 3:1 apart at its edge (its colour, or the ring around it) from what is
+    // around it: the cells not asked, the lines between the cells, which every neighbour lies beyond,
+    // and the window.
+    void Cells(FactGrid* grid, const QImage& picture, const QString& what)
+    {
+        const int scale = qRound(picture.devicePixelRatio());
+        const auto at
+            = [&](int x, int y) { return QColor(picture.pixel(x * scale + scale / 2, y * scale + scale / 2)); };
+        const QRect empty = EmptyCell(grid);
+        const QColor window = grid->palette().color(QPalette::Window);
+        for (int left = 0; left < TestHooks::Extent(*grid); ++left)
+            for (int right = 0; right < TestHooks::Extent(*grid); ++right) {
+                if (TestHooks::Mark(*grid, left, right).isEmpty())
+                    continue;
+                const QRect cell = grid->CellRect(left, right);
+                const QColor edge = at(cell.left() + 2, cell.center().y());
+                const QString where = what + QStringLiteral(" cell %1,%2 against ").arg(left).arg(right);
+                std::vector<std::pair<QString, QColor>> around
+                    = { { "its line", at(cell.left(), cell.center().y()) }, { "the window", window } };
+                if (!empty.isNull())
+                    around.emplace_back("a cell not asked", at(empty.center().x(), empty.center().y()));
+                for (const auto& [name, colour] : around)
+                    Check(where + name, ContrastRatio(edge, colour), kGraphicsContrast,
+                        Name(edge) + QStringLiteral(" by ") + Name(colour));
+            }
     }
 
     static QRect EmptyCell(FactGrid* grid)

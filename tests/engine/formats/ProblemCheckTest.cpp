@@ -201,6 +201,77 @@ TEST(ProblemCheckTest, LinesAreShownAsReadWithControlCharactersMadeVisible)
     EXPECT_EQ(Check(kanji).visible, std::string(LineReport::kHeadBytes - 1, '1') + "…");
 }
 
+// The characters a line's hints are about, marked in its visible text (shown here in brackets): what
+// looks right but is not, and what cannot be seen at all.
+struct MarkCase {
+    const char* name;
+    std::string bytes;
+    const char* marked;
+};
+
+const MarkCase kMarks[] = {
+    { "a line as it should be", "3,+,4", "3,+,4" },
+    { "full-width digits", "\x82\x54,+,\x82\x51", "[５],+,[２]" },
+    { "a full-width digit among half-width ones", "1\x82\x4F,+,1", "1[０],+,1" },
+    { "full-width commas and an ideographic comma",
+        "3\x81\x43+\x81\x41"
+        "4",
+        "3[，]+[、]4" },
+    { "full-width signs", "3,\x81\x7B,4 / 3,\x81\x7C,4", "3,[＋],4 / 3,[－],4" },
+    { "a trailing blank", "3,+,4 ", "3,+,4[ ]" },
+    { "blanks, a tab and a full-width blank", "3, +,\t4\x81\x40", "3,[ ]+,[·]4[　]" },
+    { "x, X, * and × where the sign stands", "3,x,4 / 3,X,4 / 3,*,4 / 3,\x81\x7E,4",
+        "3,[x],4 / 3,[X],4 / 3,[*],4 / 3,[×],4" },
+    { "an x elsewhere is no sign", "x,+,4", "x,+,4" },
+    { "a lone CR", "3,+\r,4", "3,+[␍],4" },
+    { "a control character inside",
+        "3,+,\x01"
+        "4",
+        "3,+,[␁]4" },
+    { "a byte order mark",
+        "\xEF\xBB\xBF"
+        "1,+,1",
+        "[[BOM]]1,+,1" },
+    // The reader looks no further than a third comma (but for a CR): nor does the mark.
+    { "past the third comma", "3,+,4,\x82\x54 ", "3,+,4,５ " },
+    { "a CR past the third comma", "3,+,4,\r5", "3,+,4,[␍]5" },
+};
+
+TEST(ProblemCheckTest, TheCharactersTheHintsAreAboutAreMarked)
+{
+    for (const MarkCase& c : kMarks) {
+        SCOPED_TRACE(c.name);
+        std::string marked;
+        class Sink : public LineSink {
+        public:
+            std::string* out;
+            void Line(const LineReport& r) override
+            {
+                std::vector<TextSpan> marks;
+                const std::string text = VisibleText(r, &marks);
+                EXPECT_EQ(VisibleText(r), text) << "the same text, marked or not";
+                std::string line;
+                std::size_t from = 0;
+                for (const TextSpan& m : marks) {
+                    ASSERT_LE(from, m.begin);
+                    line += text.substr(from, m.begin - from) + "[" + text.substr(m.begin, m.end - m.begin) + "]";
+                    from = m.end;
+                }
+                line += text.substr(from);
+                *out += (r.number == 1 ? "" : " / ") + line;
+            }
+        } sink;
+        sink.out = &marked;
+        ProblemScanner scanner(sink);
+        std::string bytes = c.bytes;
+        for (std::size_t at = bytes.find(" / "); at != std::string::npos; at = bytes.find(" / "))
+            bytes.replace(at, 3, "\n");
+        scanner.Feed(bytes.data(), bytes.size());
+        scanner.Finish();
+        EXPECT_EQ(marked, c.marked);
+    }
+}
+
 TEST(ProblemCheckTest, CollectorKeepsTheFirstLinesAndCountsThemAll)
 {
     CheckCollector collector(3);

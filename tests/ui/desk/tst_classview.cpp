@@ -14,6 +14,7 @@
 #include "ui/main.h"
 #include "ui/platform/GuiPlatform.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -306,6 +307,13 @@ private slots:
         QCOMPARE(add->ToolTip(3, 4), QString("3+4：出た 2 人のうち 2 人\nまちがえた：伊藤\n時間がかかった：高橋"));
         QCOMPARE(add->ToolTip(2, 2), QString("2+2：出た 2 人はみな1回で正解"));
         QCOMPARE(add->ToolTip(0, 0), QString("0+0：まだだれにも出ていません"));
+        // Who missed a fact, by the keyboard and to assistive tools as well as on hover.
+        add->setFocus();
+        add->SetCurrent(7, 5);
+        QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(add)->focusChild();
+        QVERIFY(cell != nullptr);
+        QCOMPARE(cell->text(QAccessible::Name), QString("7+5 2"));
+        QCOMPARE(cell->text(QAccessible::Description), add->ToolTip(7, 5));
         const QColor quarter = TestHooks::Colour(*add, 1, 1);
         const QColor most = TestHooks::Colour(*add, 7, 5);
         QCOMPARE(TestHooks::Colour(*add, 3, 4), most);
