@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
@@ -197,6 +198,54 @@ namespace {
 // Set on a window whose contents scroll: it may be made smaller than its layout needs.
 constexpr const char* kScrolls = "pikunoScrolls";
 
+// A scroll area whose contents take all the room it has, and scroll only where that is less than the
+// least their layout needs. QScrollArea's own resizable contents take the height they would like
+// wherever a wrapped label is among them, and scroll long before the window is too small.
+class FittingArea : public QScrollArea {
+public:
+    explicit FittingArea(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setWidgetResizable(false);
+    }
+
+    void Fit()
+    {
+        QWidget* contents = widget();
+        QLayout* layout = contents != nullptr ? contents->layout() : nullptr;
+        if (layout == nullptr)
+            return;
+        const QSize least = layout->totalMinimumSize();
+        const auto leastHeight = [layout, least](int width) {
+            return layout->hasHeightForWidth() ? layout->totalMinimumHeightForWidth(width) : least.height();
+        };
+        const QSize room = maximumViewportSize();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        // A bar one way takes room the other way.
+        bool across = least.width() > room.width();
+        const bool down = leastHeight(std::max(room.width(), least.width())) > room.height() - (across ? bar : 0);
+        across = across || (down && least.width() > room.width() - bar);
+        const int width = std::max(room.width() - (down ? bar : 0), least.width());
+        const QSize size(width, std::max(room.height() - (across ? bar : 0), leastHeight(width)));
+        if (contents->size() != size)
+            contents->resize(size);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        Fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // What the contents need changes with what they show (a class, a larger grid).
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            QTimer::singleShot(0, this, [this] { Fit(); });
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 QWidget* MakeTeacherWindow(QWidget* window, const QString& name, int width, int height)
@@ -205,10 +254,9 @@ QWidget* MakeTeacherWindow(QWidget* window, const QString& name, int width, int 
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     window->setFont(ProgramFont(12));
     window->resize(width, height);
-    auto* area = new QScrollArea(window);
+    auto* area = new FittingArea(window);
     area->setObjectName(name + QStringLiteral("Scroll"));
     area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true); // the contents fill the window wherever it has the room for them
     area->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the controls, the area follows it
     auto* contents = new QWidget;
     contents->setObjectName(name + QStringLiteral("Contents"));
