@@ -44,11 +44,12 @@ finish_with_error
 listed=$("$e2e_dir/atspi.py" wait-rows 'けっかひょうじ' 2 | sed -E 's/\|[0-9]+\.[0-9]$/|T/')
 [ "$listed" = $'1|1+1|2|○|T\n2|2+2|4|○|T' ] || fail "first run's rows: $listed"
 
-# Return closes the results window (とじる has the keyboard); the next run: one answer, then Stop.
+# Return closes the results window (とじる has the keyboard), once the results have shown for a
+# moment; the next run: one answer, then Stop.
 results=$(window 'けっかひょうじ')
 wait_for "the results window does not have the keyboard" gives "$results" active
-xdotool key Return
-wait_for "the results window stays open" gone 'けっかひょうじ'
+return_closes() { xdotool key Return; gone 'けっかひょうじ'; }
+wait_for "the results window stays open" return_closes
 start_button
 window 'すうゆうちょう－　1もんめ' >/dev/null || fail "the next run did not start"
 key 1 0  # 2

@@ -17,6 +17,7 @@ public:
     std::string verdicts;
     std::string marks;
     std::string visible;
+    std::string marked; // the visible text with the characters its hints are about in brackets
     CheckTally tally;
     void Line(const LineReport& r) override
     {
@@ -24,6 +25,17 @@ public:
         verdicts += gap + VerdictText(r);
         marks += gap + std::string(LineMark(r));
         visible += gap + VisibleText(r);
+        std::vector<TextSpan> spans;
+        const std::string text = VisibleText(r, &spans);
+        EXPECT_EQ(text, VisibleText(r)) << "the same text, marked or not";
+        marked += gap;
+        std::size_t from = 0;
+        for (const TextSpan& span : spans) {
+            EXPECT_LE(from, span.begin);
+            marked += text.substr(from, span.begin - from) + "[" + text.substr(span.begin, span.end - span.begin) + "]";
+            from = span.end;
+        }
+        marked += text.substr(from);
         tally.Add(r);
     }
 };
@@ -201,8 +213,8 @@ TEST(ProblemCheckTest, LinesAreShownAsReadWithControlCharactersMadeVisible)
     EXPECT_EQ(Check(kanji).visible, std::string(LineReport::kHeadBytes - 1, '1') + "…");
 }
 
-// The characters a line's hints are about, marked in its visible text (shown here in brackets): what
-// looks right but is not, and what cannot be seen at all.
+// The characters a line's hints are about, marked in its visible text (shown here in brackets, the
+// lines joined by " / "): what looks right but is not, and what cannot be seen at all.
 struct MarkCase {
     const char* name;
     std::string bytes;
@@ -217,10 +229,10 @@ const MarkCase kMarks[] = {
         "3\x81\x43+\x81\x41"
         "4",
         "3[，]+[、]4" },
-    { "full-width signs", "3,\x81\x7B,4 / 3,\x81\x7C,4", "3,[＋],4 / 3,[－],4" },
+    { "full-width signs", "3,\x81\x7B,4\n3,\x81\x7C,4", "3,[＋],4 / 3,[－],4" },
     { "a trailing blank", "3,+,4 ", "3,+,4[ ]" },
     { "blanks, a tab and a full-width blank", "3, +,\t4\x81\x40", "3,[ ]+,[·]4[　]" },
-    { "x, X, * and × where the sign stands", "3,x,4 / 3,X,4 / 3,*,4 / 3,\x81\x7E,4",
+    { "x, X, * and × where the sign stands", "3,x,4\n3,X,4\n3,*,4\n3,\x81\x7E,4",
         "3,[x],4 / 3,[X],4 / 3,[*],4 / 3,[×],4" },
     { "an x elsewhere is no sign", "x,+,4", "x,+,4" },
     { "a lone CR", "3,+\r,4", "3,+[␍],4" },
@@ -241,34 +253,7 @@ TEST(ProblemCheckTest, TheCharactersTheHintsAreAboutAreMarked)
 {
     for (const MarkCase& c : kMarks) {
         SCOPED_TRACE(c.name);
-        std::string marked;
-        class Sink : public LineSink {
-        public:
-            std::string* out;
-            void Line(const LineReport& r) override
-            {
-                std::vector<TextSpan> marks;
-                const std::string text = VisibleText(r, &marks);
-                EXPECT_EQ(VisibleText(r), text) << "the same text, marked or not";
-                std::string line;
-                std::size_t from = 0;
-                for (const TextSpan& m : marks) {
-                    ASSERT_LE(from, m.begin);
-                    line += text.substr(from, m.begin - from) + "[" + text.substr(m.begin, m.end - m.begin) + "]";
-                    from = m.end;
-                }
-                line += text.substr(from);
-                *out += (r.number == 1 ? "" : " / ") + line;
-            }
-        } sink;
-        sink.out = &marked;
-        ProblemScanner scanner(sink);
-        std::string bytes = c.bytes;
-        for (std::size_t at = bytes.find(" / "); at != std::string::npos; at = bytes.find(" / "))
-            bytes.replace(at, 3, "\n");
-        scanner.Feed(bytes.data(), bytes.size());
-        scanner.Finish();
-        EXPECT_EQ(marked, c.marked);
+        EXPECT_EQ(Check(c.bytes).marked, c.marked);
     }
 }
 
