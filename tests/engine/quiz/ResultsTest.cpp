@@ -226,9 +226,8 @@ TEST_F(ResultsTest, ARunIsWrittenOnlyInsideTheClassFolder)
         const auto pupil = std::find_if(
             found.pupils.begin(), found.pupils.end(), [](const ClassPupil& p) { return p.name == "たろう"; });
         ASSERT_NE(pupil, found.pupils.end());
-        const std::string leadsTo = std::string(c.outside) == "*"
-            ? fs::canonical(fs::path(dir.File("1-2")) / c.linkTo).string()
-            : c.outside;
+        const std::string leadsTo
+            = std::string(c.outside) == "*" ? fs::canonical(fs::path(dir.File("1-2")) / c.linkTo).string() : c.outside;
         EXPECT_EQ(pupil->outside, leadsTo);
 
         // Only asked where the run would go: a run written to the system's folder would stay there.

@@ -136,8 +136,7 @@ const WritingCase kWritings[] = {
     { "cut before the last LF", ResultsBytes({ kHeader }) + "1,3+4,7,\x81\x9B,2.5\r", 3, "being written" },
     { "whole, just now", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), 0, "being written" },
     { "whole, 9 s ago", ResultsBytes({ kHeader, "1,3+4,7,○,2.5", "2,5-5,0,○,1.0" }), 9, "being written" },
-    { "whole, on a share whose clock is 9 s ahead", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), -9,
-        "being written" },
+    { "whole, on a share whose clock is 9 s ahead", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), -9, "being written" },
     { "whole, 10 s ago", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), 10, "fine" },
     { "whole, dated a year ahead", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), -366 * 86400, "fine" },
     { "the header alone, just now", ResultsBytes({ kHeader }), 1, "being written" },
@@ -159,8 +158,8 @@ TEST_F(RecordsFolderTest, AFileCutShortAndJustModifiedIsBeingWritten)
         const std::vector<RunRecord> runs = Read();
         ASSERT_EQ(runs.size(), 1u);
         const RunRecord& run = runs[0];
-        EXPECT_EQ(run.beingWritten   ? "being written"
-                : !run.error.empty() ? "broken"
+        EXPECT_EQ(run.beingWritten    ? "being written"
+                : !run.error.empty()  ? "broken"
                 : run.answers.empty() ? "no answer"
                                       : "fine",
             std::string(c.state))
