@@ -99,12 +99,11 @@ std::string VisibleText(const LineReport& report, std::vector<TextSpan>* marks)
 {
     std::string_view head = report.head;
     std::string out;
-    const bool markAll = marks != nullptr;
-    if (markAll)
+    if (marks != nullptr)
         marks->clear();
     if ((report.hints & kHintBom) != 0 && head.starts_with("\xEF\xBB\xBF")) {
         out += "[BOM]";
-        if (markAll)
+        if (marks != nullptr)
             marks->push_back({ 0, out.size() });
         head.remove_prefix(3);
     }
@@ -123,8 +122,10 @@ std::string VisibleText(const LineReport& report, std::vector<TextSpan>* marks)
             if (i + 1 < head.size() && IsCp932Trail(static_cast<unsigned char>(head[i + 1])))
                 bytes = 2;
         }
+        // A marked character is converted by itself, marks wanted or not, so that bytes the
+        // converter reads another way than the reader (a pair it cannot map) show the same both ways.
         const std::string_view character = head.substr(i, bytes);
-        const std::uint16_t hint = markAll ? HintOfCharacter(character, commas == 1) & report.hints : 0;
+        const std::uint16_t hint = HintOfCharacter(character, commas == 1) & report.hints;
         const bool marked = hint != 0 && (commas <= 2 || hint == kHintLoneCr);
         const bool control = bytes == 1 && (b < 0x20 || b == 0x7F);
         commas += b == ',' ? 1 : 0;
@@ -135,7 +136,7 @@ std::string VisibleText(const LineReport& report, std::vector<TextSpan>* marks)
                 AppendControl(out, b);
             else
                 AppendCp932(out, character);
-            if (marked)
+            if (marked && marks != nullptr)
                 marks->push_back({ begin, out.size() });
             run = i + bytes;
         }

@@ -247,6 +247,12 @@ const MarkCase kMarks[] = {
     // The reader looks no further than a third comma (but for a CR): nor does the mark.
     { "past the third comma", "3,+,4,\x82\x54 ", "3,+,4,５ " },
     { "a CR past the third comma", "3,+,4,\r5", "3,+,4,[␍]5" },
+    // The reader takes a lead and a trail byte for a character whether or not the code page maps them;
+    // what follows is the next character, shown and marked as the reader read it, marked or not.
+    { "a pair the code page does not map",
+        "1,\xEF\x9A"
+        "X,2",
+        "1,\xEF\xBF\xBD\xEF\xBF\xBD[X],2" },
 };
 
 TEST(ProblemCheckTest, TheCharactersTheHintsAreAboutAreMarked)
