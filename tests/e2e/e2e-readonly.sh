@@ -48,8 +48,12 @@ listed=$("$e2e_dir/atspi.py" wait-rows 'けっかひょうじ' 2 | sed -E 's/\|[
 # moment; the next run: one answer, then Stop.
 results=$(window 'けっかひょうじ')
 wait_for "the results window does not have the keyboard" gives "$results" active
-return_closes() { xdotool key Return; gone 'けっかひょうじ'; }
-wait_for "the results window stays open" return_closes
+# The moment (TKekkaForm::kCloseMomentMs, 1.5 s) runs on the program's own clock from the showing,
+# which came before the window had the keyboard; a key pressed again meanwhile would go to the main
+# window once this one closes.
+sleep 1.6
+xdotool key Return
+wait_for "the results window stays open" gone 'けっかひょうじ'
 start_button
 window 'すうゆうちょう－　1もんめ' >/dev/null || fail "the next run did not start"
 key 1 0  # 2
