@@ -1,5 +1,6 @@
 #include "ui/kekkaF.h"
 
+#include "engine/base/Platform.h"
 #include "engine/quiz/QuizState.h"
 #include "ui/platform/GuiPlatform.h"
 
@@ -36,6 +37,7 @@ TKekkaForm::TKekkaForm()
     Button1->setAutoDefault(false);
     SetBounds(Button1, 136, 320, 129, 25);
     connect(Button1, &QPushButton::clicked, this, &TKekkaForm::Button1Click);
+    Button1->installEventFilter(this); // Space presses a focused button before the window hears of it
 
     setTabOrder(Button1, ListView1);
 }
@@ -67,6 +69,15 @@ void TKekkaForm::ShowResults(const QWidget* owner)
         FormShow();
     ShowModeless(this, owner, m_placed, [] { return QPoint(356, 106); });
     Button1->setFocus(); // とじる comes first in the tab order
+    m_shownMs = System().MonotonicMs();
+}
+
+bool TKekkaForm::Hasty(const QKeyEvent* event) const
+{
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
+        return false;
+    return event->isAutoRepeat() || MsSince(m_shownMs) < kCloseMomentMs;
 }
 
 void TKekkaForm::keyPressEvent(QKeyEvent* event)
@@ -75,8 +86,24 @@ void TKekkaForm::keyPressEvent(QKeyEvent* event)
     emit keyTyped(event);
     if (event->isAccepted())
         return;
+    if (Hasty(event)) {
+        event->accept();
+        return;
+    }
     if (!PressFocusedButton(this, event))
         QDialog::keyPressEvent(event);
+}
+
+bool TKekkaForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (watched == Button1 && key && Hasty(static_cast<QKeyEvent*>(event))) {
+        // During a run the keys go to the main window all the same.
+        if (event->type() == QEvent::KeyPress)
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TKekkaForm::Button1Click() { close(); }

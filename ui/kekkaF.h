@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <cstdint>
+
 class QPushButton;
 class QTreeWidget;
 
@@ -27,6 +29,10 @@ public:
     // run, rebuilds it; then brings it to the front.
     void ShowResults(const QWidget* owner);
 
+    // After the window shows, for this long a key that would press とじる does not: the pupil may still
+    // be pressing Enter for the last answer, and would never see the results.
+    static constexpr std::int32_t kCloseMomentMs = 1500;
+
     // ResultsView
     void ClearRows() override;
     void AddRow(const std::string& number, const std::string& problem, const std::string& answer,
@@ -41,9 +47,14 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A key for とじる that comes too soon, or is held down.
+    bool Hasty(const QKeyEvent* event) const;
+
     bool m_placed = false;
+    std::int32_t m_shownMs = 0; // the platform's clock when the results last showed
 };
 
 extern TKekkaForm* KekkaForm;

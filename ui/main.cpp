@@ -23,6 +23,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 TMainform* Mainform = nullptr;
 
 namespace {
@@ -54,6 +56,20 @@ QSize LeastClient(const QMainWindow* window, const SizePreset& preset)
         + QSize(0, window->menuBar()->heightForWidth(ControlsExtent(preset).width()) + window->statusBar()->height());
 }
 
+// The largest preset from the one chosen down whose window fits the screen's available area: on a
+// small screen, or at a large scale factor, a pupil still sees every key at once, which scrolling
+// would hide. The designed sizes stay wherever they fit.
+const SizePreset& FittingPreset(const QWidget* window, const SizePreset& chosen)
+{
+    const SizePreset* const presets[] = { &kLarge, &kStandard, &kSmall };
+    const QSize room = AvailableArea(window).size();
+    for (auto it = std::find(std::begin(presets), std::end(presets), &chosen); it != std::end(presets); ++it) {
+        if (room.isEmpty() || ((*it)->window.width() <= room.width() && (*it)->window.height() <= room.height()))
+            return **it;
+    }
+    return kSmall;
+}
+
 } // namespace
 
 TMainform::TMainform()
@@ -73,6 +89,9 @@ TMainform::TMainform()
     move(200, 129);
     // The designed layout's keypad is the Standard one.
     SetOuterSize(this, QSize(640, 460), LeastClient(this, kStandard));
+    if (&FittingPreset(this, kStandard) != &kStandard)
+        ApplyPreset(kStandard);
+    KeepOnScreen(this);
 }
 
 void TMainform::CreateControls()
@@ -116,6 +135,12 @@ void TMainform::CreateControls()
     Progress->setFont(Button1->font());
     TypedDigits = new TLabel("TypedDigits", client);
     TypedDigits->setFont(Label2->font());
+    PupilName = new QLabel(client);
+    PupilName->setObjectName("PupilName");
+    PupilName->setTextFormat(Qt::PlainText);
+    PupilName->setAlignment(Qt::AlignRight | Qt::AlignTop); // apart from the heading, which it is no part of
+    PupilName->hide();
+    PlacePupilName(kStandard);
     m_typedPause = new QTimer(this);
     m_typedPause->setSingleShot(true);
     connect(m_typedPause, &QTimer::timeout, this, &TMainform::TypedPauseElapsed);
@@ -546,6 +571,21 @@ void TMainform::ShowPupil(bool kanji)
     StatusPanel2->setText(
         user.pupil.empty() ? QString() : NotationText { "なまえ：", "名前：" }.In(kanji) + FromStd(user.pupil));
     StatusPanel2->setVisible(!user.pupil.empty());
+    // Large enough for a child to see from the chair that the machine knows who they are, during a
+    // run as well as between runs.
+    PupilName->setText(FromStd(user.pupil));
+    PupilName->setVisible(!user.pupil.empty());
+    PlacePupilName(m_preset != nullptr ? *m_preset : kStandard);
+}
+
+void TMainform::PlacePupilName(const SizePreset& preset)
+{
+    const QRect place = PupilNameRect(preset);
+    PupilName->setGeometry(place);
+    QFont font = ProgramFont(PointsToPixels(preset.headings.points));
+    font.setPixelSize(
+        FittingPixels(font, PupilName->text().replace(u'&', QStringLiteral("&&")), place.size(), font.pixelSize()));
+    PupilName->setFont(font);
 }
 
 void TMainform::L1Click() { ApplyPreset(kLarge); }
@@ -558,8 +598,9 @@ void TMainform::Help2Click() { ShowHelp(this); }
 
 void TMainform::About1Click() { emit aboutRequested(); }
 
-void TMainform::ApplyPreset(const SizePreset& p)
+void TMainform::ApplyPreset(const SizePreset& chosen)
 {
+    const SizePreset& p = FittingPreset(this, chosen);
     SetOuterSize(this, p.window, LeastClient(this, p));
     for (int k = 0; k <= 10; ++k) {
         Key(k)->setGeometry(KeyRect(p, CellOfKey(k)));
@@ -584,6 +625,9 @@ void TMainform::ApplyPreset(const SizePreset& p)
     ShowTypedDigits();
     PlacePracticeCheck(p.texts.tops[1] + p.texts.height, p.startStop.top, p.texts.left,
         p.startStop.stopLeft + p.startStop.width, PointsToPixels(p.headings.points));
+    m_preset = &p;
+    PlacePupilName(p);
+    KeepOnScreen(this);
 }
 
 void TMainform::SetWindowTitle(const std::string& text) { setWindowTitle(FromStd(text)); }

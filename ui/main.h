@@ -59,6 +59,7 @@ public:
     // says whether it is ready.
     QCheckBox* PracticeCheck;
     QLabel* StatusPanel3;
+    QLabel* PupilName; // the pupil's name again, large, beside the designed controls (PupilNameRect)
     QMenu* File1;
     QAction* Pick1; // the name picker: in the menu only while a class is set up
     QAction* N3;
@@ -162,7 +163,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void ApplyPreset(const SizePreset& preset);
+    // The preset chosen, or the largest smaller one that fits the screen.
+    void ApplyPreset(const SizePreset& chosen);
     void CreateControls();
     void CreateMenu();
     void JudgeTyped(const std::optional<std::string>& answer);
@@ -177,6 +179,8 @@ private:
     void PracticeMade();
     // Start's own command with the problem file, as designed.
     void RunProblemFile();
+    // The pupil's name in its place for a preset, in the headings' size or the largest that fits.
+    void PlacePupilName(const SizePreset& preset);
 
     std::array<TButton*, 11> m_keys {};
     TypedAnswer m_typed;
@@ -189,6 +193,7 @@ private:
     bool m_practiceChosen = false;
     bool m_practiceOffered = false; // as the practice maker found it last
     QProgressDialog* m_waiting = nullptr; // Start waits for the practice being made
+    const SizePreset* m_preset = nullptr; // the one applied last; none: the designed layout
 };
 
 extern TMainform* Mainform;

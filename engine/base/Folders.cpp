@@ -130,6 +130,30 @@ bool NothingAt(const std::string& path)
     return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
+std::optional<std::string> RealPath(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return std::nullopt;
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+bool IsLink(const std::string& path)
+{
+    // "a/" names what the link a leads to: the link itself is "a".
+    const std::string link = path.size() > 1 ? path.substr(0, path.find_last_not_of('/') + 1) : path;
+    struct stat info { };
+    return !link.empty() && ::lstat(link.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool LiesWithin(const std::string& realPath, const std::string& realFolder)
+{
+    // Compared as folders: "/a/bc" does not lie within "/a/b", and everything lies within "/".
+    return AsFolder(realPath).starts_with(AsFolder(realFolder));
+}
+
 void MakeFolder(const std::string& path)
 {
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)

@@ -62,6 +62,14 @@ bool IsFolder(const std::string& path);
 // True when nothing at all is at the path, not even a link that points at nothing.
 bool NothingAt(const std::string& path);
 
+// The path with every link, "." and ".." resolved, as the system finds it, without a trailing '/';
+// nothing when it is not there to be found.
+std::optional<std::string> RealPath(const std::string& path);
+// Whether the path is a symbolic link itself, not what it leads to, whether or not it ends in '/'.
+bool IsLink(const std::string& path);
+// Whether a real path (RealPath) is the real folder `realFolder` or lies anywhere under it.
+bool LiesWithin(const std::string& realPath, const std::string& realFolder);
+
 // Makes the folder unless it is there, its parent being there. Raises IoError when no folder is at
 // the path afterwards (ENOTDIR when something else is).
 void MakeFolder(const std::string& path);

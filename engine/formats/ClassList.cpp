@@ -170,11 +170,26 @@ ClassFolder ReadClassFolder(const std::string& classFolder)
         const auto at = FolderOfName(name, folders, taken);
         if (at)
             taken[*at] = true;
-        found.pupils.push_back({ name, true, PupilFolder(classFolder, at ? folders[*at] : name) });
+        found.pupils.push_back({ name, true, PupilFolder(classFolder, at ? folders[*at] : name), {} });
     }
     for (std::size_t i = 0; i < folders.size(); ++i) {
         if (!taken[i])
-            found.pupils.push_back({ folders[i], false, PupilFolder(classFolder, folders[i]) });
+            found.pupils.push_back({ folders[i], false, PupilFolder(classFolder, folders[i]), {} });
     }
+    for (ClassPupil& pupil : found.pupils)
+        pupil.outside = OutsideTheClass(classFolder, pupil.folder);
     return found;
+}
+
+std::string OutsideTheClass(const std::string& classFolder, const std::string& pupilFolder)
+{
+    // A folder made in the class folder is the class's: only a link can lead elsewhere, so only a
+    // link costs a look at where it leads.
+    if (!IsLink(pupilFolder))
+        return {};
+    const std::optional<std::string> real = RealPath(pupilFolder);
+    if (!real)
+        return "(見つかりません)";
+    const std::optional<std::string> realClass = RealPath(classFolder);
+    return realClass && LiesWithin(*real, *realClass) ? std::string() : *real;
 }

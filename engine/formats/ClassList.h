@@ -65,6 +65,10 @@ struct ClassPupil {
     std::string name; // the name in the list, or the folder's name
     bool listed = true;
     std::string folder; // the pupil's folder of results (PupilFolder), there or not yet
+    // Where the folder leads when it is a link to a folder outside the class folder (or to nothing
+    // that can be found), else "": what it holds is read as the pupil's, as a teacher may keep a
+    // folder elsewhere, but a run is written only inside the class folder.
+    std::string outside = {};
 };
 struct ClassFolder {
     ClassList list;
@@ -78,6 +82,11 @@ struct ClassFolder {
 };
 // Reads the class list and lists the class folder, once each. Never raises.
 ClassFolder ReadClassFolder(const std::string& classFolder);
+
+// Where a pupil's folder in the class folder leads when it is a link out of the class folder: the
+// folder it leads to, or "(見つかりません)" for a link to nothing; "" for a folder of the class, a
+// link within it, or no folder at all yet.
+std::string OutsideTheClass(const std::string& classFolder, const std::string& pupilFolder);
 
 // Which of `folders` (names in the class folder) holds the pupil of this name: its very name, else
 // the same name as a Windows share compares names; nothing when neither is there (yet). Folders

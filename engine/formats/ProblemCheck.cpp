@@ -95,18 +95,24 @@ std::string VerdictText(const LineReport& report)
 
 std::string_view LineMark(const LineReport& report) { return IsSkipped(report) ? "×" : ""; }
 
-std::string VisibleText(const LineReport& report)
+std::string VisibleText(const LineReport& report, std::vector<TextSpan>* marks)
 {
     std::string_view head = report.head;
     std::string out;
+    if (marks != nullptr)
+        marks->clear();
     if ((report.hints & kHintBom) != 0 && head.starts_with("\xEF\xBB\xBF")) {
         out += "[BOM]";
+        if (marks != nullptr)
+            marks->push_back({ 0, out.size() });
         head.remove_prefix(3);
     }
     const bool cut = report.length > report.head.size();
     std::size_t run = 0; // start of the bytes not yet converted
+    int commas = 0; // as the reader counts them: it judges no character after the third but a CR
     for (std::size_t i = 0; i < head.size(); ++i) {
         const auto b = static_cast<unsigned char>(head[i]);
+        std::size_t bytes = 1;
         if (IsCp932Lead(b)) {
             if (i + 1 == head.size() && cut) {
                 head.remove_suffix(1); // the character's second byte lies past the head
@@ -114,14 +120,27 @@ std::string VisibleText(const LineReport& report)
             }
             // A lead byte before a control byte is a broken character, and the control is shown.
             if (i + 1 < head.size() && IsCp932Trail(static_cast<unsigned char>(head[i + 1])))
-                ++i;
-            continue;
+                bytes = 2;
         }
-        if (b >= 0x20 && b != 0x7F)
-            continue;
-        AppendCp932(out, head.substr(run, i - run));
-        AppendControl(out, b);
-        run = i + 1;
+        // A marked character is converted by itself, marks wanted or not, so that bytes the
+        // converter reads another way than the reader (a pair it cannot map) show the same both ways.
+        const std::string_view character = head.substr(i, bytes);
+        const std::uint16_t hint = HintOfCharacter(character, commas == 1) & report.hints;
+        const bool marked = hint != 0 && (commas <= 2 || hint == kHintLoneCr);
+        const bool control = bytes == 1 && (b < 0x20 || b == 0x7F);
+        commas += b == ',' ? 1 : 0;
+        if (marked || control) {
+            AppendCp932(out, head.substr(run, i - run));
+            const std::size_t begin = out.size();
+            if (control)
+                AppendControl(out, b);
+            else
+                AppendCp932(out, character);
+            if (marked && marks != nullptr)
+                marks->push_back({ begin, out.size() });
+            run = i + bytes;
+        }
+        i += bytes - 1;
     }
     if (run < head.size())
         AppendCp932(out, head.substr(run));
@@ -161,9 +180,12 @@ CheckCollector::CheckCollector(std::size_t limit)
 void CheckCollector::Line(const LineReport& report)
 {
     m_tally.Add(report);
-    if (m_lines.size() < m_limit)
-        m_lines.push_back({ report.number, std::string(LineMark(report)), VisibleText(report), VerdictText(report),
-            IsSkipped(report) });
+    if (m_lines.size() < m_limit) {
+        CheckedLine line { report.number, std::string(LineMark(report)), {}, {}, VerdictText(report),
+            IsSkipped(report) };
+        line.text = VisibleText(report, &line.marks);
+        m_lines.push_back(std::move(line));
+    }
 }
 
 namespace {

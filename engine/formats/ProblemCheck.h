@@ -20,10 +20,19 @@ std::string VerdictText(const LineReport& report);
 // skipped line stand out without relying on colour.
 std::string_view LineMark(const LineReport& report);
 
+// Where a character stands in a visible text: its UTF-8 bytes from `begin` up to `end`.
+struct TextSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    bool operator==(const TextSpan&) const = default;
+};
+
 // The line's first bytes (code page 932) as UTF-8 text a person can read: control characters are
 // shown as pictures (␀, ␍ for a lone CR, ␚ for Ctrl-Z), a tab as "·", a byte order mark as
-// "[BOM]", and "…" stands for the rest of a line longer than its head.
-std::string VisibleText(const LineReport& report);
+// "[BOM]", and "…" stands for the rest of a line longer than its head. With `marks`, where each
+// character that one of the line's hints names stands in it (a full-width digit, a blank, the x
+// between the numbers...), as far as the reader looked at the line: what looks right but is not.
+std::string VisibleText(const LineReport& report, std::vector<TextSpan>* marks = nullptr);
 
 // Start's problems and the lines it skips, counted over every line of a file.
 struct CheckTally {
@@ -45,6 +54,7 @@ struct CheckedLine {
     std::int64_t number = 0;
     std::string mark; // LineMark
     std::string text; // VisibleText
+    std::vector<TextSpan> marks; // in `text`: the characters its hints are about
     std::string verdict; // VerdictText
     bool skipped = false;
 };

@@ -65,6 +65,26 @@ std::uint16_t PairHint(unsigned char lead, unsigned char trail, bool inOperator)
 
 } // namespace
 
+std::uint16_t HintOfCharacter(std::string_view character, bool inOperator)
+{
+    if (character.size() == 2)
+        return PairHint(static_cast<unsigned char>(character[0]), static_cast<unsigned char>(character[1]), inOperator);
+    if (character.size() != 1)
+        return 0;
+    switch (kClassOf[static_cast<unsigned char>(character[0])]) {
+    case cBlank:
+        return kHintBlank;
+    case cTimes:
+        return inOperator ? kHintTimesSign : 0;
+    case cControl:
+        return kHintControl;
+    case cCr:
+        return kHintLoneCr; // within a line, every CR is one
+    default:
+        return 0;
+    }
+}
+
 void ProblemScanner::Field::AddDigit(unsigned char b)
 {
     ++size;

@@ -37,6 +37,10 @@ enum LineHint : std::uint16_t {
     kHintControl = 128, // any other control byte: NUL, a Ctrl-Z inside the line, DEL...
 };
 
+// The hint one character of a line gives by itself, as the reader judges it: its one or two bytes in
+// code page 932, `inOperator` where it stands in field 2. Which characters of a line the check marks.
+std::uint16_t HintOfCharacter(std::string_view character, bool inOperator);
+
 struct LineReport {
     static constexpr std::size_t kHeadBytes = 256;
 

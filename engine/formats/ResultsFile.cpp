@@ -6,6 +6,9 @@
 #include "engine/formats/SyncCopies.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -126,11 +129,51 @@ std::string ResultsFileBytes(const std::vector<ResultRow>& rows)
     return bytes;
 }
 
+namespace {
+
+// The files written here, each by its real path, with the stamp it had once closed. A few a run;
+// a day's runs are a few dozen.
+struct WrittenHere {
+    std::mutex mutex;
+    std::set<std::pair<std::string, std::tuple<std::uint64_t, std::int64_t, std::int64_t>>> files;
+};
+WrittenHere& Written()
+{
+    static WrittenHere written;
+    return written;
+}
+auto KeyOf(const PathStamp& stamp) { return std::tuple(stamp.size, stamp.seconds, stamp.nanoseconds); }
+
+} // namespace
+
 std::string WriteResultsFile(const std::string& folder, const LocalDateTime& when, const std::vector<ResultRow>& rows)
 {
     const std::string bytes = ResultsFileBytes(rows);
-    return CreateUnique(InFolder(folder, std::string(kStem) + ResultsStamp(when)), std::string(kExtension),
-        [&bytes](OutputFile& file) { file.Write(bytes); });
+    const std::string path = CreateUnique(InFolder(folder, std::string(kStem) + ResultsStamp(when)),
+        std::string(kExtension), [&bytes](OutputFile& file) { file.Write(bytes); });
+    const std::optional<std::string> real = RealPath(path);
+    const std::optional<PathStamp> stamp = StampOf(path);
+    if (real && stamp) {
+        WrittenHere& written = Written();
+        const std::lock_guard lock(written.mutex);
+        written.files.emplace(*real, KeyOf(*stamp));
+    }
+    return path;
+}
+
+bool WrittenWholeHere(const std::string& path, const PathStamp& stamp)
+{
+    WrittenHere& written = Written();
+    {
+        const std::lock_guard lock(written.mutex);
+        if (written.files.empty())
+            return false; // the records of another machine's runs: no need to resolve the path
+    }
+    const std::optional<std::string> real = RealPath(path);
+    if (!real)
+        return false;
+    const std::lock_guard lock(written.mutex);
+    return written.files.contains({ *real, KeyOf(stamp) });
 }
 
 std::string ResultsStamp(const LocalDateTime& when)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Folders.h"
 #include "engine/base/Notation.h"
 #include "engine/base/Platform.h"
 #include "engine/formats/Fact.h"
@@ -39,6 +40,11 @@ std::string ResultsFileBytes(const std::vector<ResultRow>& rows);
 // Writes the results file of a run made at `when` into the folder, never over another file, and
 // whole or not at all; returns its path. Raises IoError.
 std::string WriteResultsFile(const std::string& folder, const LocalDateTime& when, const std::vector<ResultRow>& rows);
+
+// Whether this program wrote the file at the path, whole, as it stands now (its size and its
+// modification time unchanged): a results file modified moments ago may still be being written by
+// another machine, but never one this program has closed. Any thread.
+bool WrittenWholeHere(const std::string& path, const PathStamp& stamp);
 
 // "20240309140507" for 9 March 2024, 14:05:07.
 std::string ResultsStamp(const LocalDateTime& when);

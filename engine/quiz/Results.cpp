@@ -6,6 +6,7 @@
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
 
+#include <stdexcept>
 #include <vector>
 
 ResultRow RowOf(int number, const Problem& problem, const std::string& separator)
@@ -44,5 +45,16 @@ std::string RunResultsFolder(const std::string& classFolder, const std::string& 
     if (classFolder.empty() || pupil.empty())
         return folder;
     MakeFolder(folder);
+    // A pupil's folder that is a link out of the class would put the class's run in some other
+    // folder (another class's, the system's): the run goes nowhere but the class folder.
+    const std::string outside = OutsideTheClass(classFolder, folder);
+    if (!outside.empty())
+        throw OutsideClassError(folder, outside);
     return folder;
+}
+
+OutsideClassError::OutsideClassError(const std::string& folder, const std::string& leadsTo)
+    : std::runtime_error("名前のフォルダー " + folder + " はクラスのフォルダーの外 " + leadsTo
+        + " を指しているので、結果ファイルを書き込みません")
+{
 }

@@ -2,6 +2,7 @@
 
 #include "engine/formats/ResultsFile.h"
 
+#include <stdexcept>
 #include <string>
 
 // The results list as the report sees it.
@@ -27,5 +28,12 @@ ResultRow RowOf(int number, const Problem& problem, const std::string& separator
 // Where a run's results file goes: the pupil's folder, <classFolder>/<pupil>/, when a class is set
 // up and a pupil chosen; otherwise the results folder of the layout.
 std::string WhereRunResultsGo(const std::string& classFolder, const std::string& pupil);
-// The same folder, made when it is a pupil's and not there yet. Raises IoError when it cannot be made.
+// The same folder, made when it is a pupil's and not there yet. Raises IoError when it cannot be made,
+// and OutsideClassError when the pupil's folder is a link that leads out of the class folder.
 std::string RunResultsFolder(const std::string& classFolder, const std::string& pupil);
+
+// A pupil's folder that leads out of the class folder, said with both folders.
+class OutsideClassError : public std::runtime_error {
+public:
+    OutsideClassError(const std::string& folder, const std::string& leadsTo);
+};

@@ -15,7 +15,7 @@ std::optional<ClassRecords> ReadClassRecords(
     records.listError = classFolder.list.error;
     std::vector<std::string> folders;
     for (const ClassPupil& pupil : classFolder.pupils) {
-        records.pupils.push_back({ pupil.name, pupil.listed, {} });
+        records.pupils.push_back({ pupil.name, pupil.listed, {}, pupil.outside });
         folders.push_back(pupil.folder);
     }
     auto read = ReadFolders(folders, progress, cache);

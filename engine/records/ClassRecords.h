@@ -20,6 +20,9 @@ struct PupilRecords {
     std::string name; // the name in the list, or the folder's name
     bool listed = true;
     std::vector<RunPtr> runs; // newest first
+    // Where the pupil's folder leads when it is a link out of the class folder (ClassPupil::outside):
+    // its runs are read as the class's, but no new run is written there (RunResultsFolder).
+    std::string outside = {};
 };
 
 struct ClassRecords {

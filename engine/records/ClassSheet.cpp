@@ -36,6 +36,8 @@ PupilFigures FiguresOf(const std::vector<RunPtr>& newestFirst, const Period& per
             ++figures.beingWritten;
         else if (!run->error.empty())
             ++figures.unreadable;
+        else if (!Counts(*run))
+            ++figures.unanswered;
         else
             counted.push_back(run.get());
     }
@@ -43,11 +45,7 @@ PupilFigures FiguresOf(const std::vector<RunPtr>& newestFirst, const Period& per
     figures.summary = Summarise(counted);
     figures.facts = FactCells(counted, figures.summary.medianTenthsX2);
 
-    std::vector<const RunRecord*> answered; // oldest first
-    for (auto it = counted.rbegin(); it != counted.rend(); ++it) {
-        if (!(*it)->answers.empty())
-            answered.push_back(*it);
-    }
+    const std::vector<const RunRecord*> answered(counted.rbegin(), counted.rend()); // oldest first
     if (answered.size() >= 2) {
         const auto half = static_cast<std::ptrdiff_t>(answered.size() / 2);
         const std::vector<const RunRecord*> earlier(answered.begin(), answered.begin() + half);
@@ -119,6 +117,7 @@ std::string FiguresNote(const PupilFigures& figures)
     };
     add("読めない記録", figures.unreadable);
     add("書き込み中", figures.beingWritten);
+    add("答える前に終わった記録", figures.unanswered);
     return note;
 }
 

@@ -20,6 +20,7 @@ struct PupilFigures {
     std::int32_t runs = 0; // the runs in the period that count
     std::int32_t unreadable = 0; // files in the period that cannot be counted
     std::int32_t beingWritten = 0; // files in the period still being written
+    std::int32_t unanswered = 0; // runs in the period stopped before their first answer
     RunSummary summary; // over every answer of the runs that count
     // The latest run up to the period's end, whatever it holds: when the pupil last practised.
     std::optional<LocalDateTime> lastRun;

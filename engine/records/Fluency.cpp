@@ -100,8 +100,6 @@ private:
     std::optional<Day> m_streakSecondDay;
 };
 
-bool Counts(const RunRecord& run) { return run.error.empty() && !run.beingWritten; }
-
 } // namespace
 
 Recall RecallOf(const RecordedAnswer& answer, std::int32_t fluencySeconds)

@@ -141,6 +141,7 @@ struct FolderReader {
         auto run = std::make_shared<RunRecord>(std::move(listed));
         bool grew = false;
         bool cut = false;
+        bool whole = false; // a results file as far as it goes
         bool gone = false;
         auto error = ReadSmallFile(path, bytes, grew, gone);
         if (gone)
@@ -149,14 +150,17 @@ struct FolderReader {
             run->error = std::move(*error);
         } else {
             cut = grew || CutShort(bytes);
-            if (auto bad = ParseResults(bytes, answers))
+            if (auto bad = ParseResults(bytes, answers)) {
                 run->error = std::move(*bad);
-            else if (grew)
+            } else if (grew) {
                 run->error = "読んでいる間に書き足されました";
-            else
+            } else {
+                whole = true;
                 run->answers.assign(answers.begin(), answers.end()); // no room to spare: a school's history is long
+            }
         }
-        run->beingWritten = cut && stamped && Recent(*stamped);
+        // A writer may stop after any line; a whole line that is not a result's will never be one.
+        run->beingWritten = (cut || whole) && stamped && Recent(*stamped) && !(whole && WrittenWholeHere(path, stamp));
         if (stamped && !run->beingWritten)
             keep.push_back({ stamp, run });
         return run;
@@ -258,11 +262,15 @@ std::size_t RecordsCache::Size() const
     return size;
 }
 
+bool Counts(const RunRecord& run) { return run.error.empty() && !run.beingWritten && !run.answers.empty(); }
+
 std::string RunNote(const RunRecord& run)
 {
     if (run.beingWritten)
         return "書き込み中（" + run.name + "）";
     if (!run.error.empty())
         return "読めません：" + run.error + "（" + run.name + "）";
+    if (run.answers.empty())
+        return "答える前に終わりました（" + run.name + "）";
     return {};
 }

@@ -17,9 +17,11 @@
 // The history of runs, read back from the results files: what the teacher's records window shows
 // and what "practise the misses" drills. The figures of runs are in Figures.h.
 
-// A results file cut short that was modified this many seconds before or after now is still being
-// written: by another machine on the share, or by a tool that syncs the folder. After it is cut
-// short for good. Either side of now, since a share's clock may run a little ahead of this machine's.
+// A results file modified this many seconds before or after now may still be being written: by
+// another machine on the share, or by a tool that syncs the folder, which may write a whole line at a
+// time, so that a file ending in a line end is no proof that it is whole. After that, a file cut
+// short is cut short for good. Either side of now, since a share's clock may run a little ahead of
+// this machine's. A file this program wrote itself is whole at once (WrittenWholeHere).
 inline constexpr int kBeingWrittenSeconds = 10;
 
 // One results file.
@@ -32,15 +34,20 @@ struct RunRecord {
     std::string copy;
     // Empty when the file parses; else why not, in plain Japanese, and the run has no answers.
     std::string error;
-    // The file is cut short and was modified moments ago (kBeingWrittenSeconds): a run still being
-    // written, not a broken file. `error` says where it is cut, so it counts in no figure; it is
-    // read again next time.
+    // The file was modified moments ago (kBeingWrittenSeconds) by another writer, and holds a
+    // results file so far, whole or cut short: a run still being written, not a broken file. It
+    // counts in no figure and is read again next time; `error` says where it is cut, if it is.
     bool beingWritten = false;
     std::vector<RecordedAnswer> answers;
 };
 
-// Why a run counts in no figure, with its file's name: "読めません：<why>（kekka….csv）" or
-// "書き込み中（kekka….csv）"; empty for a run that counts.
+// Whether a run counts in the figures (the summaries, the grids, the chart, the class's rows, the
+// practice): its file read whole, not being written, and with an answer at least. A run stopped
+// before its first answer is listed with why, as a file that cannot be read is.
+bool Counts(const RunRecord& run);
+
+// Why a run counts in no figure, with its file's name: "読めません：<why>（kekka….csv）",
+// "書き込み中（kekka….csv）" or "答える前に終わりました（kekka….csv）"; empty for a run that counts.
 std::string RunNote(const RunRecord& run);
 
 // The order in which runs were made: by the date and time of the name, then by _N, then a sync

@@ -33,7 +33,7 @@ std::optional<ReportSource> ReadReportSource(
         auto runs = ReadRecords(folder, progress);
         if (!runs)
             return std::nullopt;
-        pupils.push_back({ source.title, true, std::move(*runs) });
+        pupils.push_back({ source.title, true, std::move(*runs), {} });
     }
     if (practice != nullptr) {
         std::vector<std::vector<RunPtr>> runs;

@@ -294,7 +294,7 @@ std::optional<WorkbookCounts> WriteWorkbook(const std::string& path, const Repor
             runs.NewRow();
             runs.Text(pupil.name);
             runs.Date(r.when, date);
-            if (!r.error.empty()) {
+            if (!Counts(r)) {
                 ++counts.uncounted;
                 for (int c = 0; c < 5; ++c)
                     runs.Blank();

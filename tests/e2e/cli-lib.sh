@@ -40,4 +40,8 @@ results() {
             i=$((i + 1))
         done
     } | cp932 >"$file"
+    # Made at the time its name says, long ago: a file modified moments ago may still be being written.
+    local stamp
+    stamp=$(basename "$file" | sed -n 's/^kekka\([0-9]\{8\}\)\([0-9]\{4\}\)\([0-9]\{2\}\).*/\1\2.\3/p')
+    [ -z "$stamp" ] || touch -t "$stamp" "$file"
 }

@@ -92,7 +92,9 @@ written=$(cd "$HOME" && find . -type f ! -path './.cache/*' ! -path './.local/*'
 [ -z "$(find "$work" -maxdepth 1 \( -name 'kekka*' -o -name 'pikuno.ini' \))" ] || fail "a file in the working folder"
 
 # What hands the records on comes from its module in <prefix>/lib/pikuno: the report and the workbook
-# of the results folder, with no display.
+# of the results folder, with no display. The run is a minute old by then: another program reads a
+# file changed moments ago as still being written.
+touch -d '-1 minute' "${files[0]}"
 (cd "$work" && QT_QPA_PLATFORM=offscreen "$prefix/bin/pikuno" --report-pdf installed.pdf) >"$work/out" 2>&1 ||
     fail "--report-pdf: $(cat "$work/out")"
 grep -qE "^installed.pdf: 1 ページ、1 人（記録のある人 1 人）、期間 [0-9/]+ 〜 [0-9/]+、$docs/$" "$work/out" || fail "--report-pdf says: $(cat "$work/out")"

@@ -95,8 +95,11 @@ xdotool windowactivate --sync "$results" 2>/dev/null || true
 xdotool key Escape
 wait_for "the results window stays open" gone 'けっかひょうじ'
 
-# The next practice takes the run in: the command and the window agree on it again.
+# The next practice takes the run in: the command and the window agree on it again. Another process
+# takes a file changed in the last seconds for one a sync service may still be writing: the run is
+# dated a minute back, as it would be by the time the next child sits down.
 wait_for "the next practice is not ready" has_text "$(xdotool getwindowname "$main")" 'れんしゅう：5もん'
+touch -d '1 minute ago' "$(compgen -G "$class/たろう/kekka*.csv" | sort | tail -n 1)"
 next=$(practice_now)
 start_button
 asked=$(answer_run 5)

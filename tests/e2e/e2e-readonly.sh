@@ -44,9 +44,14 @@ finish_with_error
 listed=$("$e2e_dir/atspi.py" wait-rows 'けっかひょうじ' 2 | sed -E 's/\|[0-9]+\.[0-9]$/|T/')
 [ "$listed" = $'1|1+1|2|○|T\n2|2+2|4|○|T' ] || fail "first run's rows: $listed"
 
-# Return closes the results window (とじる has the keyboard); the next run: one answer, then Stop.
+# Return closes the results window (とじる has the keyboard), once the results have shown for a
+# moment; the next run: one answer, then Stop.
 results=$(window 'けっかひょうじ')
 wait_for "the results window does not have the keyboard" gives "$results" active
+# The moment (TKekkaForm::kCloseMomentMs, 1.5 s) runs on the program's own clock from the showing,
+# which came before the window had the keyboard; a key pressed again meanwhile would go to the main
+# window once this one closes.
+sleep 1.6
 xdotool key Return
 wait_for "the results window stays open" gone 'けっかひょうじ'
 start_button

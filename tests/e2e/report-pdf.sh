@@ -80,7 +80,7 @@ page "$work/results.pdf" 1 | grep -qF 'けっか' || fail "the results folder's 
 # A copy of pikuno alone in a folder (the portable layout) with its results beside it: without the
 # module that makes reports, exit 2 with the reason, and nothing written.
 cp "$pikuno" "$work/program/pikuno"
-cp "$work/けっか/kekka20240301090000.csv" "$work/program/"
+cp -p "$work/けっか/kekka20240301090000.csv" "$work/program/" # made long ago, as its name says
 pikuno=$work/program/pikuno run 2 --report-pdf alone.pdf
 grep -qxF "pikuno: 印刷と書き出しの部品（pikuno-handon.so）が見つかりません。" "$work/err" ||
     fail "without the module: $(cat "$work/err")"

@@ -1,6 +1,7 @@
 // The teacher's desk on any bytes: a problem file's report for every line is well-formed UTF-8
-// with a mark exactly on the skipped lines, and a results file either parses into rows that read
-// back the same when written out again, or is refused with a reason; neither crashes nor hangs.
+// with a mark exactly on the skipped lines and its characters' marks on whole characters, and a
+// results file either parses into rows that read back the same when written out again, or is
+// refused with a reason; neither crashes nor hangs.
 #include "engine/formats/ProblemCheck.h"
 #include "engine/records/Records.h"
 
@@ -41,6 +42,17 @@ public:
         const std::string shown = VisibleText(report);
         const std::string verdict = VerdictText(report);
         Require(IsUtf8(shown) && IsUtf8(verdict) && !verdict.empty());
+        // The marks stand on whole characters of the very same text, in order, and only where a
+        // hint names what they mark.
+        std::vector<TextSpan> marks;
+        Require(VisibleText(report, &marks) == shown);
+        std::size_t from = 0;
+        for (const TextSpan& mark : marks) {
+            Require(from <= mark.begin && mark.begin < mark.end && mark.end <= shown.size());
+            Require(IsUtf8(std::string_view(shown).substr(mark.begin, mark.end - mark.begin)));
+            from = mark.end;
+        }
+        Require(marks.empty() || report.hints != 0);
         // Nothing of the line is shown as a control character: they all have their pictures.
         for (const char c : shown)
             Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);

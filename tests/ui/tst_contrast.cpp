@@ -270,7 +270,8 @@ public:
     }
 
 private:
-    // Where a push button's caption is painted: its contents, right of its icon when it has one.
+    // Where a push button's caption is painted: the room a caption has inside its margin (where a
+    // focus mark may lie around it), right of its icon when it has one.
     static QRect ButtonText(QPushButton* button)
     {
         QStyleOptionButton option;
@@ -278,7 +279,7 @@ private:
         option.text = button->text();
         QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
         if (button->icon().isNull())
-            return contents;
+            return CaptionRoom(button, option);
         const int text = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&'));
         const int icon = button->iconSize().width() + 4;
         const int left = contents.left() + (contents.width() - icon - text) / 2 + icon;
@@ -335,6 +336,34 @@ private:
                                   .arg(left)
                                   .arg(right),
                         Read(picture, grid->CellRect(left, right).adjusted(2, 2, -2, -2)), bar);
+        Cells(grid, picture, what);
+    }
+
+    // Every cell asked stands 3:1 apart at its edge (its colour, or the ring around it) from what is
+    // around it: the cells not asked, the lines between the cells, which every neighbour lies beyond,
+    // and the window.
+    void Cells(FactGrid* grid, const QImage& picture, const QString& what)
+    {
+        const int scale = qRound(picture.devicePixelRatio());
+        const auto at
+            = [&](int x, int y) { return QColor(picture.pixel(x * scale + scale / 2, y * scale + scale / 2)); };
+        const QRect empty = EmptyCell(grid);
+        const QColor window = grid->palette().color(QPalette::Window);
+        for (int left = 0; left < TestHooks::Extent(*grid); ++left)
+            for (int right = 0; right < TestHooks::Extent(*grid); ++right) {
+                if (TestHooks::Mark(*grid, left, right).isEmpty())
+                    continue;
+                const QRect cell = grid->CellRect(left, right);
+                const QColor edge = at(cell.left() + 2, cell.center().y());
+                const QString where = what + QStringLiteral(" cell %1,%2 against ").arg(left).arg(right);
+                std::vector<std::pair<QString, QColor>> around
+                    = { { "its line", at(cell.left(), cell.center().y()) }, { "the window", window } };
+                if (!empty.isNull())
+                    around.emplace_back("a cell not asked", at(empty.center().x(), empty.center().y()));
+                for (const auto& [name, colour] : around)
+                    Check(where + name, ContrastRatio(edge, colour), kGraphicsContrast,
+                        Name(edge) + QStringLiteral(" by ") + Name(colour));
+            }
     }
 
     static QRect EmptyCell(FactGrid* grid)

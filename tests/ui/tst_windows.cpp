@@ -804,6 +804,57 @@ private slots:
         QCOMPARE(result, opens);
     }
 
+    // The Enter that answers the last problem, pressed once more or held, does not close the results
+    // before the pupil has seen them: とじる takes a key only after a moment, and never a held one.
+    void resultsStayForAMoment_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("closes");
+        for (const auto& [name, key] : { std::pair("Enter", Qt::Key_Return), std::pair("keypad Enter", Qt::Key_Enter),
+                 std::pair("Space", Qt::Key_Space) }) {
+            const QByteArray n(name);
+            QTest::newRow(n + " at once") << int(key) << 0 << false << false;
+            QTest::newRow(n + " just before the moment")
+                << int(key) << TKekkaForm::kCloseMomentMs - 1 << false << false;
+            QTest::newRow(n + " after the moment") << int(key) << TKekkaForm::kCloseMomentMs << false << true;
+            QTest::newRow(n + " held after the moment") << int(key) << 5000 << true << false;
+        }
+    }
+    void resultsStayForAMoment()
+    {
+        QFETCH(int, key);
+        QFETCH(int, afterMs);
+        QFETCH(bool, held);
+        QFETCH(bool, closes);
+        WriteFile("足し算.csv", "1,+,1\r\n");
+        Open();
+        Click(Mainform->Button11);
+        QTest::keyClick(Mainform, Qt::Key_2);
+        QTest::keyClick(Mainform, Qt::Key_Return); // the pause after "2" is not waited for
+        QTRY_VERIFY(KekkaForm->isVisible());
+        QCOMPARE(KekkaForm->focusWidget(), static_cast<QWidget*>(KekkaForm->Button1));
+        m_platform->monotonicMs += afterMs;
+        const auto k = static_cast<Qt::Key>(key);
+        const QString text = k == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text, held);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text, held);
+        QApplication::sendEvent(KekkaForm->Button1, &press);
+        QApplication::sendEvent(KekkaForm->Button1, &release);
+        if (closes) {
+            QTRY_VERIFY(!KekkaForm->isVisible());
+        } else { // not pressed, not even on its way to a click
+            QVERIFY(KekkaForm->isVisible());
+            QVERIFY(!KekkaForm->Button1->isDown());
+        }
+        // A click closes it at any moment.
+        if (!closes) {
+            Click(KekkaForm->Button1);
+            QVERIFY(!KekkaForm->isVisible());
+        }
+    }
+
     void keyboardDetails()
     {
         WriteFile("足し算.csv", "1,+,1\r\n");
@@ -826,8 +877,10 @@ private slots:
         QTest::keyClick(KekkaForm, Qt::Key_2);
         QVERIFY(!Mainform->Button12->isEnabled()); // 1+1 answered: the run is over
         QCOMPARE(Mainform->Label4->text(), QString("あたり"));
-        // Outside a run the keys are the window's own: Enter presses the focused とじる.
+        // Outside a run the keys are the window's own: Enter presses the focused とじる, once the pupil
+        // has had a moment to see the results.
         KekkaForm->Button1->setFocus();
+        m_platform->monotonicMs += TKekkaForm::kCloseMomentMs;
         QTest::keyClick(KekkaForm->Button1, Qt::Key_Return);
         QTRY_VERIFY(!KekkaForm->isVisible());
         // The options dialog has no cancel button: Esc leaves it open.

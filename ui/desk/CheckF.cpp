@@ -2,18 +2,25 @@
 
 #include "engine/records/DeskWords.h"
 #include "ui/platform/BackgroundJob.h"
+#include "ui/platform/Contrast.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/Logging.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -22,7 +29,13 @@ const QColor kSkippedBackground(255, 214, 153);
 
 const char* const kHeaders[] = { "印", "行", "内容", "判定" };
 
+// The characters a line's hints are about stand boxed in red: a full-width digit looks like a digit
+// and a trailing blank like nothing at all.
+const QColor kMarkFill(200, 0, 0);
+
 } // namespace
+
+QColor CheckMarkFill(const QColor& background) { return KeepContrast(kMarkFill, background, kGraphicsContrast); }
 
 // The lines of a check, listed without a widget per cell: a check lists up to 10,000 lines.
 class CheckModel : public QAbstractTableModel {
@@ -90,11 +103,74 @@ private:
     QStringList m_headers;
 };
 
+// The line's text with its marks (CheckedLine::marks): each marked character on a box of the mark's
+// colour, in the ink that reads best on it.
+class MarkedText : public QStyledItemDelegate {
+public:
+    MarkedText(const CheckModel* model, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_model(model)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const CheckedLine& line = m_model->Line(index.row());
+        if (line.marks.empty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString text = item.text;
+        item.text.clear();
+        const QWidget* view = item.widget;
+        QStyle* style = view != nullptr ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, view); // all but the text
+        const bool selected = (item.state & QStyle::State_Selected) != 0;
+        const QPalette::ColorGroup group
+            = (item.state & QStyle::State_Active) != 0 ? QPalette::Active : QPalette::Inactive;
+        const QColor background = selected                ? item.palette.color(group, QPalette::Highlight)
+            : item.backgroundBrush.style() != Qt::NoBrush ? item.backgroundBrush.color()
+                                                          : item.palette.color(group, QPalette::Base);
+        const QColor fill = CheckMarkFill(background);
+        const QColor ink
+            = ContrastRatio(Qt::white, fill) >= ContrastRatio(Qt::black, fill) ? QColor(Qt::white) : QColor(Qt::black);
+        QTextCharFormat mark;
+        mark.setBackground(fill);
+        mark.setForeground(ink);
+        QList<QTextLayout::FormatRange> formats;
+        for (const TextSpan& span : line.marks) {
+            const auto at = [&line](std::size_t bytes) {
+                return static_cast<int>(QString::fromUtf8(line.text.data(), static_cast<qsizetype>(bytes)).size());
+            };
+            formats.append({ at(span.begin), at(span.end) - at(span.begin), mark });
+        }
+        QTextLayout layout(text, item.font);
+        layout.setFormats(formats);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(std::numeric_limits<int>::max() / 4);
+        layout.endLayout();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const QRect area
+            = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view).adjusted(margin, 0, -margin, 0);
+        painter->save();
+        painter->setClipRect(area);
+        painter->setPen(item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        layout.draw(painter, QPointF(area.left(), area.top() + (area.height() - first.height()) / 2));
+        painter->restore();
+    }
+
+private:
+    const CheckModel* m_model;
+};
+
 TCheckForm::TCheckForm()
     : m_model(new CheckModel(this))
     , m_job(new BackgroundJob(this))
 {
-    MakeTeacherWindow(this, "CheckForm", 760, 520);
+    QWidget* contents = MakeTeacherWindow(this, "CheckForm", 760, 520);
     setWindowTitle(QString::fromUtf8(kProblemFileWord) + QStringLiteral("のチェック"));
 
     FileLabel = new QLabel(this);
@@ -115,6 +191,9 @@ TCheckForm::TCheckForm()
     LineList->setSelectionBehavior(QAbstractItemView::SelectRows);
     LineList->setWordWrap(false);
     LineList->horizontalHeader()->setStretchLastSection(true);
+    LineList->setItemDelegateForColumn(2, new MarkedText(m_model, LineList));
+    // Tab goes on to the next control, as everywhere else; the arrow keys move within the table.
+    LineList->setTabKeyNavigation(false);
 
     SummaryLabel = new QLabel(this);
     SummaryLabel->setObjectName("SummaryLabel");
@@ -129,7 +208,7 @@ TCheckForm::TCheckForm()
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(SummaryLabel, 1);
     bottom->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(contents);
     layout->addLayout(top);
     layout->addWidget(LineList, 1);
     layout->addLayout(bottom);

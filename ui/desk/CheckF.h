@@ -3,6 +3,7 @@
 #include "engine/formats/ProblemCheck.h"
 #include "ui/platform/Dialogs.h"
 
+#include <QColor>
 #include <QDialog>
 
 class BackgroundJob;
@@ -21,6 +22,9 @@ QStringList LineTexts(const TCheckForm& window, int row);
 bool LineStandsOut(const TCheckForm& window, int row);
 bool Checking(const TCheckForm& window);
 }
+
+// The colour of the box a marked character of a line stands on, against the row's background.
+QColor CheckMarkFill(const QColor& background);
 
 // The problem-file check: every line of a problem file with what Start makes of it, the skipped
 // lines marked and coloured, and how many problems Start will ask.

@@ -53,7 +53,7 @@ std::vector<std::string> NamesToStd(const QStringList& names)
 
 TClassForm::TClassForm()
 {
-    MakeTeacherWindow(this, "ClassForm", 620, 640);
+    QWidget* contents = MakeTeacherWindow(this, "ClassForm", 620, 640);
     setWindowTitle(kTitle);
 
     auto* folderLabel = new QLabel(QStringLiteral("クラスのフォルダー"), this);
@@ -144,7 +144,7 @@ TClassForm::TClassForm()
     bottom->addStretch(1);
     bottom->addWidget(SaveButton);
     bottom->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(contents);
     layout->addWidget(folderLabel);
     layout->addLayout(folderRow);
     layout->addWidget(ListState);

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -38,6 +39,13 @@ std::shared_ptr<const FluencySheet> FluencyOfClass(
     return std::make_shared<const FluencySheet>(FluencySheetOf(runs, *practice, FluencyDay(period, today)));
 }
 
+// A period's end may be the 31st of any month: it ends with the month.
+QDate DateOfDay(const Day& day)
+{
+    const QDate first(day.year, day.month, 1);
+    return first.addDays(std::min(day.day, first.daysInMonth()) - 1);
+}
+
 // What a pupil's row says besides the figures: not in the class list, files that do not count.
 QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures)
 {
@@ -46,6 +54,9 @@ QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures)
         notes << QString::fromUtf8(kNotListed);
     if (const std::string note = FiguresNote(figures); !note.empty())
         notes << FromStd(note);
+    if (!pupil.outside.empty())
+        notes << QStringLiteral("フォルダーがクラスの外（%1）にあり、新しい記録は書き込まれません")
+                     .arg(FromStd(pupil.outside));
     return notes.join(QStringLiteral("、"));
 }
 
@@ -113,9 +124,7 @@ void ClassView::Forget()
 void ClassView::Read()
 {
     if (!m_datesSet) {
-        const LocalDateTime now = System().Now();
-        FromDate->setDate(QDate(now.year, now.month, 1));
-        ToDate->setDate(QDate(now.year, now.month, now.day));
+        ShowPeriodDates();
         m_datesSet = true;
     }
     {
@@ -144,6 +153,7 @@ void ClassView::Read()
             m_reading = false;
             m_sheet = std::make_shared<const ClassSheet>(std::move(result->sheet.value()));
             m_fluency = result->fluency;
+            ShowPeriodDates(); // every run's first day is known now
             FillPupils();
         });
     emit busy(QString::fromUtf8(kReadingResults));
@@ -181,8 +191,31 @@ void ClassView::PeriodChanged()
     const bool days = PeriodBox->currentIndex() == ChosenDays;
     FromDate->setEnabled(days);
     ToDate->setEnabled(days);
+    ShowPeriodDates();
     if (m_shown)
         Figure();
+}
+
+// The days of the period chosen stand in the date fields, which are the teacher's to change only for
+// days chosen (and start from the period shown before).
+void ClassView::ShowPeriodDates()
+{
+    if (PeriodBox->currentIndex() == ChosenDays)
+        return;
+    const Period period = ChosenPeriod();
+    const Day today = DayOf(System().Now());
+    // Every run: from the first run of the class read, or today when there is none yet.
+    Day first = period.first.value_or(today);
+    if (!period.first && m_sheet != nullptr) {
+        for (const PupilRecords& pupil : m_sheet->records->pupils) {
+            if (!pupil.runs.empty())
+                first = std::min(first, DayOf(pupil.runs.back()->when));
+        }
+    }
+    const QSignalBlocker quietFrom(FromDate);
+    const QSignalBlocker quietTo(ToDate);
+    FromDate->setDate(DateOfDay(first));
+    ToDate->setDate(DateOfDay(period.last.value_or(std::max(today, first))));
 }
 
 Period ClassView::ChosenPeriod() const

@@ -85,6 +85,7 @@ private:
     void FillPupils();
     void PupilsSelected();
     void PeriodChanged();
+    void ShowPeriodDates();
     Period ChosenPeriod() const;
 
     BackgroundJob& m_job;

@@ -25,7 +25,7 @@ const QString kTitle = QStringLiteral("練習の設定");
 
 TPracticeForm::TPracticeForm()
 {
-    MakeTeacherWindow(this, "PracticeForm", 600, 260);
+    QWidget* contents = MakeTeacherWindow(this, "PracticeForm", 600, 260);
     // Above the options dialog that opens it, which stays on top as designed.
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowTitle(kTitle);
@@ -47,7 +47,7 @@ TPracticeForm::TPracticeForm()
     bottom->addStretch(1);
     bottom->addWidget(SaveButton);
     bottom->addWidget(CloseButton);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(contents);
     layout->addWidget(PracticeBox);
     layout->addWidget(WhereLabel);
     layout->addStretch(1);

@@ -39,7 +39,7 @@ const QString kPractiseClass
 TRecordsForm::TRecordsForm()
     : m_job(new BackgroundJob(this))
 {
-    MakeTeacherWindow(this, "RecordsForm", 1040, 760);
+    QWidget* contents = MakeTeacherWindow(this, "RecordsForm", 1040, 760);
     setWindowTitle(QStringLiteral("これまでの") + QString::fromUtf8(kRecordsWord));
 
     m_history = new RunHistory(this);
@@ -114,7 +114,7 @@ TRecordsForm::TRecordsForm()
     buttons->addStretch(1);
     buttons->addWidget(ReloadButton);
     buttons->addWidget(CloseButton);
-    m_layout = new QVBoxLayout(this);
+    m_layout = new QVBoxLayout(contents);
     m_layout->addWidget(RunList, 1);
     m_layout->addWidget(SummaryLabel);
     m_layout->addWidget(ViewTabs);

@@ -101,8 +101,8 @@ void RunHistory::FillList(bool logUncounted)
         auto* item = new QTreeWidgetItem;
         item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         item->setText(0, DateText(run));
-        if (run.beingWritten || !run.error.empty()) {
-            if (logUncounted)
+        if (!Counts(run)) {
+            if (logUncounted && (run.beingWritten || !run.error.empty()))
                 qCInfo(lcFiles).noquote()
                     << (run.beingWritten ? "results file being written:" : "results file not counted:")
                     << FromStd(run.name) << FromStd(run.error);
@@ -130,7 +130,7 @@ std::vector<const RunRecord*> RunHistory::SelectedRuns() const
     for (int i = 0; i < RunList->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = RunList->topLevelItem(i);
         const RunRecord& run = *m_runs[item->data(0, Qt::UserRole).toULongLong()];
-        if (item->isSelected() && run.error.empty()) // a file that does not parse has nothing to count
+        if (item->isSelected() && Counts(run))
             runs.push_back(&run);
     }
     return runs;

@@ -72,6 +72,17 @@ Ground GroundOn(const QPalette& palette)
     return { QColor(238, 238, 238), QColor(255, 255, 255) };
 }
 
+constexpr int kRingWidth = 2;
+
+bool NeedsRing(const QColor& fill, const QColor& notAsked, const QColor& lines, const QColor& window)
+{
+    for (const QColor& around : { notAsked, lines, window }) {
+        if (ContrastRatio(fill, around) < kGraphicsContrast)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 FactGridPicture::FactGridPicture(char op)
@@ -252,6 +263,22 @@ void FactGridPicture::Paint(QPainter& painter, const QPalette& palette) const
     for (int n = 0; n <= m_extent; ++n) {
         painter.drawLine(first + n * kCell, 2 * kCell, first + n * kCell, last + kCell);
         painter.drawLine(first, (n + 2) * kCell, last, (n + 2) * kCell);
+    }
+    // A cell whose colour is too near the cells around it (the cells not asked and the lines between
+    // them) or the window, as an orange on a light window or the grey on a dark one, is ringed in the
+    // ink of its mark: each cell then stands 3:1 apart from every neighbour and from the window.
+    const QColor window = palette.color(QPalette::Window);
+    for (int left = 0; left < m_extent; ++left) {
+        for (int right = 0; right < m_extent; ++right) {
+            const auto look = LookOf(left, right);
+            if (!look || !NeedsRing(look->fill, ground.notAsked, ground.lines, window))
+                continue;
+            const QRect ring = CellRect(left, right).adjusted(1, 1, 0, 0);
+            painter.fillRect(ring.x(), ring.y(), ring.width(), kRingWidth, look->ink);
+            painter.fillRect(ring.x(), ring.bottom() - kRingWidth + 1, ring.width(), kRingWidth, look->ink);
+            painter.fillRect(ring.x(), ring.y(), kRingWidth, ring.height(), look->ink);
+            painter.fillRect(ring.right() - kRingWidth + 1, ring.y(), kRingWidth, ring.height(), look->ink);
+        }
     }
     texts.Draw(painter);
 }

@@ -9,11 +9,15 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -189,12 +193,129 @@ void MakeDialogFrame(QWidget* window, int clientWidth, int clientHeight)
     UseButtonFace(window);
 }
 
-void MakeTeacherWindow(QWidget* window, const QString& name, int width, int height)
+namespace {
+
+// Set on a window whose contents scroll: it may be made smaller than its layout needs.
+constexpr const char* kScrolls = "pikunoScrolls";
+
+// A scroll area whose contents take all the room it has, and scroll only where that is less than the
+// least their layout needs. QScrollArea's own resizable contents take the height they would like
+// wherever a wrapped label is among them, and scroll long before the window is too small.
+class FittingArea : public QScrollArea {
+public:
+    explicit FittingArea(QWidget* parent)
+        : QScrollArea(parent)
+    {
+        setWidgetResizable(false);
+    }
+
+    void Fit()
+    {
+        QWidget* contents = widget();
+        QLayout* layout = contents != nullptr ? contents->layout() : nullptr;
+        if (layout == nullptr)
+            return;
+        const QSize least = layout->totalMinimumSize();
+        const auto leastHeight = [layout, least](int width) {
+            return layout->hasHeightForWidth() ? layout->totalMinimumHeightForWidth(width) : least.height();
+        };
+        const QSize room = maximumViewportSize();
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        // A bar one way takes room the other way.
+        bool across = least.width() > room.width();
+        const bool down = leastHeight(std::max(room.width(), least.width())) > room.height() - (across ? bar : 0);
+        across = across || (down && least.width() > room.width() - bar);
+        const int width = std::max(room.width() - (down ? bar : 0), least.width());
+        const QSize size(width, std::max(room.height() - (across ? bar : 0), leastHeight(width)));
+        if (contents->size() != size)
+            contents->resize(size);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        Fit();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // What the contents need changes with what they show (a class, a larger grid).
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            QTimer::singleShot(0, this, [this] { Fit(); });
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+QWidget* MakeTeacherWindow(QWidget* window, const QString& name, int width, int height)
 {
     window->setObjectName(name);
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     window->setFont(ProgramFont(12));
     window->resize(width, height);
+    auto* area = new FittingArea(window);
+    area->setObjectName(name + QStringLiteral("Scroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus); // the keyboard goes to the controls, the area follows it
+    auto* contents = new QWidget;
+    contents->setObjectName(name + QStringLiteral("Contents"));
+    area->setWidget(contents);
+    auto* fill = new QVBoxLayout(window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(area);
+    window->setProperty(kScrolls, true);
+    return contents;
+}
+
+QRect AvailableArea(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+QPoint PlaceInside(QPoint wanted, QSize outer, const QRect& area)
+{
+    // The left and top edges last, so that they win where the window is larger than the area.
+    const int left = std::max(area.left(), std::min(wanted.x(), area.left() + area.width() - outer.width()));
+    const int top = std::max(area.top(), std::min(wanted.y(), area.top() + area.height() - outer.height()));
+    return { left, top };
+}
+
+namespace {
+
+// Room for a frame nobody has told yet (Wayland, or a window manager that tells it only once the
+// window is on the screen): a title bar and borders as common desktops draw them, so that a window
+// made to fit the screen does not lose its bottom row under the frame.
+constexpr QMargins kUntoldFrame { 8, 40, 8, 8 };
+
+} // namespace
+
+void KeepOnScreen(QWidget* window, std::optional<QPoint> wanted)
+{
+    const QRect area = AvailableArea(window);
+    if (area.isEmpty())
+        return;
+    const std::optional<QMargins> told = FrameMargins(window);
+    if (window->property(kScrolls).toBool()) {
+        const QSize room = area.size().shrunkBy(told.value_or(kUntoldFrame));
+        const QSize client = window->size().boundedTo(room).expandedTo(window->minimumSize());
+        if (client != window->size())
+            window->resize(client);
+    }
+    // Made now, so that a move places it one way: a window whose frame Qt does not know yet stands by
+    // its client area.
+    window->winId();
+    const bool frameUnknown = window->frameGeometry() == window->geometry();
+    const QMargins frame = told.value_or(QMargins());
+    const QPoint offset = frameUnknown ? QPoint(frame.left(), frame.top()) : QPoint();
+    const QPoint from = wanted.value_or(window->pos() - offset);
+    const QPoint to = PlaceInside(from, window->size().grownBy(frame), area);
+    if (!wanted && to == from)
+        return; // where it stands: nothing to move
+    window->move(to + offset);
 }
 
 QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog)
@@ -220,15 +341,11 @@ void ShowModeless(QWidget* window, const QWidget* owner, bool& placed, const std
 {
     KeepAbove(window, owner);
     if (!window->isVisible()) {
-        if (!placed) {
-            const QPoint frame = firstPlace();
-            // A window made already, whose frame Qt does not know yet, is placed by its client area.
-            const bool frameUnknown
-                = window->testAttribute(Qt::WA_WState_Created) && window->frameGeometry() == window->geometry();
-            const QMargins m = frameUnknown ? FrameMargins(window).value_or(QMargins()) : QMargins();
-            window->move(frame + QPoint(m.left(), m.top()));
-            placed = true;
-        }
+        // On the owner's screen, where the window goes the first time; where it was left after that.
+        if (owner != nullptr && owner->screen() != nullptr && window->screen() != owner->screen())
+            window->setScreen(owner->screen());
+        KeepOnScreen(window, placed ? std::nullopt : std::optional(firstPlace()));
+        placed = true;
         window->show();
     }
     window->raise();
@@ -313,20 +430,24 @@ QRect CaptionRoom(const QPushButton* button, const QStyleOptionButton& option)
         .adjusted(before, before, -after, -after);
 }
 
+int FittingPixels(QFont font, const QString& text, QSize room, int designed)
+{
+    int pixels = std::max(1, designed);
+    for (; pixels > 1; --pixels) {
+        font.setPixelSize(pixels);
+        const QSize needed = QFontMetrics(font).size(Qt::TextShowMnemonic, text);
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            break;
+    }
+    return pixels;
+}
+
 void TButton::FitCaption()
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    const QRect room = CaptionRoom(this, option);
     QFont fitted = font();
-    // Down from the designed size, so that the first size that fits is the largest: a font's widths
-    // do not always grow in step with its size.
-    for (int pixels = std::max(1, m_designedPixels); pixels >= 1; --pixels) {
-        fitted.setPixelSize(pixels);
-        const QSize needed = QFontMetrics(fitted).size(Qt::TextShowMnemonic, text());
-        if (needed.width() <= room.width() && needed.height() <= room.height())
-            break;
-    }
+    fitted.setPixelSize(FittingPixels(fitted, text(), CaptionRoom(this, option).size(), m_designedPixels));
     if (fitted.pixelSize() == font().pixelSize() && testAttribute(Qt::WA_SetFont))
         return;
     m_fitting = true;

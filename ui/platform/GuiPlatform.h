@@ -68,8 +68,24 @@ QSize OuterSize(const QWidget* window);
 // area given.
 void MakeDialogFrame(QWidget* window, int clientWidth, int clientHeight);
 
-// A sizeable window of the teacher's, with a close box, the program's font and a first size.
-void MakeTeacherWindow(QWidget* window, const QString& name, int width, int height);
+// A sizeable window of the teacher's, with a close box, the program's font and a first size. Its
+// controls are laid out on the widget returned, which fills the window and scrolls where the window
+// is smaller than their layout needs: on a small screen, or at a large scale factor, the window is
+// made no larger than the screen (KeepOnScreen) and every control stays within reach.
+QWidget* MakeTeacherWindow(QWidget* window, const QString& name, int width, int height);
+
+// Where every window goes, the one rule: inside the available area of its screen (the screen less
+// the desktop's panels), in logical pixels. A window that would stand partly off that area moves in,
+// its right and bottom edges first, so that a window larger than the area stands at the area's
+// origin. A teacher's window (MakeTeacherWindow) is first made no larger than the area, its frame
+// included, and its contents scroll; every other window keeps its size (the designed windows their
+// designed sizes; the main window takes the largest size preset that fits, ui/main.cpp).
+QRect AvailableArea(const QWidget* window);
+// The top-left corner of a frame of the outer size, wanted at `wanted`, that lies inside the area.
+QPoint PlaceInside(QPoint wanted, QSize outer, const QRect& area);
+// Puts the window, frame and all, where the rule says: its frame's top-left corner `wanted` kept
+// inside the available area, or, without one, where the window stands now.
+void KeepOnScreen(QWidget* window, std::optional<QPoint> wanted = std::nullopt);
 
 // The first-showing place of a dialog centred on the main window: half the difference of the outer
 // sizes (the dialog's own frame included), fractions toward zero, no coordinate below 0.
@@ -81,8 +97,8 @@ QPoint CentredOn(const QWidget* mainWindow, QWidget* dialog);
 void KeepAbove(QWidget* window, const QWidget* owner);
 
 // Shows a window that is not modal above its owner (KeepAbove), at `firstPlace` the first time it is
-// ever shown and where it was left after that, and brings it to the front. A window already open is
-// only brought forward.
+// ever shown and where it was left after that, kept on the screen (KeepOnScreen), and brings it to
+// the front. A window already open is only brought forward.
 void ShowModeless(QWidget* window, const QWidget* owner, bool& placed, const std::function<QPoint()>& firstPlace);
 
 // The system's button-face colour as a window's background.
@@ -100,6 +116,11 @@ public:
 // Where a push button's caption may stand: the rectangle the style draws its content in, less the
 // button margin that Qt's own size hint keeps around a caption.
 QRect CaptionRoom(const QPushButton* button, const QStyleOptionButton& option);
+
+// The largest pixel size, from `designed` down to 1, at which the text (on its lines, '&' marking an
+// access key) fits the room in the font; 1 when none does. Down from the designed size, so that the
+// first size that fits is the largest: a font's widths do not always grow in step with its size.
+int FittingPixels(QFont font, const QString& text, QSize room, int designed);
 
 // A push button whose caption is never cut: drawn in its designed size where the caption fits the
 // rectangle the style draws a button's content in, else in the largest size that fits. It fits again

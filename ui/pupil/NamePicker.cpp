@@ -3,13 +3,20 @@
 #include "engine/base/Notation.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
+#include "ui/platform/Contrast.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/Logging.h"
 #include "ui/pupil/SizePresets.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -22,8 +29,80 @@ constexpr QSize kName = kStandard.key;
 constexpr int kGap = 8;
 constexpr int kMargin = 16;
 constexpr int kHeadingPixels = 27; // the size of the main window's headings
+// Names stay whole on one line down to this size (15 pt), which a first-grader reads from the chair:
+// a short name broken in two reads as two words. Below it a long name goes on two lines instead.
+constexpr int kLeastOneLinePixels = 20;
+
+// A name as a button shows it: an '&' is a letter of the name, not an access key.
+QString Caption(const QString& name)
+{
+    QString caption = name;
+    return caption.replace(u'&', QStringLiteral("&&"));
+}
+
+// The name on two lines, broken where the wider line is the narrowest: at a blank where there is
+// one (the blank itself gone), else between two characters as a reader sees them.
+QString OnTwoLines(const QString& name, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    QString best;
+    int bestWidth = std::numeric_limits<int>::max();
+    const auto consider = [&](qsizetype end, qsizetype start) {
+        const QString first = name.left(end);
+        const QString second = name.mid(start);
+        if (first.trimmed().isEmpty() || second.trimmed().isEmpty())
+            return;
+        // Of breaks as wide, the later: the longer line first, as text wraps.
+        const int width = std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (width <= bestWidth) {
+            bestWidth = width;
+            best = Caption(first) + u'\n' + Caption(second);
+        }
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == u' ' || name[i] == QChar(0x3000))
+            consider(i, i + 1);
+    }
+    if (!best.isEmpty())
+        return best;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0 && at < name.size(); at = graphemes.toNextBoundary())
+        consider(at, at);
+    return best.isEmpty() ? Caption(name) : best;
+}
+
+// A name's button, with a focus mark that a child sees across the room: a thick frame in the
+// selection's colour, kept apart from the button's face.
+class NameButton : public TButton {
+public:
+    using TButton::TButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        TButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(FocusMarkColour(palette()), kFocusMarkWidth);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        // At the button's edge, outside the room its caption stands in.
+        const qreal inset = kFocusMarkWidth / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 4, 4);
+    }
+};
 
 } // namespace
+
+QColor FocusMarkColour(const QPalette& palette)
+{
+    // The focus is in an active window: its colours, whatever group the palette is in when asked.
+    return KeepContrast(palette.color(QPalette::Active, QPalette::Highlight),
+        palette.color(QPalette::Active, QPalette::Button), kGraphicsContrast);
+}
 
 TNamePicker::TNamePicker()
 {
@@ -67,9 +146,9 @@ bool TNamePicker::ShowAbove(const QWidget* owner, PickReason reason)
     Fill(list);
     ShowModeless(this, owner, m_placed, [this, owner] { return CentredOn(owner, this); });
     TButton* first = m_buttons.empty() ? nullptr : m_buttons.front();
-    for (TButton* button : m_buttons) {
-        if (ToStd(button->text()) == user.pupil)
-            first = button;
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        if (ToStd(m_names[i]) == user.pupil)
+            first = m_buttons[i];
     }
     if (first != nullptr)
         Focus(first);
@@ -81,20 +160,24 @@ void TNamePicker::Fill(const ClassList& list)
     for (TButton* button : m_buttons)
         delete button;
     m_buttons.clear();
+    m_names.clear();
     m_unreadable = !list.error.empty();
     const int count = static_cast<int>(list.names.size());
     for (int i = 0; i < count; ++i) {
         const QRect bounds((i % kColumns) * (kName.width() + kGap), (i / kColumns) * (kName.height() + kGap),
             kName.width(), kName.height());
-        auto* button = new TButton(QStringLiteral("Name%1").arg(i + 1),
-            FromStd(list.names[static_cast<std::size_t>(i)]), bounds, PointsToPixels(kStandard.keyPoints), m_grid);
+        const QString name = FromStd(list.names[static_cast<std::size_t>(i)]);
+        auto* button = new NameButton(
+            QStringLiteral("Name%1").arg(i + 1), Caption(name), bounds, PointsToPixels(kStandard.keyPoints), m_grid);
         button->setAutoDefault(false);
+        button->setAccessibleName(name);
         button->installEventFilter(this);
-        const QString name = button->text();
         connect(button, &QPushButton::clicked, this, [this, name] { Pick(name); });
         m_buttons.push_back(button);
+        m_names.push_back(name);
         button->show();
     }
+    FitNames();
     // Tab goes from name to name in the list's order.
     for (std::size_t i = 1; i < m_buttons.size(); ++i)
         setTabOrder(m_buttons[i - 1], m_buttons[i]);
@@ -118,6 +201,37 @@ void TNamePicker::Fill(const ClassList& list)
     const int width = std::max({ area.width(), Heading->width(), EmptyLabel->width() }) + 2 * kMargin;
     const int height = top + (count > 0 ? area.height() : EmptyLabel->height()) + kMargin;
     setFixedSize(width, height);
+}
+
+// One size for every name, so that no child's name looks smaller than another's: the largest, from
+// the keys' own down, at which every name fits its button on one line; where that is too small to
+// read, the largest at which each fits on one line or on two.
+void TNamePicker::FitNames()
+{
+    if (m_buttons.empty())
+        return;
+    QStyleOptionButton option;
+    option.initFrom(m_buttons.front());
+    const QSize room = CaptionRoom(m_buttons.front(), option).size();
+    const int designed = PointsToPixels(kStandard.keyPoints);
+    QFont font = m_buttons.front()->font();
+    font.setPixelSize(designed);
+    int oneLine = designed;
+    int twoLines = designed;
+    for (const QString& name : m_names) {
+        const int whole = FittingPixels(font, Caption(name), room, designed);
+        oneLine = std::min(oneLine, whole);
+        twoLines = std::min(twoLines,
+            whole == designed ? whole : std::max(whole, FittingPixels(font, OnTwoLines(name, font), room, designed)));
+    }
+    const int pixels = oneLine >= kLeastOneLinePixels ? oneLine : twoLines;
+    font.setPixelSize(pixels);
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        const QString& name = m_names[i];
+        const bool fits = FittingPixels(font, Caption(name), room, pixels) == pixels;
+        m_buttons[i]->SetText(fits ? Caption(name) : OnTwoLines(name, font));
+        m_buttons[i]->SetFontPixels(pixels);
+    }
 }
 
 void TNamePicker::Focus(TButton* button)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <vector>
 
 struct ClassList;
+class QColor;
+class QPalette;
 class QScrollArea;
 class TButton;
 class TLabel;
@@ -20,7 +23,13 @@ namespace TestHooks {
 const std::vector<TButton*>& NameButtons(const TNamePicker& picker);
 }
 
-// The pupil says who they are: one big button per name of the class list, the keys' size and font,
+// The mark around the name with the keyboard's focus: its colour on a palette, at least 3:1 against
+// the button's face, and its width.
+inline constexpr int kFocusMarkWidth = 4;
+QColor FocusMarkColour(const QPalette& palette);
+
+// The pupil says who they are: one big button per name of the class list, the keys' size and font
+// (one smaller size for every name where a name needs it, on two lines where that lets it be larger),
 // in rows that scroll when the class is large; mouse, touch and keyboard alike (arrow keys or Tab
 // between names, Enter or Space to pick). Modal for the main window below it: a name is picked, or
 // the picker closed, before the keys or Start take a press.
@@ -52,10 +61,12 @@ protected:
 
 private:
     void Fill(const ClassList& list);
+    void FitNames();
     void Pick(const QString& name);
     void Focus(TButton* button);
 
     std::vector<TButton*> m_buttons;
+    std::vector<QString> m_names; // of the buttons, as the list has them
     QWidget* m_grid;
     bool m_thenStart = false;
     bool m_unreadable = false;

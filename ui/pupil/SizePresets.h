@@ -88,6 +88,16 @@ constexpr QSize ControlsExtent(const SizePreset& p)
     return { right + margin, bottom + margin };
 }
 
+// Where the pupil's name stands in a preset, large, beside the designed controls and in none's place:
+// right of the heading above the problem, up to the keys, and above the problem's text, which it
+// never covers during a run.
+constexpr QRect PupilNameRect(const SizePreset& p)
+{
+    const int gap = p.headings.left;
+    const int left = p.headings.left + p.headings.width + gap;
+    return { left, p.headings.tops[0], p.columns[0] - gap - left, p.texts.tops[0] - p.headings.tops[0] };
+}
+
 // A cell's rectangle in a preset. The designed layout's keypad is the Standard one.
 constexpr QRect KeyRect(const SizePreset& preset, KeyCell cell)
 {

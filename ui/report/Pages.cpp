@@ -128,7 +128,7 @@ public:
         const PupilFluency* fluency = m_source.fluency != nullptr ? &m_source.fluency->pupils.at(index) : nullptr;
         std::vector<const RunRecord*> counted;
         for (const RunPtr& run : pupil.runs) {
-            if (run->error.empty())
+            if (Counts(*run))
                 counted.push_back(run.get());
         }
         Header(QString::fromStdString(pupil.name),

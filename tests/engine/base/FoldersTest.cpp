@@ -47,6 +47,28 @@ TEST(FoldersTest, PathsJoinedWhateverTheirSlash)
 }
 
 // Each entry with what it is, a link as what it points at once looked at; hidden entries left out.
+// A path lies within a folder when it is the folder or under it, compared name by name.
+TEST(FoldersTest, WhatLiesWithinAFolder)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+        bool within;
+    } cases[] = {
+        { "/srv/1-2/たろう", "/srv/1-2", true },
+        { "/srv/1-2/たろう", "/srv/1-2/", true },
+        { "/srv/1-2", "/srv/1-2", true },
+        { "/srv/1-2/", "/srv/1-2", true },
+        { "/srv/1-20", "/srv/1-2", false },
+        { "/srv/1", "/srv/1-2", false },
+        { "/srv", "/srv/1-2", false },
+        { "/etc", "/srv/1-2", false },
+        { "/etc", "/", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LiesWithin(c.path, c.folder), c.within) << c.path << " in " << c.folder;
+}
+
 TEST(FoldersTest, AListingTellsWhatEachEntryIs)
 {
     TempDir dir;

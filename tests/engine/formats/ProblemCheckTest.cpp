@@ -17,6 +17,7 @@ public:
     std::string verdicts;
     std::string marks;
     std::string visible;
+    std::string marked; // the visible text with the characters its hints are about in brackets
     CheckTally tally;
     void Line(const LineReport& r) override
     {
@@ -24,6 +25,17 @@ public:
         verdicts += gap + VerdictText(r);
         marks += gap + std::string(LineMark(r));
         visible += gap + VisibleText(r);
+        std::vector<TextSpan> spans;
+        const std::string text = VisibleText(r, &spans);
+        EXPECT_EQ(text, VisibleText(r)) << "the same text, marked or not";
+        marked += gap;
+        std::size_t from = 0;
+        for (const TextSpan& span : spans) {
+            EXPECT_LE(from, span.begin);
+            marked += text.substr(from, span.begin - from) + "[" + text.substr(span.begin, span.end - span.begin) + "]";
+            from = span.end;
+        }
+        marked += text.substr(from);
         tally.Add(r);
     }
 };
@@ -199,6 +211,56 @@ TEST(ProblemCheckTest, LinesAreShownAsReadWithControlCharactersMadeVisible)
     EXPECT_EQ(Check(std::string(300, '7') + ",+,1").visible, std::string(LineReport::kHeadBytes, '7') + "…");
     std::string kanji = std::string(LineReport::kHeadBytes - 1, '1') + "\x82\xA0,+,1";
     EXPECT_EQ(Check(kanji).visible, std::string(LineReport::kHeadBytes - 1, '1') + "…");
+}
+
+// The characters a line's hints are about, marked in its visible text (shown here in brackets, the
+// lines joined by " / "): what looks right but is not, and what cannot be seen at all.
+struct MarkCase {
+    const char* name;
+    std::string bytes;
+    const char* marked;
+};
+
+const MarkCase kMarks[] = {
+    { "a line as it should be", "3,+,4", "3,+,4" },
+    { "full-width digits", "\x82\x54,+,\x82\x51", "[５],+,[２]" },
+    { "a full-width digit among half-width ones", "1\x82\x4F,+,1", "1[０],+,1" },
+    { "full-width commas and an ideographic comma",
+        "3\x81\x43+\x81\x41"
+        "4",
+        "3[，]+[、]4" },
+    { "full-width signs", "3,\x81\x7B,4\n3,\x81\x7C,4", "3,[＋],4 / 3,[－],4" },
+    { "a trailing blank", "3,+,4 ", "3,+,4[ ]" },
+    { "blanks, a tab and a full-width blank", "3, +,\t4\x81\x40", "3,[ ]+,[·]4[　]" },
+    { "x, X, * and × where the sign stands", "3,x,4\n3,X,4\n3,*,4\n3,\x81\x7E,4",
+        "3,[x],4 / 3,[X],4 / 3,[*],4 / 3,[×],4" },
+    { "an x elsewhere is no sign", "x,+,4", "x,+,4" },
+    { "a lone CR", "3,+\r,4", "3,+[␍],4" },
+    { "a control character inside",
+        "3,+,\x01"
+        "4",
+        "3,+,[␁]4" },
+    { "a byte order mark",
+        "\xEF\xBB\xBF"
+        "1,+,1",
+        "[[BOM]]1,+,1" },
+    // The reader looks no further than a third comma (but for a CR): nor does the mark.
+    { "past the third comma", "3,+,4,\x82\x54 ", "3,+,4,５ " },
+    { "a CR past the third comma", "3,+,4,\r5", "3,+,4,[␍]5" },
+    // The reader takes a lead and a trail byte for a character whether or not the code page maps them;
+    // what follows is the next character, shown and marked as the reader read it, marked or not.
+    { "a pair the code page does not map",
+        "1,\xEF\x9A"
+        "X,2",
+        "1,\xEF\xBF\xBD\xEF\xBF\xBD[X],2" },
+};
+
+TEST(ProblemCheckTest, TheCharactersTheHintsAreAboutAreMarked)
+{
+    for (const MarkCase& c : kMarks) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Check(c.bytes).marked, c.marked);
+    }
 }
 
 TEST(ProblemCheckTest, CollectorKeepsTheFirstLinesAndCountsThemAll)

@@ -1,5 +1,6 @@
 #include "engine/quiz/Results.h"
 #include "engine/base/FileIo.h"
+#include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/RecordingViews.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -178,6 +180,82 @@ TEST(RunResultsFolderTest, ThePupilsFolderMadeWhenNeeded)
     EXPECT_EQ(WhereRunResultsGo(classFolder, ""), dir.Path());
     WriteBytes(dir.File("1-2/はなこ"), "a file in the way");
     EXPECT_THROW(RunResultsFolder(classFolder, "はなこ"), IoError);
+}
+
+// A pupil's folder that is a link: where it leads decides. Within the class folder it is the
+// pupil's; out of it (another folder, the system's, the folder above the class, nothing) the class
+// view says where, and no run is written there.
+TEST_F(ResultsTest, ARunIsWrittenOnlyInsideTheClassFolder)
+{
+    namespace fs = std::filesystem;
+    struct LinkCase {
+        const char* name;
+        const char* classFolder; // under the test's folder
+        const char* linkTo; // what 1-2/たろう is a link to; "" for a folder of its own
+        const char* outside; // what the class folder says of it: "" inside, "*" for the folder linked to
+        const char* written; // "in the class", "outside" (refused) or "io error"
+    };
+    const LinkCase cases[] = {
+        { "a folder of the class", "1-2", "", "", "in the class" },
+        { "a link within the class", "1-2", "太郎", "", "in the class" },
+        { "a link out and back in", "1-2", "../1-2/太郎", "", "in the class" },
+        { "the class folder reached through a link", "class-link", "太郎", "", "in the class" },
+        { "a link to another folder", "1-2", "../other", "*", "outside" },
+        { "a link to the system's folder", "1-2", "/etc", "*", "outside" },
+        { "a link to the folder that holds the class", "1-2", "..", "*", "outside" },
+        { "a link to nothing", "1-2", "../gone", "(見つかりません)", "io error" },
+    };
+    Answered(1, 3, "+", 4, 2500, true);
+    user.current = 2;
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.File("1-2"));
+        fs::remove_all(dir.File("other"));
+        fs::remove(dir.File("class-link"));
+        fs::create_directories(dir.File("1-2/太郎"));
+        WriteClassList(dir.File("1-2"), { "たろう" });
+        fs::create_directory(dir.File("other"));
+        fs::create_directory_symlink("1-2", dir.File("class-link"));
+        if (*c.linkTo == '\0')
+            fs::create_directory(dir.File("1-2/たろう"));
+        else
+            fs::create_directory_symlink(c.linkTo, dir.File("1-2/たろう"));
+        const std::string classFolder = dir.File(c.classFolder) + "/";
+
+        const ClassFolder found = ReadClassFolder(classFolder);
+        const auto pupil = std::find_if(
+            found.pupils.begin(), found.pupils.end(), [](const ClassPupil& p) { return p.name == "たろう"; });
+        ASSERT_NE(pupil, found.pupils.end());
+        const std::string leadsTo
+            = std::string(c.outside) == "*" ? fs::canonical(fs::path(dir.File("1-2")) / c.linkTo).string() : c.outside;
+        EXPECT_EQ(pupil->outside, leadsTo);
+
+        // Only asked where the run would go: a run written to the system's folder would stay there.
+        std::string written;
+        try {
+            RunResultsFolder(classFolder, "たろう");
+            written = "in the class";
+        } catch (const OutsideClassError& e) {
+            written = "outside";
+            EXPECT_NE(std::string(e.what()).find(leadsTo), std::string::npos) << e.what();
+        } catch (const IoError&) {
+            written = "io error";
+        }
+        EXPECT_EQ(written, c.written);
+    }
+
+    // The run of a pupil whose folder leads elsewhere is listed, said, and written nowhere.
+    user.classFolder = dir.File("1-2/");
+    user.pupil = "たろう";
+    fs::remove(dir.File("1-2/たろう"));
+    fs::create_directory_symlink("../other", dir.File("1-2/たろう"));
+    EXPECT_THROW(BuildResults(view), OutsideClassError);
+    EXPECT_EQ(view.rows, (Rows { "1|3+4|7|○|2.5" }));
+    EXPECT_TRUE(fs::is_empty(dir.File("other")));
+    fs::remove(dir.File("1-2/たろう"));
+    fs::create_directory(dir.File("1-2/たろう"));
+    BuildResults(view);
+    EXPECT_TRUE(fs::exists(dir.File("1-2/たろう/kekka20240309140507.csv")));
 }
 
 TEST(OutputFileTest, FullDiskShowsAtWriteOrClose)

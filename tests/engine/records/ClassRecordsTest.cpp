@@ -64,6 +64,10 @@ TEST_F(ClassFolderTest, ListedPupilsInOrderThenTheFoldersNotInTheList)
     const auto records = ReadClassRecords(dir.Path());
     ASSERT_TRUE(records.has_value());
     EXPECT_EQ(Pupils(*records), "佐藤:2 鈴木:0 高橋:0 Taro:1 伊藤:1 中村*:2 山田*:1");
+    // The linked folder's runs are read, and where it leads is said: no new run goes there.
+    for (const PupilRecords& pupil : records->pupils)
+        EXPECT_EQ(pupil.outside, pupil.name == "伊藤" ? std::filesystem::canonical(elsewhere.Path()).string() : "")
+            << pupil.name;
     EXPECT_EQ(records->pupils[0].runs[0]->when.day, 12) << "newest first";
     EXPECT_EQ(records->listError, "");
 

@@ -46,7 +46,8 @@ TEST(ClassSheetTest, APupilsRowOverAPeriod)
         RunAt({ 2024, 3, 18, 0, 0, 0 }, { "9+9 × 1.0" }), // the week after
     });
     const PupilFigures week = FiguresOf(runs, PeriodOf(PeriodKind::ThisWeek, { 2024, 3, 13, 10, 0, 0 }));
-    EXPECT_EQ(week.runs, 5);
+    EXPECT_EQ(week.runs, 4) << "a run stopped before its first answer is no run of the figures";
+    EXPECT_EQ(week.unanswered, 1);
     EXPECT_EQ(week.unreadable, 1);
     EXPECT_EQ(week.beingWritten, 1);
     EXPECT_EQ(week.summary.answered, 15);

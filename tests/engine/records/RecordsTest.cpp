@@ -111,13 +111,15 @@ TEST_F(RecordsFolderTest, ProgressAndCancel)
     EXPECT_FALSE(ReadRecords(dir.Path(), [](std::size_t done, std::size_t) { return done < 256; }).has_value());
 }
 
-// A results file cut short is being written when it was modified within a few seconds of now,
-// either side (a share's clock may run ahead); else it is broken. A whole file is fine however new.
+// A results file is being written when it was modified within a few seconds of now, either side (a
+// share's clock may run ahead), whether it is cut short or ends in a line end: a slow writer writes a
+// line at a time. After that a file cut short is broken, and a whole one fine; one stopped before its
+// first answer is listed but counts in no figure.
 struct WritingCase {
     const char* name;
     std::string bytes;
     std::int64_t age; // seconds from the file's modification to now
-    const char* state; // "fine", "being written" or "broken"
+    const char* state; // "fine", "being written", "broken" or "no answer"
 };
 
 const WritingCase kWritings[] = {
@@ -132,9 +134,15 @@ const WritingCase kWritings[] = {
     { "created and nothing written yet", "", 2, "being written" },
     { "empty and old", "", 60, "broken" },
     { "cut before the last LF", ResultsBytes({ kHeader }) + "1,3+4,7,\x81\x9B,2.5\r", 3, "being written" },
-    { "whole, just now", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), 0, "fine" },
-    { "the header alone, just now", ResultsBytes({ kHeader }), 1, "fine" },
+    { "whole, just now", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), 0, "being written" },
+    { "whole, 9 s ago", ResultsBytes({ kHeader, "1,3+4,7,○,2.5", "2,5-5,0,○,1.0" }), 9, "being written" },
+    { "whole, on a share whose clock is 9 s ahead", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), -9, "being written" },
+    { "whole, 10 s ago", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), 10, "fine" },
+    { "whole, dated a year ahead", ResultsBytes({ kHeader, "1,3+4,7,○,2.5" }), -366 * 86400, "fine" },
+    { "the header alone, just now", ResultsBytes({ kHeader }), 1, "being written" },
+    { "the header alone, an hour ago", ResultsBytes({ kHeader }), 3600, "no answer" },
     { "whole but foreign, just now", "name,score\r\n", 1, "broken" },
+    { "a whole line that is no result's, just now", ResultsBytes({ kHeader, "1,3+4" }), 1, "broken" },
 };
 
 TEST_F(RecordsFolderTest, AFileCutShortAndJustModifiedIsBeingWritten)
@@ -150,13 +158,43 @@ TEST_F(RecordsFolderTest, AFileCutShortAndJustModifiedIsBeingWritten)
         const std::vector<RunRecord> runs = Read();
         ASSERT_EQ(runs.size(), 1u);
         const RunRecord& run = runs[0];
-        EXPECT_EQ(run.beingWritten  ? "being written"
-                : run.error.empty() ? "fine"
-                                    : "broken",
+        EXPECT_EQ(run.beingWritten    ? "being written"
+                : !run.error.empty()  ? "broken"
+                : run.answers.empty() ? "no answer"
+                                      : "fine",
             std::string(c.state))
             << run.error;
-        EXPECT_EQ(run.error.empty(), std::string(c.state) == "fine") << "a file being written counts in no figure";
+        EXPECT_EQ(Counts(run), std::string(c.state) == "fine") << "only a whole file with answers counts";
+        EXPECT_EQ(RunNote(run).empty(), Counts(run)) << "a run that does not count says why";
     }
+}
+
+// A results file this program has just written and closed is whole at once: the run a pupil has just
+// finished counts when the teacher looks at once. The same bytes copied in by another writer at the
+// same moment may still be growing, and so may the file once something else has touched it.
+TEST_F(RecordsFolderTest, AFileWrittenHereIsWholeAtOnce)
+{
+    TestPlatform platform;
+    ScopedPlatform scoped(platform);
+    const std::string mine
+        = WriteResultsFile(dir.Path(), { 2024, 3, 9, 14, 5, 7 }, { { "1", "3+4", "7", "○", "2.5" } });
+    const PathStamp written = StampOf(mine).value();
+    std::tm local {};
+    const std::time_t at = written.seconds;
+    ASSERT_NE(::localtime_r(&at, &local), nullptr);
+    platform.now = { local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec };
+    const std::string copied = dir.File("kekka20240309140508.csv");
+    std::filesystem::copy_file(mine, copied);
+    SetModified(copied, written.seconds, written.nanoseconds);
+    const auto states = [this] {
+        std::string text;
+        for (const RunRecord& run : Read())
+            text += run.name + (Counts(run) ? " counts" : run.beingWritten ? " being written" : " broken") + "\n";
+        return text;
+    };
+    EXPECT_EQ(states(), "kekka20240309140508.csv being written\nkekka20240309140507.csv counts\n");
+    SetModified(mine, written.seconds - 1, written.nanoseconds);
+    EXPECT_EQ(states(), "kekka20240309140508.csv being written\nkekka20240309140507.csv being written\n");
 }
 
 // A file that grows while it is read is being written, though the bytes read end at a line's end.
@@ -285,7 +323,7 @@ TEST_F(RecordsFolderTest, TheCacheReadsOnlyWhatChanged)
     const auto writing = ReadRecords(dir.Path(), {}, &cache);
     EXPECT_EQ(counts(), "1 read, 4 kept");
     EXPECT_TRUE(writing->front()->beingWritten);
-    write("kekka20240306090000.csv", { "7+1 ○ 1.0" }, 0);
+    write("kekka20240306090000.csv", { "7+1 ○ 1.0" }, kBeingWrittenSeconds);
     const auto written = ReadRecords(dir.Path(), {}, &cache);
     EXPECT_EQ(counts(), "1 read, 4 kept");
     EXPECT_FALSE(written->front()->beingWritten);
@@ -301,9 +339,12 @@ std::vector<std::string> FoldersOfRuns(const TempDir& dir, int runs)
     for (const char* name : { "a", "b", "c" }) {
         folders.push_back(dir.File(name) + "/");
         std::filesystem::create_directory(folders.back());
-        for (int i = 0; i < runs; ++i)
-            WriteBytes(folders.back() + "kekka" + ResultsStamp({ 2024, 3, 1 + i % 28, 9 + i / 28, 0, 0 }) + ".csv",
-                ResultsOf({ "1+1 ○ 1.0" }));
+        for (int i = 0; i < runs; ++i) {
+            const std::string path
+                = folders.back() + "kekka" + ResultsStamp({ 2024, 3, 1 + i % 28, 9 + i / 28, 0, 0 }) + ".csv";
+            WriteBytes(path, ResultsOf({ "1+1 ○ 1.0" }));
+            SetModified(path, std::time(nullptr) - 86400); // not being written
+        }
     }
     return folders;
 }
@@ -361,21 +402,26 @@ TEST(RecordsCacheTest, AFolderThatHasNotChangedIsTakenWhole)
     };
     EXPECT_EQ(read(), "9 runs: 9 read, 0 kept, 3 folders looked into");
     EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 0 folders looked into");
-    WriteBytes(folders[1] + "kekka20240304090000.csv", ResultsOf({ "1+1 ○ 1.0" }));
+    // Files copied in keep the times they had: the folder's own time is what changes.
+    const auto copyIn = [](const std::string& path, const std::string& bytes) {
+        WriteBytes(path, bytes);
+        SetModified(path, std::time(nullptr) - 86400);
+    };
+    copyIn(folders[1] + "kekka20240304090000.csv", ResultsOf({ "1+1 ○ 1.0" }));
     EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 1 folders looked into");
     std::filesystem::remove(folders[2] + "kekka20240301090000.csv");
     EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 1 folders looked into");
     EXPECT_EQ(read(), "9 runs: 0 read, 9 kept, 0 folders looked into");
 
     // A file that does not count keeps its folder looked into.
-    WriteBytes(folders[2] + "kekka20240305090000.csv", "name,score\r\n");
+    copyIn(folders[2] + "kekka20240305090000.csv", "name,score\r\n");
     EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 1 folders looked into");
     EXPECT_EQ(read(), "10 runs: 0 read, 10 kept, 1 folders looked into");
     std::filesystem::remove(folders[2] + "kekka20240305090000.csv");
 
     // Changed moments ago (c, and a now): either may change again within the same tick of its clock.
     platform.now = clockAt(0);
-    WriteBytes(folders[0] + "kekka20240306090000.csv", ResultsOf({ "1+1 ○ 1.0" }));
+    copyIn(folders[0] + "kekka20240306090000.csv", ResultsOf({ "1+1 ○ 1.0" }));
     EXPECT_EQ(read(), "10 runs: 1 read, 9 kept, 2 folders looked into");
     EXPECT_EQ(read(), "10 runs: 0 read, 10 kept, 2 folders looked into");
     // Dated ahead of this machine's clock, as on a share whose clock runs ahead.

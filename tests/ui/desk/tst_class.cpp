@@ -8,6 +8,7 @@
 #include "ui/desk/ClassF.h"
 #include "ui/kekkaF.h"
 #include "ui/main.h"
+#include "ui/platform/Contrast.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/pupil/NamePicker.h"
@@ -62,11 +63,12 @@ private:
         }
         return nullptr;
     }
+    // The names as the buttons give them to a reader (their captions may break a long name in two).
     static QStringList ButtonNames(const TNamePicker* picker)
     {
         QStringList names;
         for (const TButton* button : TestHooks::NameButtons(*picker))
-            names << button->text();
+            names << button->accessibleName();
         return names;
     }
     static QStringList FileMenu()
@@ -434,6 +436,149 @@ private slots:
             QString::fromStdString(ClassFolder() + "/名簿.txt に書き込めません（Invalid filename）."));
     }
 
+    // Every name in one size: the largest, from the keys' own down, at which the longest fits its
+    // button, on two lines where that lets it be larger; a name of one character or of a space in the
+    // middle breaks where a reader would.
+    void namesShareOneSizeThatFitsTheLongest_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<bool>("smaller");
+        QTest::newRow("names of two") << QStringList { "けん", "はな" } << QStringList { "けん", "はな" } << false;
+        QTest::newRow("a name of three, whole")
+            << QStringList { "けん", "はな", "たろう" } << QStringList { "けん", "はな", "たろう" } << true;
+        QTest::newRow("a long name") << QStringList { "けん", "そうたろうくん", "はな" }
+                                     << QStringList { "けん", "そうた\nろうくん", "はな" } << true;
+        QTest::newRow("a name with a blank")
+            << QStringList { "やまだ たろう", "けん" } << QStringList { "やまだ\nたろう", "けん" } << true;
+        QTest::newRow("a full-width blank")
+            << QStringList { "やまだ　たろう", "けん" } << QStringList { "やまだ\nたろう", "けん" } << true;
+        QTest::newRow("an ampersand is a letter") << QStringList { "A&B" } << QStringList { "A&&B" } << false;
+        // Half-width kana take their sound marks as characters of their own: a line never starts with one.
+        QTest::newRow("sound marks stay with their kana")
+            << QStringList { "ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞ" } << QStringList() << true;
+    }
+    void namesShareOneSizeThatFitsTheLongest()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, captions);
+        QFETCH(bool, smaller);
+        std::vector<std::string> list;
+        for (const QString& name : names)
+            list.push_back(name.toStdString());
+        PrepareClass(list);
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        const std::vector<TButton*>& buttons = TestHooks::NameButtons(*ShownPicker());
+        QStringList shown;
+        for (const TButton* button : buttons)
+            shown << button->text();
+        if (!captions.isEmpty())
+            QCOMPARE(shown, captions);
+        for (const QString& caption : shown) {
+            for (const QString& line : caption.split('\n'))
+                QVERIFY2(!line.isEmpty() && line[0] != QChar(0xFF9E) && line[0] != QChar(0xFF9F), qPrintable(caption));
+        }
+        QCOMPARE(ButtonNames(ShownPicker()), names);
+        const int pixels = buttons.front()->font().pixelSize();
+        QCOMPARE(pixels < 32, smaller);
+        QStyleOptionButton option;
+        option.initFrom(buttons.front());
+        const QSize room = CaptionRoom(buttons.front(), option).size();
+        bool tight = !smaller; // at a pixel more, some name would not fit as it is shown
+        for (const TButton* button : buttons) {
+            QCOMPARE(button->font().pixelSize(), pixels);
+            QFont font = button->font();
+            const QSize needed = QFontMetrics(font).size(Qt::TextShowMnemonic, button->text());
+            QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(), qPrintable(button->text()));
+            font.setPixelSize(pixels + 1);
+            const QSize larger = QFontMetrics(font).size(Qt::TextShowMnemonic, button->text());
+            tight = tight || larger.width() > room.width() || larger.height() > room.height();
+        }
+        QVERIFY2(tight, "a larger size fits every name");
+        if (smaller)
+            QVERIFY2(pixels >= 16, "a long name on two lines keeps a size a child reads");
+        if (captions.join(QString()).contains('\n')) // two lines only where one would be too small to read
+            QVERIFY(pixels < 32);
+    }
+
+    // The name with the keyboard's focus wears a thick frame a child sees, in a colour that keeps 3:1
+    // on the button's face on a light desktop and a dark one; the other names wear none.
+    void theFocusedNameIsMarked()
+    {
+        PrepareClass({ "たろう", "はなこ" });
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        const std::vector<TButton*>& buttons = TestHooks::NameButtons(*ShownPicker());
+        QTRY_COMPARE(QApplication::focusWidget(), buttons[0]);
+        const auto marked = [](TButton* button) {
+            const QImage image = button->grab().toImage();
+            const QRgb mark = FocusMarkColour(button->palette()).rgb();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixel(x, y) == mark ? 1 : 0;
+            }
+            return count;
+        };
+        // A frame of 4 pixels around a button of 80 by 85, less its rounded corners.
+        QVERIFY2(marked(buttons[0]) > 3 * 2 * (80 + 85), qPrintable(QString::number(marked(buttons[0]))));
+        QCOMPARE(marked(buttons[1]), 0);
+        QTest::keyClick(buttons[0], Qt::Key_Right);
+        QVERIFY(marked(buttons[1]) > 3 * 2 * (80 + 85));
+        QCOMPARE(marked(buttons[0]), 0);
+        QPalette dark;
+        dark.setColor(QPalette::Button, QColor(53, 53, 53));
+        dark.setColor(QPalette::Highlight, QColor(21, 83, 158)); // Adwaita dark's, 2.4:1 on the face
+        for (const QPalette& palette : { QApplication::palette(), dark })
+            QVERIFY(ContrastRatio(FocusMarkColour(palette), palette.color(QPalette::Button)) >= kGraphicsContrast);
+    }
+
+    // The name chosen stands large on the main window, beside the designed controls and over none of
+    // them, in the headings' size or the largest that fits; during a run as between runs.
+    void thePupilsNameStandsLargeOnTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<bool>("headingsSize");
+        for (const char* preset : { "L1", "M1", "S2" }) {
+            QTest::newRow(QByteArray("short, ") + preset) << "たろう" << preset << true;
+            QTest::newRow(QByteArray("long, ") + preset) << "ながいなまえのこどもたち" << preset << false;
+        }
+    }
+    void thePupilsNameStandsLargeOnTheMainWindow()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, preset);
+        QFETCH(bool, headingsSize);
+        PrepareClass({ name.toStdString() });
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QVERIFY(!Mainform->PupilName->isVisible()); // nobody yet
+        QTest::keyClick(TestHooks::NameButtons(*ShownPicker())[0], Qt::Key_Space);
+        QTRY_VERIFY(ShownPicker() == nullptr);
+        Mainform->findChild<QAction*>(preset)->trigger();
+        QLabel* shown = Mainform->PupilName;
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), name);
+        const int headings = Mainform->Label1->font().pixelSize();
+        QCOMPARE(shown->font().pixelSize() == headings, headingsSize);
+        QVERIFY(shown->font().pixelSize() >= headings / 2);
+        QVERIFY(QFontMetrics(shown->font()).horizontalAdvance(name) <= shown->width());
+        const auto clear = [shown] {
+            for (QWidget* designed : shown->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (designed != shown && designed->isVisible() && designed->geometry().intersects(shown->geometry()))
+                    return designed->objectName();
+            }
+            return QString();
+        };
+        QCOMPARE(clear(), QString());
+        Mainform->Button11->click();
+        QVERIFY(Mainform->Button12->isEnabled());
+        QVERIFY(shown->isVisible());
+        QCOMPARE(clear(), QString()); // the problem as well
+    }
+
     void pickedPupilIsShownAndTheirRunsGoIntoTheirFolder()
     {
         PrepareClass({ "たろう", "はなこ", "ながいなまえのこども" });
@@ -449,8 +594,8 @@ private slots:
         QCOMPARE(picker->Heading->text(), QString("なまえを えらんでね"));
         QCOMPARE(ButtonNames(picker), QStringList({ "たろう", "はなこ", "ながいなまえのこども" }));
         for (TButton* button : TestHooks::NameButtons(*picker)) {
-            QCOMPARE(button->size(), QSize(80, 85)); // the keys' size and designed font
-            QCOMPARE(button->DesignedPixels(), 32);
+            QCOMPARE(button->size(), QSize(80, 85)); // the keys' size, and one font for every name
+            QCOMPARE(button->DesignedPixels(), TestHooks::NameButtons(*picker)[0]->font().pixelSize());
             QVERIFY(button->isVisible());
             QStyleOptionButton option;
             option.initFrom(button);
@@ -459,6 +604,7 @@ private slots:
             QVERIFY2(CaptionRoom(button, option).width() >= text.width(), qPrintable(button->text()));
         }
         QVERIFY(TestHooks::NameButtons(*picker)[2]->font().pixelSize() < 32); // a long name fits in a smaller size
+        QCOMPARE(TestHooks::NameButtons(*picker)[0]->font(), TestHooks::NameButtons(*picker)[2]->font()); // all alike
         QVERIFY(Mainform->StatusPanel2->isHidden());
 
         // The keyboard: the first name has the focus, the arrows move it, Enter picks.

@@ -14,6 +14,7 @@
 #include "ui/main.h"
 #include "ui/platform/GuiPlatform.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -187,6 +188,72 @@ private slots:
         QCOMPARE(RecordsWindow()->LegendLabel->text(), kClassLegend);
     }
 
+    // A run stopped before its first answer is no run of the row, and the row says so; a pupil's folder
+    // linked in from outside the class is read, and the row says where it leads.
+    void aRowSaysWhatItDoesNotCount()
+    {
+        Run("鈴木", { 2024, 3, 8, 10, 0, 0 }, ResultsFile({}));
+        TempDir elsewhere;
+        std::filesystem::remove_all(m_class + "伊藤");
+        std::filesystem::create_directory_symlink(elsewhere.Path(), m_class + "伊藤");
+        Run("伊藤", { 2024, 3, 3, 23, 59, 59 }, ResultsFile({ "7+5 ○ 1.0", "3+4 × 1.0", "1+1 ○ 1.0" }));
+        Open();
+        OpenRecords();
+        const QString leadsTo = QString::fromStdString(std::filesystem::canonical(elsewhere.Path()).string());
+        QCOMPARE(Rows(Pupils())[1], QString("鈴木|0|0|2024/03/08 10:00|-|-|-||答える前に終わった記録 1"));
+        QCOMPARE(Rows(Pupils())[3],
+            "伊藤|1|3|2024/03/03 23:59|67%|-|1.0|3+4|フォルダーがクラスの外（" + leadsTo
+                + "）にあり、新しい記録は書き込まれません");
+        Choose({ 1 });
+        QCOMPARE(RecordsWindow()->RunList->topLevelItem(0)->text(6),
+            QString("答える前に終わりました（kekka20240308100000.csv）"));
+        QCOMPARE(RecordsWindow()->SummaryLabel->text(),
+            QString("選んだ記録 0 回：問題 0 問、1回で正解 0 問（-）、中央値 - 秒、合計 0.0 秒"));
+    }
+
+    // The date fields show the days of the period chosen; days chosen start from the period shown.
+    void theDateFieldsShowThePeriodChosen_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        const QDate saturday(2024, 3, 9);
+        QTest::newRow("this week") << saturday << int(TRecordsForm::ThisWeek) << QDate(2024, 3, 4)
+                                   << QDate(2024, 3, 10);
+        QTest::newRow("this month") << saturday << int(TRecordsForm::ThisMonth) << QDate(2024, 3, 1)
+                                    << QDate(2024, 3, 31);
+        QTest::newRow("this month in a leap February")
+            << QDate(2024, 2, 10) << int(TRecordsForm::ThisMonth) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("every run: from the class's first")
+            << saturday << int(TRecordsForm::AllRuns) << QDate(2024, 3, 1) << saturday;
+        QTest::newRow("a week across the year's end")
+            << QDate(2025, 1, 1) << int(TRecordsForm::ThisWeek) << QDate(2024, 12, 30) << QDate(2025, 1, 5);
+    }
+    void theDateFieldsShowThePeriodChosen()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, entry);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        m_platform->now = { today.year(), today.month(), today.day(), 14, 5, 7 };
+        Open();
+        OpenRecords();
+        // Days typed for another period do not stay.
+        ChoosePeriod(TRecordsForm::ChosenDays);
+        RecordsWindow()->FromDate->setDate(QDate(2023, 4, 1));
+        RecordsWindow()->ToDate->setDate(QDate(2023, 4, 2));
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
+        ChoosePeriod(entry);
+        QCOMPARE(RecordsWindow()->FromDate->date(), from);
+        QCOMPARE(RecordsWindow()->ToDate->date(), to);
+        const QStringList rows = Rows(Pupils());
+        ChoosePeriod(TRecordsForm::ChosenDays);
+        QCOMPARE(RecordsWindow()->FromDate->date(), from);
+        QCOMPARE(RecordsWindow()->ToDate->date(), to);
+        QCOMPARE(Rows(Pupils()), rows); // the days shown are the period's
+    }
+
     // One pupil: the history of that pupil's runs in the period, as the window shows it without a
     // class; the file being written is listed as such and counts in nothing.
     void onePupilShowsTheirRuns()
@@ -236,6 +303,13 @@ private slots:
         QCOMPARE(add->ToolTip(3, 4), QString("3+4：出た 2 人のうち 2 人\nまちがえた：伊藤\n時間がかかった：高橋"));
         QCOMPARE(add->ToolTip(2, 2), QString("2+2：出た 2 人はみな1回で正解"));
         QCOMPARE(add->ToolTip(0, 0), QString("0+0：まだだれにも出ていません"));
+        // Who missed a fact, by the keyboard and to assistive tools as well as on hover.
+        add->setFocus();
+        add->SetCurrent(7, 5);
+        QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(add)->focusChild();
+        QVERIFY(cell != nullptr);
+        QCOMPARE(cell->text(QAccessible::Name), QString("7+5 2"));
+        QCOMPARE(cell->text(QAccessible::Description), add->ToolTip(7, 5));
         const QColor quarter = TestHooks::Colour(*add, 1, 1);
         const QColor most = TestHooks::Colour(*add, 7, 5);
         QCOMPARE(TestHooks::Colour(*add, 3, 4), most);
@@ -281,8 +355,8 @@ private slots:
         QCOMPARE(proposals.size(), 2);
     }
 
-    // The file that was being written counts once it is whole and the records are read again; the
-    // pupils chosen stay chosen.
+    // The file that was being written counts once it is whole, has not changed for a few seconds, and
+    // the records are read again; the pupils chosen stay chosen.
     void aFileBeingWrittenCountsOnceItIsWhole()
     {
         Open();
@@ -290,6 +364,11 @@ private slots:
         Choose({ 2 });
         QCOMPARE(Rows(Pupils())[2], QString("高橋|1|4|2024/03/09 14:05|75%|-|1.5|7+5|書き込み中 1"));
         Run("高橋", { 2024, 3, 9, 14, 5, 0 }, ResultsFile({ "1+1 ○ 1.0", "2+3 ○ 1.0" }), 1);
+        QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
+        // Whole, but another writer may add a line yet.
+        QCOMPARE(Rows(Pupils())[2], QString("高橋|1|4|2024/03/09 14:05|75%|-|1.5|7+5|書き込み中 1"));
+        Run("高橋", { 2024, 3, 9, 14, 5, 0 }, ResultsFile({ "1+1 ○ 1.0", "2+3 ○ 1.0" }), kBeingWrittenSeconds);
         QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
         QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
         QCOMPARE(Rows(Pupils())[2], QString("高橋|2|6|2024/03/09 14:05|83%|↑ +25|1.0|7+5|"));

@@ -15,10 +15,12 @@
 #include "ui/kekkaF.h"
 #include "ui/main.h"
 #include "ui/platform/BackgroundJob.h"
+#include "ui/platform/Contrast.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/pupil/NamePicker.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -32,6 +34,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -122,6 +125,60 @@ private slots:
         QCOMPARE(file,
             QStringList({ "問題の読み込み(&R)...", "問題ファイルのチェック(&C)...", "これまでの記録(&K)...", "-",
                 "終了(&X)" }));
+    }
+
+    // The characters the hints are about stand out in the line, on the light desktop and the dark one,
+    // selected or not: a full-width digit, a trailing blank. Tab leaves the table for the next button.
+    void checkWindowMarksWhatLooksRightButIsNot_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("light") << false << false;
+        QTest::newRow("light, selected") << false << true;
+        QTest::newRow("dark") << true << false;
+    }
+    void checkWindowMarksWhatLooksRightButIsNot()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, selected);
+        WriteFile("足し算.csv", Utf8ToCp932("５,+,２\r\n3,+,4 \r\n3,+,4\r\n").value());
+        Open();
+        if (dark) {
+            QPalette palette = CheckWindow()->palette();
+            palette.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+            palette.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+            CheckWindow()->setPalette(palette);
+        }
+        Mainform->Check1->trigger();
+        QTRY_VERIFY(!TestHooks::Checking(*CheckWindow()));
+        QTableView* list = CheckWindow()->LineList;
+        if (selected)
+            list->selectRow(1);
+        // How many pixels of a line's text have the mark's colour on the row's background.
+        const auto marked = [list](int row) {
+            const QRect cell = list->visualRect(list->model()->index(row, 2));
+            const QImage image = list->viewport()->grab(cell).toImage();
+            const bool isSelected = list->selectionModel()->isRowSelected(row, {});
+            const QColor background = isSelected ? list->palette().color(QPalette::Active, QPalette::Highlight)
+                : row < 2                        ? QColor(255, 214, 153) // a skipped line's
+                                                 : list->palette().color(QPalette::Base);
+            const QRgb mark = CheckMarkFill(background).rgb();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixel(x, y) == mark ? 1 : 0;
+            return count;
+        };
+        QVERIFY2(marked(0) > 2 * 100, "two full-width digits boxed");
+        QVERIFY2(marked(1) > 50, "the trailing blank boxed");
+        QCOMPARE(marked(2), 0);
+        QCOMPARE(TestHooks::LineTexts(*CheckWindow(), 1)[2], QString("3,+,4 ")); // the text as it stands
+        for (const QColor& background : { QColor(255, 214, 153), QColor(Qt::white), QColor(0x24, 0x24, 0x24) })
+            QVERIFY(ContrastRatio(CheckMarkFill(background), background) >= kGraphicsContrast);
+
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(CheckWindow()->CloseButton));
     }
 
     void checkWindowListsTheLinesWithTheirVerdicts()
@@ -324,14 +381,14 @@ private slots:
             QStringList({
                 "2024/03/11 10:00:00||||||読めません：結果ファイルの見出し（回数,問題,答え,結果,時間）がありません（"
                 "kekka20240311100000.csv）",
-                "2024/03/10 09:00:00 (2)|0|0|-|-|0.0|",
+                "2024/03/10 09:00:00 (2)||||||答える前に終わりました（kekka20240310090000_2.csv）",
                 "2024/03/10 09:00:00|2|2|100%|1.8|3.5|",
                 "2024/03/09 14:05:07|3|2|67%|2.5|7.5|",
             }));
-        // Every readable run is selected at first.
-        QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(3));
+        // Every run that counts is selected at first: not the one stopped before its first answer.
+        QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(2));
         QCOMPARE(RecordsWindow()->SummaryLabel->text(),
-            QString("選んだ記録 3 回：問題 5 問、1回で正解 4 問（80%）、中央値 2.0 秒、合計 11.0 秒"));
+            QString("選んだ記録 2 回：問題 5 問、1回で正解 4 問（80%）、中央値 2.0 秒、合計 11.0 秒"));
         QCOMPARE(TestHooks::PercentPoints(*RecordsWindow()).size(), 2); // the run without answers has no point
         QCOMPARE(TestHooks::MedianPoints(*RecordsWindow()).last().y(), 1.75);
         QCOMPARE(TestHooks::Mark(*RecordsWindow()->AdditionGrid, 3, 4), QString("○"));
@@ -354,7 +411,7 @@ private slots:
         RecordsWindow()->RunList->clearSelection();
         for (int i : { 1, 2 })
             RecordsWindow()->RunList->topLevelItem(i)->setSelected(true);
-        QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(2));
+        QCOMPARE(RecordsWindow()->SelectedRuns().size(), size_t(1));
         QCOMPARE(TestHooks::Mark(*RecordsWindow()->SubtractionGrid, 5, 5), QString("○"));
 
         // A run made while the window is open shows when it is read again.
@@ -393,6 +450,83 @@ private slots:
         QCOMPARE(TestHooks::Extent(*sub), 13);
         QCOMPARE(TestHooks::Mark(*sub, 12, 5), QString("○"));
         QVERIFY(sub->sizeHint().width() > add->sizeHint().width());
+    }
+
+    // The keyboard reaches every cell of the grids: Tab brings the focus there, the keys move it from
+    // cell to cell, and each cell shows and tells what a hover shows; assistive tools read the grid as
+    // a table whose cells are named by their facts.
+    void factGridsAreReadByKeyboardAndAssistiveTools_data()
+    {
+        QTest::addColumn<QString>(
+            "keys"); // from the first cell: r(ight) l(eft) u(p) d(own) h(ome) e(nd), H E with Ctrl
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("right");
+        QTest::newRow("where it starts") << "" << 0 << 0;
+        QTest::newRow("to 3+4") << "rrrrddd" << 3 << 4;
+        QTest::newRow("not past the first column or row") << "lu" << 0 << 0;
+        QTest::newRow("the end of a row") << "ddde" << 3 << 10;
+        QTest::newRow("not past the last column") << "er" << 0 << 10;
+        QTest::newRow("the last cell") << "E" << 10 << 10;
+        QTest::newRow("not past the last row") << "Ed" << 10 << 10;
+        QTest::newRow("the start of a row") << "Eh" << 10 << 0;
+        QTest::newRow("the first cell again") << "EH" << 0 << 0;
+    }
+    void factGridsAreReadByKeyboardAndAssistiveTools()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, left);
+        QFETCH(int, right);
+        WriteFile("kekka20240309140507.csv", ResultsFile({ "3+4 ○ 2.0", "9+1 ○ 5.0", "6-2 × 1.0", "3+4 ○ 1.0" }));
+        Open();
+        OpenRecords();
+        FactGrid* add = RecordsWindow()->AdditionGrid;
+        RecordsWindow()->RunList->setFocus();
+        for (int i = 0; i < 10 && QApplication::focusWidget() != add; ++i) {
+            // As a keyboard does: the key goes up where the focus has gone.
+            QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(add));
+        for (const QChar key : keys) {
+            const char k = key.toLatin1();
+            const Qt::Key code = k == 'r' ? Qt::Key_Right
+                : k == 'l'                ? Qt::Key_Left
+                : k == 'u'                ? Qt::Key_Up
+                : k == 'd'                ? Qt::Key_Down
+                : k == 'h' || k == 'H'    ? Qt::Key_Home
+                                          : Qt::Key_End;
+            QTest::keyClick(add, code, k == 'H' || k == 'E' ? Qt::ControlModifier : Qt::NoModifier);
+        }
+        QCOMPARE(add->Current(), std::pair(left, right));
+        // What a hover would show, where the cell is.
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), add->ToolTip(left, right));
+
+        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(add);
+        QCOMPARE(grid->role(), QAccessible::Table);
+        QCOMPARE(grid->text(QAccessible::Name), QString("足し算"));
+        QAccessibleTableInterface* table = grid->tableInterface();
+        QVERIFY(table != nullptr);
+        QCOMPARE(table->rowCount(), 11);
+        QCOMPARE(table->columnCount(), 11);
+        QCOMPARE(grid->childCount(), 121);
+        QAccessibleInterface* cell = table->cellAt(left, right);
+        QCOMPARE(grid->focusChild(), cell);
+        QVERIFY(cell->state().focused);
+        QCOMPARE(grid->indexOfChild(cell), left * 11 + right);
+        QCOMPARE(grid->child(left * 11 + right), cell);
+        QCOMPARE(cell->role(), QAccessible::Cell);
+        QCOMPARE(cell->tableCellInterface()->rowIndex(), left);
+        QCOMPARE(cell->tableCellInterface()->columnIndex(), right);
+        QCOMPARE(cell->text(QAccessible::Description), add->ToolTip(left, right));
+        QCOMPARE(cell->rect().center(), add->mapToGlobal(add->CellRect(left, right).center()));
+        QCOMPARE(grid->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+        // Every cell is named by its fact and its mark.
+        QCOMPARE(table->cellAt(3, 4)->text(QAccessible::Name), QString("3+4 ○"));
+        QCOMPARE(table->cellAt(9, 1)->text(QAccessible::Name), QString("9+1 △"));
+        QCOMPARE(table->cellAt(0, 0)->text(QAccessible::Name), QString("0+0"));
+        QCOMPARE(RecordsWindow()->SubtractionGrid->CellName(6, 2), QString("6-2 ×"));
+        QVERIFY(table->cellAt(11, 0) == nullptr);
     }
 
     void practiseTheMissesSetsTheProblemFileAndStartAsksThem()
