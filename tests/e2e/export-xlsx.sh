@@ -53,7 +53,7 @@ done
 printf 'count=5\r\n12,-,5\r\n3,+,4\r\n10,-,3\r\n' | cp932 >"$class/練習.txt"
 run 0 --export-xlsx "$work/practice.xlsx" "$class"
 /usr/bin/python3 "$reader" "$work/practice.xlsx" >"$work/practice-cells" || fail "the workbook does not read"
-for row in 'sheet すらすら ' $'s:たろう\tn:0\tn:0\tn:0\tn:2\tn:1\tn:3\td:' $'s:はなこ\tn:0\tn:0\tn:0\tn:1\tn:2\tn:3\td:'; do
+for row in 'sheet すらすら ' $'s:たろう\tn:0\tn:0[+0;-0;0]\tn:0\tn:2\tn:1\tn:3\td:' $'s:はなこ\tn:0\tn:0[+0;-0;0]\tn:0\tn:1\tn:2\tn:3\td:'; do
     grep -qF -- "$row" "$work/practice-cells" || fail "no $row in: $(cat "$work/practice-cells")"
 done
 grep -qF 'sheet すらすら' "$work/cells" && fail "a sheet of the practice where none is offered"

@@ -4,7 +4,7 @@
 #include "engine/base/Folders.h"
 #include "engine/quiz/Results.h"
 #include "engine/records/Records.h"
-#include "settings/Settings.h"
+#include "settings/PracticeSettings.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>

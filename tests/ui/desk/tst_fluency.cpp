@@ -6,6 +6,7 @@
 #include "engine/formats/ClassList.h"
 #include "engine/formats/PracticeFile.h"
 #include "engine/quiz/QuizState.h"
+#include "settings/PracticeSettings.h"
 #include "settings/Settings.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/OpF.h"

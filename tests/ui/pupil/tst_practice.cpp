@@ -8,7 +8,7 @@
 #include "engine/formats/PracticeFile.h"
 #include "engine/quiz/QuizState.h"
 #include "engine/records/Practice.h"
-#include "settings/Settings.h"
+#include "settings/PracticeSettings.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/kekkaF.h"
 #include "ui/main.h"
