@@ -97,7 +97,8 @@ std::string FluencyBasisText(const FluencySheet& sheet)
 std::string PupilFluencyText(const PupilFluency& pupil, const FluencySheet& sheet)
 {
     return std::string(kScoreWord) + " " + std::to_string(pupil.score) + "（先週から " + ChangeText(pupil.change)
-        + "）：" + StagesText(pupil.Count(FactStage::Known), pupil.Count(FactStage::Learning), pupil.Count(FactStage::NotYet))
+        + "）："
+        + StagesText(pupil.Count(FactStage::Known), pupil.Count(FactStage::Learning), pupil.Count(FactStage::NotYet))
         + "（" + FluencyBasisText(sheet) + "）";
 }
 
