@@ -10,9 +10,12 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFontMetricsF>
 #include <QLineSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +43,8 @@ public:
         m_percentAxis->setTickCount(kPercentScale.ticks);
         m_percentAxis->setLabelFormat(QLatin1String(kPercentLabels));
         m_secondsAxis->setLabelFormat(QLatin1String(kSecondsLabels));
+        // One grid, the percent's steps, as on paper: the seconds' lines would cross it at other heights.
+        m_secondsAxis->setGridLineVisible(false);
         m_chart->addAxis(m_time, Qt::AlignBottom);
         m_chart->addAxis(m_percentAxis, Qt::AlignLeft);
         m_chart->addAxis(m_secondsAxis, Qt::AlignRight);
@@ -53,6 +58,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
         SetRuns({}, {}, QDate::currentDate(), QDate::currentDate());
+        connect(m_chart, &QChart::plotAreaChanged, this, [this] { FitTimeTicks(); });
     }
 
     void SetRuns(const QList<QPointF>& percent, const QList<QPointF>& median, QDate first, QDate last) override
@@ -61,8 +67,9 @@ public:
         m_percent->replace(PlacedOnAxis(percent, time));
         m_median->replace(PlacedOnAxis(median, time));
         m_time->setRange(time.from, time.to);
-        m_time->setTickCount(time.ticks);
         m_time->setFormat(time.format);
+        m_timeScale = time;
+        FitTimeTicks();
         const ValueScale seconds = SecondsScale(median);
         m_secondsAxis->setRange(0, seconds.top);
         m_secondsAxis->setTickCount(seconds.ticks);
@@ -75,6 +82,19 @@ public:
     }
 
 private:
+    // The time axis's labels whole: Qt Charts cuts every label short ("12/…") where they do not fit
+    // between the ticks, as in a records window made narrow by a wide subtraction table.
+    void FitTimeTicks()
+    {
+        const QFontMetricsF metrics(m_time->labelsFont());
+        qreal widest = 0;
+        for (int i = 0; i < m_timeScale.ticks; ++i)
+            widest = std::max(widest, metrics.horizontalAdvance(m_timeScale.TickAt(i).toString(m_timeScale.format)));
+        const int ticks = TicksThatFit(m_timeScale, m_chart->plotArea().width(), widest + metrics.height());
+        if (m_time->tickCount() != ticks)
+            m_time->setTickCount(ticks);
+    }
+
     // What the series' lines lie on: the chart's background colour, or the stops of its gradient.
     QList<QColor> Background() const
     {
@@ -93,6 +113,7 @@ private:
     QDateTimeAxis* m_time;
     QValueAxis* m_percentAxis;
     QValueAxis* m_secondsAxis;
+    TimeScale m_timeScale;
 };
 
 } // namespace

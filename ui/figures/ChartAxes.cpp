@@ -66,6 +66,14 @@ TimeScale TimeScaleOf(QDate first, QDate last)
         days > 300 ? QStringLiteral("yyyy/MM") : QStringLiteral("MM/dd") };
 }
 
+int TicksThatFit(const TimeScale& scale, double length, double labelWidth)
+{
+    if (length <= 0 || labelWidth <= 0)
+        return scale.ticks;
+    const auto fit = static_cast<int>(std::floor(length / labelWidth)) + 1;
+    return std::clamp(fit, 2, scale.ticks);
+}
+
 QList<QPointF> PlacedOnAxis(const QList<QPointF>& points, const TimeScale& scale)
 {
     if (scale.hours)

@@ -48,6 +48,10 @@ struct TimeScale {
 };
 // From `first` to `last`, both whole (in either order).
 TimeScale TimeScaleOf(QDate first, QDate last);
+// How many of the scale's ticks leave each label of `labelWidth` its room on an axis `length` long:
+// fewer, still spread evenly over the days, where a narrow chart would cut every label short; all of
+// them on an axis not laid out yet (a length of 0).
+int TicksThatFit(const TimeScale& scale, double length, double labelWidth);
 // Where the runs' points (x a run's time in milliseconds since the epoch, oldest first) stand on the
 // axis: at their times where the axis is in hours; on an axis of days, the runs of a day spread over
 // it in the order of their times, so that two runs an hour apart are two points, not one.

@@ -8,6 +8,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
+#include <QFontMetricsF>
 #include <QLineSeries>
 #include <QTest>
 #include <QValueAxis>
@@ -193,6 +194,51 @@ private slots:
             QCOMPARE(time->tickCount(), days.ticks);
             QCOMPARE(time->format(), days.format);
         }
+    }
+
+    // The window's chart reads at any width: each date label whole between its ticks, fewer of them
+    // where the chart is narrow (as beside a subtraction table up to 15), and one grid, the percent's.
+    void theWindowsChartsDatesReadWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QDate>("last"); // from 1 December
+        QTest::addColumn<bool>("all"); // every tick of the rules
+        QTest::newRow("a month, wide") << 900 << QDate(2026, 12, 31) << true;
+        QTest::newRow("a month, narrow") << 300 << QDate(2026, 12, 31) << false;
+        QTest::newRow("two days, narrow") << 300 << QDate(2026, 12, 2) << false;
+        QTest::newRow("a year, very narrow") << 160 << QDate(2027, 11, 30) << false;
+    }
+    void theWindowsChartsDatesReadWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(QDate, last);
+        QFETCH(bool, all);
+        TestHooks::LookForRunChartIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
+        QString whyNot;
+        std::unique_ptr<RunChart> chart(MakeRunChart(nullptr, &whyNot));
+        TestHooks::LookForRunChartIn({});
+        QVERIFY2(chart != nullptr, qPrintable(whyNot));
+        auto* view = chart->findChild<QChartView*>();
+        QVERIFY(view != nullptr);
+        const QDate first(2026, 12, 1);
+        chart->SetRuns({}, {}, first, last);
+        chart->resize(width, 340);
+        chart->show();
+        QVERIFY(QTest::qWaitForWindowExposed(chart.get()));
+        auto* time = qobject_cast<QDateTimeAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(time != nullptr);
+        const TimeScale days = TimeScaleOf(first, last);
+        QTRY_VERIFY(view->chart()->plotArea().width() > 0);
+        const double room = view->chart()->plotArea().width() / (time->tickCount() - 1);
+        const QFontMetricsF metrics(time->labelsFont());
+        for (int i = 0; i < time->tickCount(); ++i) {
+            const QDateTime at = days.from.addMSecs(days.from.msecsTo(days.to) * i / (time->tickCount() - 1));
+            QVERIFY2(metrics.horizontalAdvance(at.toString(days.format)) < room, qPrintable(at.toString(days.format)));
+        }
+        QVERIFY(time->tickCount() >= 2);
+        QCOMPARE(time->tickCount() == days.ticks, all);
+        for (QAbstractAxis* axis : view->chart()->axes(Qt::Vertical))
+            QCOMPARE(axis->isGridLineVisible(), axis->alignment() == Qt::AlignLeft);
     }
 };
 
