@@ -62,6 +62,10 @@ grep -qF 'すらすらスコア' <<<"$(flat "$work/practice.pdf" 1)" || fail "no
 grep -qF 'すらすらスコア33（先週から±0）：覚えた1、練習中1、まだ1' <<<"$(flat "$work/practice.pdf" 2)" ||
     fail "佐藤's page: $(page "$work/practice.pdf" 2)"
 grep -qF '覚えた日（新しい順）：3/4：1+1' <<<"$(flat "$work/practice.pdf" 2)" || fail "佐藤's page: $(page "$work/practice.pdf" 2)"
+# The score's column takes no room from the others: no date, change or score line cut short.
+for p in 1 2; do
+    page "$work/practice.pdf" "$p" | grep -F '…' && fail "a text cut short on page $p: $(page "$work/practice.pdf" "$p")"
+done
 printf 'count=5\r\nuse=0\r\n1,+,1\r\n' >"$class/練習.txt"
 run 0 --report-pdf practice.pdf "$class"
 page "$work/practice.pdf" 1 | grep -qF 'すらすら' && fail "a practice not offered is on the page"

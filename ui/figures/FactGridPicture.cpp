@@ -298,7 +298,7 @@ QString FluencyLegend()
 {
     return QStringLiteral(
         "青 ◎ 覚えた（1回目ですらすら、ちがう日に2回続けて）　橙 △ 練習中（まちがえたか、すらすらの時間を"
-        "過ぎた）　灰 － まだ出ていない。空いたところは練習する問題にない");
+        "過ぎたか、すらすらがまだ1日だけ）　灰 － まだ出ていない。空いたところは練習する問題にない");
 }
 
 QString ClassFluencyLegend(bool onPaper)

@@ -231,7 +231,7 @@ private:
     // The score with the facts by stage, and the days facts became known; the y below them.
     double FluencyLines(const PupilFluency& fluency, double y)
     {
-        Line(QRectF(0, y, m_width, 13), PaperFont(10, true), Qt::AlignLeft | Qt::AlignVCenter,
+        WholeLine(QRectF(0, y, m_width, 13), PaperFont(10, true), Qt::AlignLeft | Qt::AlignVCenter,
             FromStd(PupilFluencyText(fluency, *m_source.fluency)));
         y += 14;
         const std::string known = KnownDaysText(fluency, kKnownOnPaper);
@@ -391,14 +391,39 @@ private:
         std::vector<int> columns { kName, kRuns, kProblems, kLastRun, kPercent, kTrend, kMedian, kMissed, kPupilNote };
         if (m_source.fluency != nullptr)
             columns.insert(columns.begin() + kMissed, kScore);
+        const std::string separator = System().DecimalSeparator();
+        // Every row's texts, those of the other pages too: the columns stand alike on every page.
+        std::vector<QStringList> body;
+        for (std::size_t i = 0; i < figures.rows.size(); ++i) {
+            const PupilFigures& f = figures.rows[i];
+            body.push_back({ QString::fromStdString(m_source.pupils[i].name), QString::number(f.runs),
+                QString::number(f.summary.answered), f.lastRun ? MinuteText(*f.lastRun) : QStringLiteral("-"),
+                FromStd(PercentText(f.summary)), FromStd(TrendText(f.trendPoints)),
+                FromStd(MedianText(f.summary, separator)), FromStd(MostMissedText(f)), FromStd(FiguresNote(f)),
+                m_source.fluency != nullptr ? FromStd(ScoreText(m_source.fluency->pupils.at(i))) : QString() });
+        }
+        // Each column as wide as its widest text, where the page holds them all, and the room left
+        // shared by the parts: a date is never cut for an empty note. Where it does not, by the parts.
+        const QFontMetricsF metrics(PaperFont(9));
+        const QStringList heads = WordsOf(kPupilColumns);
         double parts = 0;
-        for (const int c : columns)
+        double needed = 0;
+        std::vector<double> needs;
+        for (const int c : columns) {
             parts += kParts[c];
+            double widest = QFontMetricsF(PaperFont(8, true)).horizontalAdvance(heads.value(c)) + 4;
+            for (const QStringList& texts : body)
+                widest = std::max(widest, metrics.horizontalAdvance(texts.value(c)) + 4);
+            needs.push_back(widest);
+            needed += widest;
+        }
+        const bool byNeeds = needed <= m_width;
         QList<double> lefts;
         double x = 0;
-        for (const int c : columns) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
             lefts << x;
-            x += m_width * kParts[c] / parts;
+            const double share = kParts[columns[c]] / parts;
+            x += byNeeds ? needs[c] + (m_width - needed) * share : m_width * share;
         }
         lefts << m_width;
         const auto row = [&](double top, const QStringList& all, const QFont& font, bool head) {
@@ -420,18 +445,10 @@ private:
             m_painter.setPen(QPen(Qt::black, head ? 0.8 : 0.3));
             m_painter.drawLine(QPointF(0, top + height), QPointF(m_width, top + height));
         };
-        row(y, WordsOf(kPupilColumns), PaperFont(8, true), true);
+        row(y, heads, PaperFont(8, true), true);
         y += 2 * kRow;
-        const std::string separator = System().DecimalSeparator();
         for (std::size_t i = from; i < to; ++i) {
-            const PupilFigures& f = figures.rows[i];
-            row(y,
-                { QString::fromStdString(m_source.pupils[i].name), QString::number(f.runs),
-                    QString::number(f.summary.answered), f.lastRun ? MinuteText(*f.lastRun) : QStringLiteral("-"),
-                    FromStd(PercentText(f.summary)), FromStd(TrendText(f.trendPoints)),
-                    FromStd(MedianText(f.summary, separator)), FromStd(MostMissedText(f)), FromStd(FiguresNote(f)),
-                    m_source.fluency != nullptr ? FromStd(ScoreText(m_source.fluency->pupils.at(i))) : QString() },
-                PaperFont(9), false);
+            row(y, body[i], PaperFont(9), false);
             y += kRow;
         }
         return y;
