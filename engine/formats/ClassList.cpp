@@ -214,6 +214,7 @@ std::optional<std::size_t> FolderOfName(
 ClassFolder ReadClassFolder(const std::string& classFolder)
 {
     ClassFolder found;
+    found.folder = classFolder;
     found.list = ReadClassList(classFolder);
     const FolderListing listing = ListFolder(classFolder, EntryKinds::Looked);
     found.error = listing.error;

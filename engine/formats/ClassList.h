@@ -65,6 +65,7 @@ struct ClassPupil {
     std::string folder; // the pupil's folder of results (PupilFolder), there or not yet
 };
 struct ClassFolder {
+    std::string folder; // the class folder read
     ClassList list;
     // The pupils of the list in its order, then every other folder in the class folder (hidden ones
     // left out) by its name, not in the list. A name of the list finds its folder as a Windows share
