@@ -6,6 +6,8 @@
 
 class QPushButton;
 class QTreeWidget;
+class RunSender;
+class TLabel;
 
 // The results window: the rows of the run that has just ended. Each showing has the results
 // report rebuild the list and write the results file.
@@ -17,6 +19,9 @@ public:
 
     QPushButton* Button1; // "とじる"
     QTreeWidget* ListView1;
+    // Beside the designed window, below it: a class's run that waits on this machine for the class
+    // folder (the window grows by this line while it shows).
+    TLabel* SendLater;
 
     void FormShow();
     void Button1Click();
@@ -43,6 +48,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void ShowSendLater(bool shown);
+
+    RunSender* m_sender;
     bool m_placed = false;
 };
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 namespace {

@@ -128,7 +128,11 @@ std::string ResultsFileBytes(const std::vector<ResultRow>& rows)
 
 std::string WriteResultsFile(const std::string& folder, const LocalDateTime& when, const std::vector<ResultRow>& rows)
 {
-    const std::string bytes = ResultsFileBytes(rows);
+    return WriteResultsBytes(folder, when, ResultsFileBytes(rows));
+}
+
+std::string WriteResultsBytes(const std::string& folder, const LocalDateTime& when, const std::string& bytes)
+{
     return CreateUnique(InFolder(folder, std::string(kStem) + ResultsStamp(when)), std::string(kExtension),
         [&bytes](OutputFile& file) { file.Write(bytes); });
 }

@@ -40,6 +40,9 @@ std::string ResultsFileBytes(const std::vector<ResultRow>& rows);
 // whole or not at all; returns its path. Raises IoError.
 std::string WriteResultsFile(const std::string& folder, const LocalDateTime& when, const std::vector<ResultRow>& rows);
 
+// Writes these bytes as the results file of a run made at `when`, by WriteResultsFile's rules.
+std::string WriteResultsBytes(const std::string& folder, const LocalDateTime& when, const std::string& bytes);
+
 // "20240309140507" for 9 March 2024, 14:05:07.
 std::string ResultsStamp(const LocalDateTime& when);
 

@@ -13,5 +13,6 @@
 // for either way; `worker` (0 to width - 1) tells a task which thread's scratch space is its own.
 // Returns whether every task was handed out. What a task throws stops the hand-out and is thrown
 // here once every task handed out has ended.
-bool RunInFlight(std::size_t count, std::size_t width, const std::function<void(std::size_t task, std::size_t worker)>& task,
-    std::size_t checkEvery = 0, const std::function<bool(std::size_t handedOut)>& goOn = {});
+bool RunInFlight(std::size_t count, std::size_t width,
+    const std::function<void(std::size_t task, std::size_t worker)>& task, std::size_t checkEvery = 0,
+    const std::function<bool(std::size_t handedOut)>& goOn = {});

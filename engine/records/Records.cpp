@@ -147,8 +147,8 @@ struct FolderReader {
             const auto found = cache->m_folders.find(folder);
             plan.before = found == cache->m_folders.end() ? nullptr : &found->second;
         }
-        plan.unchanged = timeTells && plan.before != nullptr && plan.before->settled
-            && plan.modifiedNs == plan.before->settled;
+        plan.unchanged
+            = timeTells && plan.before != nullptr && plan.before->settled && plan.modifiedNs == plan.before->settled;
         if (!plan.unchanged)
             plan.listed = ListResultsFiles(folder, plan.listError);
         return plan;
@@ -187,7 +187,8 @@ struct FolderReader {
             else if (grew)
                 run->error = "読んでいる間に書き足されました";
             else
-                run->answers.assign(scratch.answers.begin(), scratch.answers.end()); // no room to spare: a school's history is long
+                run->answers.assign(
+                    scratch.answers.begin(), scratch.answers.end()); // no room to spare: a school's history is long
         }
         run->beingWritten = cut && stamped && Recent(*stamped);
         FileRead done { run, std::nullopt };
@@ -284,8 +285,8 @@ std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(const std::vector<st
             FolderReader::Plan& plan = plans[files[n].first];
             RunRecord& listed = plan.listed[files[n].second];
             const std::string path = InFolder(plan.folder, listed.name);
-            looked[n] = reader.Run(std::move(listed), path, plan.before != nullptr ? &plan.before->files : nullptr,
-                scratch[worker]);
+            looked[n] = reader.Run(
+                std::move(listed), path, plan.before != nullptr ? &plan.before->files : nullptr, scratch[worker]);
         },
         256, [&](std::size_t n) { return !progress || progress(takenWhole + n, total); });
 

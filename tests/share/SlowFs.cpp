@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <cstdlib>
 #include <fuse.h>
 #include <fuse_lowlevel.h>
 #include <sys/stat.h>
@@ -87,7 +87,8 @@ int SlowReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offs
         st.st_ino = entry->d_ino;
         st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
         const bool told = plus && fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (fill(buffer, entry->d_name, &st, entry->d_off, told ? FUSE_FILL_DIR_PLUS : static_cast<fuse_fill_dir_flags>(0))
+        if (fill(buffer, entry->d_name, &st, entry->d_off,
+                told ? FUSE_FILL_DIR_PLUS : static_cast<fuse_fill_dir_flags>(0))
             != 0)
             break;
     }

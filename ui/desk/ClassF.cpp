@@ -1,9 +1,11 @@
 #include "ui/desk/ClassF.h"
 
+#include "engine/base/Mounts.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
 #include "engine/records/ClassSetup.h"
 #include "settings/Settings.h"
+#include "ui/platform/DetachedWork.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/Logging.h"
@@ -18,6 +20,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -61,6 +67,13 @@ TClassForm::TClassForm()
     ListState->setObjectName("ListState");
     ListState->setWordWrap(true);
     ListState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FolderNote = new QLabel(this);
+    FolderNote->setObjectName("FolderNote");
+    FolderNote->setWordWrap(true);
+    FolderNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FolderNote->hide();
+    TakeBothButton = PlainButton("TakeBothButton", "両方の名簿の名前を使う(&B)", this);
+    TakeBothButton->hide();
 
     auto* listLabel = new QLabel(QStringLiteral("名簿(&L)"), this);
     NameList = new QListWidget(this);
@@ -89,6 +102,7 @@ TClassForm::TClassForm()
 
     connect(ChooseButton, &QPushButton::clicked, this, &TClassForm::ChooseButtonClick);
     connect(NoClassButton, &QPushButton::clicked, this, &TClassForm::NoClassButtonClick);
+    connect(TakeBothButton, &QPushButton::clicked, this, &TClassForm::TakeBothButtonClick);
     connect(AddButton, &QPushButton::clicked, this, &TClassForm::AddButtonClick);
     connect(NameEdit, &QLineEdit::returnPressed, this, &TClassForm::AddButtonClick);
     connect(RenameButton, &QPushButton::clicked, this, &TClassForm::RenameButtonClick);
@@ -140,11 +154,15 @@ TClassForm::TClassForm()
     layout->addWidget(folderLabel);
     layout->addLayout(folderRow);
     layout->addWidget(ListState);
+    auto* folderNote = new QHBoxLayout;
+    folderNote->addWidget(FolderNote, 1);
+    folderNote->addWidget(TakeBothButton, 0, Qt::AlignTop);
+    layout->addLayout(folderNote);
     layout->addLayout(lists, 1);
     layout->addLayout(bottom);
 
-    QWidget* order[] = { ChooseButton, NoClassButton, NameList, NameEdit, AddButton, RenameButton, RemoveButton,
-        UpButton, DownButton, SaveButton, CloseButton };
+    QWidget* order[] = { ChooseButton, NoClassButton, TakeBothButton, NameList, NameEdit, AddButton, RenameButton,
+        RemoveButton, UpButton, DownButton, SaveButton, CloseButton };
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     UseFolder({});
@@ -162,31 +180,111 @@ void TClassForm::ShowAbove(const QWidget* owner)
     ShowModeless(this, owner, m_placed, [] { return QPoint(140, 90); });
 }
 
-void TClassForm::UseFolder(const QString& folder)
+struct TClassForm::FolderRead {
+    ClassList list;
+    std::vector<std::string> conflicts;
+    ClassList merged;
+    std::optional<LosingMount> losing;
+};
+
+void TClassForm::UseFolder(const QString& folder, bool chosen)
 {
     FolderEdit->setText(folder);
     NameList->clear();
     m_readNames.clear();
+    m_mergedNames.clear();
+    m_conflicts.clear();
+    m_takenCopies.clear();
+    m_takeBothOnceRead = false;
     m_readError.clear();
     m_skipped = 0;
     m_saved = false;
+    m_listReadable = false; // until it is read: saving over a list not read would lose it
+    FolderNote->clear();
+    delete m_reading; // a folder read before, let go of
+    m_reading = nullptr;
+    NameEdit->clear();
     if (!folder.isEmpty()) {
-        const ClassList list = ReadClassList(ToStd(folder));
-        for (const std::string& name : list.names)
-            m_readNames << FromStd(name);
-        m_readError = FromStd(list.error);
-        m_skipped = list.skipped;
-        if (!list.error.empty())
-            qCInfo(lcFiles).noquote() << "class list not read:" << folder + '/' + QString::fromUtf8(kClassListName)
-                                      << m_readError;
+        // The folder may be a share that stalls: it is read off the GUI thread.
+        auto read = std::make_shared<FolderRead>();
+        m_reading = new DetachedWork(
+            this,
+            [read, path = ToStd(folder)](DetachedWork::Control&) {
+                read->list = ReadClassList(path);
+                read->conflicts = ClassListConflicts(path);
+                if (!read->conflicts.empty())
+                    read->merged = MergedClassList(path);
+                read->losing = MountThatLosesFiles(path);
+            },
+            [this, read, chosen](std::exception_ptr) {
+                m_reading->deleteLater();
+                m_reading = nullptr;
+                ShowRead(*read, chosen);
+            });
     }
-    // Saving over a list that is there but not read would lose it.
-    m_listReadable = !folder.isEmpty() && m_readError.isEmpty();
+    EnableButtons();
+}
+
+void TClassForm::ShowRead(const FolderRead& read, bool chosen)
+{
+    for (const std::string& name : read.list.names)
+        m_readNames << FromStd(name);
+    m_readError = FromStd(read.list.error);
+    m_skipped = read.list.skipped;
+    if (!read.list.error.empty())
+        qCInfo(lcFiles).noquote() << "class list not read:"
+                                  << FolderEdit->text() + '/' + QString::fromUtf8(kClassListName) << m_readError;
+    m_listReadable = m_readError.isEmpty();
     for (const QString& name : std::as_const(m_readNames)) {
         auto* item = new QListWidgetItem(name, NameList);
         item->setData(Qt::UserRole, name); // the name its folder of results has
     }
-    NameEdit->clear();
+    m_conflicts = read.conflicts;
+    for (const std::string& name : read.merged.names)
+        m_mergedNames << FromStd(name);
+    QStringList notes;
+    if (read.losing)
+        notes << FromStd(read.losing->warning);
+    if (!m_conflicts.empty()) {
+        QStringList names;
+        for (const std::string& name : m_conflicts)
+            names << FromStd(name);
+        notes << QStringLiteral("名簿の競合コピーがあります（%1）。ほかのパソコンでも名簿を変えたとき、同期サービスが"
+                                "片方をこの名前で残したものです。両方の名前を使うと、名簿に足して保存し、"
+                                "競合コピーは消します。")
+                     .arg(names.join(QStringLiteral("、")));
+    }
+    FolderNote->setText(notes.join('\n'));
+    FolderNote->setVisible(!notes.isEmpty());
+    if (chosen && read.losing)
+        ShowWarningBox(this, FromStd(read.losing->warning), QStringLiteral("警告"));
+    EnableButtons();
+    if (std::exchange(m_takeBothOnceRead, false))
+        TakeBothButtonClick();
+}
+
+void TClassForm::TakeBothOnceRead()
+{
+    m_takeBothOnceRead = m_reading != nullptr;
+    if (!m_takeBothOnceRead)
+        TakeBothButtonClick();
+}
+
+void TClassForm::TakeBothButtonClick()
+{
+    if (!m_listReadable || m_conflicts.empty())
+        return;
+    // The names of the list as it stands, each with its folder, then those of the copies.
+    QStringList names = Names();
+    for (const QString& name : std::as_const(m_mergedNames)) {
+        const bool held = std::any_of(names.begin(), names.end(),
+            [&name](const QString& other) { return SameOnAShare(ToStd(name), ToStd(other)); });
+        if (!held) {
+            names << name;
+            new QListWidgetItem(name, NameList);
+        }
+    }
+    m_takenCopies = m_conflicts;
     EnableButtons();
 }
 
@@ -195,7 +293,9 @@ void TClassForm::ShowListState()
     const QString list = QString::fromUtf8(kClassListName);
     const bool saved = m_saved && !Changed();
     QString state;
-    if (FolderEdit->text().isEmpty()) {
+    if (m_reading != nullptr) {
+        state = QStringLiteral("%1 を読んでいます...").arg(list);
+    } else if (FolderEdit->text().isEmpty()) {
         state = saved
             ? QStringLiteral("保存しました。クラスを使いません。")
             : QStringLiteral("クラスを使っていません。フォルダーを選ぶと、そこの名簿（%1）を使います。").arg(list);
@@ -234,7 +334,7 @@ void TClassForm::ChooseButtonClick()
         if (ListChanged()
             && !LetGoOfEdits(QStringLiteral("名簿の変更を保存していません。ほかのフォルダーにする前に保存しますか？")))
             return;
-        UseFolder(*chosen);
+        UseFolder(*chosen, true);
     });
 }
 
@@ -342,12 +442,19 @@ bool TClassForm::SaveButtonClick()
             setup.names.push_back({ ToStd(item->text()), ToStd(item->data(Qt::UserRole).toString()) });
         }
         setup.writeList = ListChanged();
+        if (setup.writeList)
+            setup.takenCopies = m_takenCopies;
         setup.folderInUse = user.classFolder;
         setup.pupilInUse = user.pupil;
         const ClassSetupDone done = SetUpClass(setup);
         if (setup.writeList) {
             m_readNames = Names();
             m_skipped = 0;
+            if (!m_takenCopies.empty()) {
+                m_conflicts.clear();
+                m_takenCopies.clear();
+                FolderNote->hide();
+            }
             for (int row = 0; row < NameList->count(); ++row)
                 NameList->item(row)->setData(Qt::UserRole, FromStd(done.names[static_cast<std::size_t>(row)].folder));
         }
@@ -375,6 +482,8 @@ void TClassForm::EnableButtons()
     UpButton->setEnabled(m_listReadable && row > 0);
     DownButton->setEnabled(m_listReadable && row >= 0 && row < NameList->count() - 1);
     NoClassButton->setEnabled(!FolderEdit->text().isEmpty());
+    TakeBothButton->setVisible(!m_conflicts.empty());
+    TakeBothButton->setEnabled(m_listReadable && m_takenCopies.empty());
     SaveButton->setEnabled(Changed());
     ShowListState();
 }

@@ -1,6 +1,8 @@
 #include "ui/desk/ClassView.h"
 
+#include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
+#include "engine/quiz/WaitingRuns.h"
 #include "ui/desk/RecordsList.h"
 #include "ui/figures/RecordsTexts.h"
 #include "ui/platform/BackgroundJob.h"
@@ -11,6 +13,8 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <optional>
 
@@ -22,12 +26,17 @@ const NotationText kPeriodLabel { "きかん(&D):", "期間(&D):" };
 
 Day DayOfDate(const QDate& date) { return { date.year(), date.month(), date.day() }; }
 
-// What a pupil's row says besides the figures: not in the class list, files that do not count.
-QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures)
+// What a pupil's row says besides the figures: not in the class list, a folder that cannot be
+// read, files that do not count, runs still waiting on this machine.
+QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures, std::size_t waiting)
 {
     QStringList notes;
     if (!pupil.listed)
         notes << QStringLiteral("名簿にない");
+    if (pupil.folderError != 0)
+        notes << QStringLiteral("フォルダーを読めません（%1）").arg(FromStd(UnreadableFolderText(pupil.folderError)));
+    if (waiting > 0)
+        notes << QStringLiteral("このパソコンで送信待ち %1").arg(waiting);
     if (figures.unreadable > 0)
         notes << QStringLiteral("読めない記録 %1").arg(figures.unreadable);
     if (figures.beingWritten > 0)
@@ -67,7 +76,7 @@ ClassView::ClassView(QWidget* window, BackgroundJob& job, std::shared_ptr<Record
         });
     }
     connect(PeriodBox, &QComboBox::currentIndexChanged, this, &ClassView::PeriodChanged);
-    auto* period = new QHBoxLayout(PeriodBar);
+    auto* period = new QHBoxLayout;
     period->setContentsMargins(0, 0, 0, 0);
     period->addWidget(PeriodLabel);
     period->addWidget(PeriodBox);
@@ -78,6 +87,24 @@ ClassView::ClassView(QWidget* window, BackgroundJob& job, std::shared_ptr<Record
 
     PupilList = MakeRecordsList(window, "PupilList", std::size(kPupilColumns));
     connect(PupilList, &QTreeWidget::itemSelectionChanged, this, &ClassView::PupilsSelected);
+
+    ClassNote = new QLabel(PeriodBar);
+    ClassNote->setObjectName("ClassNote");
+    ClassNote->setWordWrap(true);
+    ClassNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ClassNote->hide();
+    MergeButton = new QPushButton(QStringLiteral("両方の名簿の名前を使う(&B)..."), PeriodBar);
+    MergeButton->setObjectName("MergeButton");
+    MergeButton->setAutoDefault(false);
+    MergeButton->hide();
+    connect(MergeButton, &QPushButton::clicked, this, &ClassView::mergeRequested);
+    auto* bar = new QVBoxLayout(PeriodBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    auto* note = new QHBoxLayout;
+    note->addWidget(ClassNote, 1);
+    note->addWidget(MergeButton, 0, Qt::AlignTop);
+    bar->addLayout(period);
+    bar->addLayout(note);
 }
 
 void ClassView::SetShown(bool shown)
@@ -85,6 +112,7 @@ void ClassView::SetShown(bool shown)
     m_shown = shown;
     PeriodBar->setVisible(shown);
     PupilList->setVisible(shown);
+    ShowFolderState();
 }
 
 void ClassView::Forget() { m_sheet.reset(); }
@@ -102,26 +130,65 @@ void ClassView::Read()
         const QSignalBlocker quiet(PupilList); // the pupils chosen stay chosen for the new rows
         PupilList->clear();
     }
-    auto result = std::make_shared<std::optional<ClassSheet>>();
+    struct Read {
+        std::optional<ClassSheet> sheet;
+        FolderState folder;
+    };
+    auto result = std::make_shared<Read>();
     m_reading = true;
     m_job.Start(
         QStringLiteral("クラスの結果ファイルを読んでいます..."),
         [result, folder = user.classFolder, period = ChosenPeriod(), earlier = m_sheet, cache = m_cache](
             const BackgroundJob::Progress& progress) {
+            // What waited on this machine for the class folder goes first, so that the rows count it.
+            SendWaitingRuns(folder);
             auto records = ReadClassRecords(
                 folder, [&progress](std::size_t done, std::size_t total) { return progress(9 * done, 10 * total); },
                 cache.get());
             if (!records)
                 return;
-            *result = SheetOf(std::make_shared<const ClassRecords>(std::move(*records)), period, earlier.get(),
+            FolderState& found = result->folder;
+            for (const WaitingRun& run : WaitingRuns(folder)) {
+                ++found.waiting[run.pupil];
+                ++found.waitingTotal;
+            }
+            if (records->folderError == 0) {
+                found.losing = MountThatLosesFiles(folder);
+                found.conflicts = ClassListConflicts(folder);
+            }
+            result->sheet = SheetOf(std::make_shared<const ClassRecords>(std::move(*records)), period, earlier.get(),
                 [&progress](std::size_t done, std::size_t total) { return progress(9 * total + done, 10 * total); });
         },
         [this, result] {
             m_reading = false;
-            m_sheet = std::make_shared<const ClassSheet>(std::move(result->value()));
+            m_sheet = std::make_shared<const ClassSheet>(std::move(result->sheet.value()));
+            m_folder = std::move(result->folder);
+            ShowFolderState();
             FillPupils();
         });
     emit busy(QStringLiteral("結果ファイルを読んでいます..."));
+}
+
+void ClassView::ShowFolderState()
+{
+    QStringList notes;
+    if (m_folder.losing)
+        notes << FromStd(m_folder.losing->warning);
+    if (!m_folder.conflicts.empty()) {
+        QStringList names;
+        for (const std::string& name : m_folder.conflicts)
+            names << FromStd(name);
+        notes << QStringLiteral("名簿の競合コピーがあります（%1）。ほかのパソコンでも名簿を変えたとき、同期サービスが"
+                                "片方をこの名前で残したものです。")
+                     .arg(names.join(QStringLiteral("、")));
+    }
+    if (m_folder.waitingTotal > 0)
+        notes << QStringLiteral("このパソコンに、まだクラスのフォルダーに送っていない記録が %1 回あります。"
+                                "クラスのフォルダーにつながったときに送ります。")
+                     .arg(m_folder.waitingTotal);
+    ClassNote->setText(notes.join('\n'));
+    ClassNote->setVisible(m_shown && !notes.isEmpty());
+    MergeButton->setVisible(m_shown && !m_folder.conflicts.empty());
 }
 
 // The rows again for another period, from the runs read: the files are read again only at 読み直す.
@@ -175,7 +242,8 @@ void ClassView::FillPupils()
         PupilList->clear();
         const std::string separator = System().DecimalSeparator();
         QList<QTreeWidgetItem*> items;
-        for (std::size_t i = 0; i < m_sheet->rows.size(); ++i) {
+        // A class folder that cannot be reached has no rows: not a row of nothing for every pupil.
+        for (std::size_t i = 0; i < (Unreached() ? 0 : m_sheet->rows.size()); ++i) {
             const PupilRecords& pupil = m_sheet->records->pupils[i];
             const PupilFigures& f = m_sheet->rows[i];
             auto* item = new QTreeWidgetItem;
@@ -189,7 +257,8 @@ void ClassView::FillPupils()
             item->setToolTip(kTrend, QStringLiteral("期間の後半の正答率から前半の正答率を引いた差（ポイント）"));
             item->setText(kMedian, FromStd(MedianText(f.summary, separator)));
             item->setText(kMissed, FromStd(MostMissedText(f)));
-            item->setText(kPupilNote, PupilNote(pupil, f));
+            const auto waiting = m_folder.waiting.find(pupil.name);
+            item->setText(kPupilNote, PupilNote(pupil, f, waiting == m_folder.waiting.end() ? 0 : waiting->second));
             for (const int c : { kRuns, kProblems, kPercent, kTrend, kMedian })
                 item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
             items << item;
@@ -253,8 +322,13 @@ QString ClassView::ListNote() const
     return QStringLiteral("名簿を読めません：%1。").arg(FromStd(m_sheet->records->listError));
 }
 
+bool ClassView::Unreached() const { return m_sheet != nullptr && m_sheet->records->folderError != 0; }
+
 QString ClassView::SummaryText() const
 {
+    if (Unreached())
+        return QStringLiteral("クラスのフォルダーに つながりません（%1）。読み直すと、もう一度つなぎます。")
+            .arg(FromStd(UnreadableFolderText(m_sheet->records->folderError)));
     const std::vector<std::size_t> chosen = SelectedPupils();
     if (chosen.empty())
         return QStringLiteral("名前を選ぶと、その人の記録が出ます。2人より多く選ぶと、みんなの表が出ます。");
