@@ -304,12 +304,15 @@ start_sshd() {
 # test's own, unmounted on exit. sshfs stays in the foreground, a child of the script, its pid in
 # $work/sshfs.<folder's name>.pid: a test stops it there (SIGSTOP, the server no longer answering)
 # or kills it (the share gone).
+# The command itself is in $work/sshfs.<name>.command, for a test that mounts the share again.
 mount_sshfs() {  # folder, options
-    local name pid
+    local name pid command
     name=$(basename "$1")
-    sshfs -f -F /dev/null -p "$port" \
-        -o "IdentityFile=$work/user_key,IdentitiesOnly=yes,BatchMode=yes,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null$2" \
-        "$(id -un)@127.0.0.1:$work/share" "$1" 2>"$work/sshfs.$name.log" &
+    command=(sshfs -f -F /dev/null -p "$port"
+        -o "IdentityFile=$work/user_key,IdentitiesOnly=yes,BatchMode=yes,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null$2"
+        "$(id -un)@127.0.0.1:$work/share" "$1")
+    printf '%q ' "${command[@]}" >"$work/sshfs.$name.command"
+    "${command[@]}" 2>"$work/sshfs.$name.log" &
     pid=$!
     pids+=("$pid")
     echo "$pid" >"$work/sshfs.$name.pid"

@@ -317,6 +317,8 @@ std::vector<RunPtr> ClassView::RunsOf(std::size_t pupil) const
 
 QString ClassView::ListNote() const
 {
+    if (Unreached())
+        return {}; // the folder's words say it all: the list is in it
     if (m_sheet == nullptr || m_sheet->records->listError.empty())
         return {};
     return QStringLiteral("名簿を読めません：%1。").arg(FromStd(m_sheet->records->listError));

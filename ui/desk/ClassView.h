@@ -67,7 +67,8 @@ public:
     std::vector<RunPtr> RunsOf(std::size_t pupil) const;
     // How many of the pupils selected missed each fact or were slow on it; none for one pupil.
     const std::map<Fact, ClassFactCell>& Cells() const { return m_cells; }
-    // Why the class list could not be read, as the summary starts with it; empty when it was.
+    // Why the class list could not be read, as the summary starts with it; empty when it was, or when
+    // the class folder could not be reached at all (the summary says so).
     QString ListNote() const;
     // The class folder could not be reached at the last read: no rows, and the summary says so.
     bool Unreached() const;
