@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -79,6 +80,10 @@ std::size_t DetachedWork::StillRunning() { return g_running; }
 
 void EndWithoutWaiting(int code)
 {
+    // A moment's grace, so that a run on its way to a share that answers gets there now rather than
+    // at the next start.
+    for (int i = 0; i < 100 && g_running > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (g_running == 0)
         return;
     std::fflush(nullptr);

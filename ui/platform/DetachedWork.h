@@ -52,7 +52,8 @@ private:
     std::shared_ptr<Shared> m_shared;
 };
 
-// Ends the process with `code` at once, without waiting for detached work still running (which
-// would go on using what the process tears down): when every thread has ended, returns, and the
-// caller ends the program the usual way. Standard output and error are flushed first.
+// Ends the process with `code`, without waiting for detached work still running past a second's
+// grace (it would go on using what the process tears down): when every thread has ended by then,
+// returns, and the caller ends the program the usual way. Standard output and error are flushed
+// first.
 void EndWithoutWaiting(int code);
