@@ -3,6 +3,7 @@
 #include "engine/base/Platform.h"
 #include "engine/quiz/QuizState.h"
 #include "ui/platform/GuiPlatform.h"
+#include "ui/pupil/RunSender.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,12 +13,26 @@
 
 TKekkaForm* KekkaForm = nullptr;
 
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 356;
+constexpr int kSendLaterHeight = 24;
+const NotationText kSendLater { "けっかは あとで クラスの フォルダーに おくります",
+    "結果は後でクラスのフォルダーに送ります" };
+
+} // namespace
+
 TKekkaForm::TKekkaForm()
 {
     setObjectName("KekkaForm");
     setWindowTitle(QStringLiteral("けっかひょうじ"));
     setFont(ProgramFont(12));
-    MakeDialogFrame(this, 400, 356);
+    MakeDialogFrame(this, kWidth, kHeight);
+    SendLater = new TLabel("SendLater", this);
+    SendLater->setFont(ProgramFont(16));
+    SendLater->move(8, kHeight);
+    SendLater->hide();
 
     ListView1 = new QTreeWidget(this);
     ListView1->setObjectName("ListView1");
@@ -40,6 +55,14 @@ TKekkaForm::TKekkaForm()
     Button1->installEventFilter(this); // Space presses a focused button before the window hears of it
 
     setTabOrder(Button1, ListView1);
+    m_sender = new RunSender(this);
+    connect(m_sender, &RunSender::waiting, this, &TKekkaForm::ShowSendLater);
+}
+
+void TKekkaForm::ShowSendLater(bool shown)
+{
+    SendLater->setVisible(shown);
+    setFixedSize(kWidth, shown ? kHeight + kSendLaterHeight : kHeight);
 }
 
 void TKekkaForm::showEvent(QShowEvent* event)
@@ -52,8 +75,12 @@ void TKekkaForm::showEvent(QShowEvent* event)
 void TKekkaForm::FormShow()
 {
     // An error of the report goes to the error report, and the window opens all the same with the
-    // rows the list holds.
-    Guarded(this, [this] { BuildResults(*this); });
+    // rows the list holds. A class's run goes to the share off the GUI thread.
+    std::optional<RunToSend> run;
+    Guarded(this, [this, &run] { run = BuildResults(*this); });
+    ShowSendLater(false);
+    if (run)
+        m_sender->Send(std::move(*run));
     // The teacher looks for the files here, which is not beside the program once it is installed, and
     // is the pupil's own folder in a class.
     ListView1->setToolTip(user.output
@@ -114,6 +141,7 @@ void TKekkaForm::ApplyNotation(bool kanji)
 {
     for (int column = 0; column < 5; ++column)
         SetColumnHeader(column, kResultsColumns[column].In(kanji));
+    SendLater->SetText(kSendLater.In(kanji));
 }
 
 void TKekkaForm::ClearRows() { ListView1->clear(); }

@@ -8,6 +8,8 @@
 
 class QPushButton;
 class QTreeWidget;
+class RunSender;
+class TLabel;
 
 // The results window: the rows of the run that has just ended. Each showing has the results
 // report rebuild the list and write the results file.
@@ -19,6 +21,9 @@ public:
 
     QPushButton* Button1; // "とじる"
     QTreeWidget* ListView1;
+    // Beside the designed window, below it: a class's run that waits on this machine for the class
+    // folder (the window grows by this line while it shows).
+    TLabel* SendLater;
 
     void FormShow();
     void Button1Click();
@@ -53,6 +58,9 @@ private:
     // A key for とじる that comes too soon, or is held down.
     bool Hasty(const QKeyEvent* event) const;
 
+    void ShowSendLater(bool shown);
+
+    RunSender* m_sender;
     bool m_placed = false;
     std::int32_t m_shownMs = 0; // the platform's clock when the results last showed
 };

@@ -172,6 +172,20 @@ std::string FreeName(const std::string& stem, const std::string& extension);
 // process has gone, whatever file they were for, and claims ten minutes old.
 std::string TemporaryPrefix(const std::string& name);
 
+// A lock on a file of this machine (flock), held while it lives: another holder, in this process or
+// in another, is refused, not waited for. A file that is not there is not held.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 // For tests only: ReplaceFile and the new-file functions alike.
 struct ReplaceFileTestHooks {
     // Called with the name of each step as the write reaches it: "created", "written", "synced",

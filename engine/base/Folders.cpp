@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 std::string InFolder(const std::string& folder, const std::string& name)
@@ -172,6 +173,10 @@ void MakeFolders(const std::string& path)
     if (error)
         throw IoError(error.value());
 }
+
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+void RemoveEmptyFolder(const std::string& path) { ::rmdir(path.c_str()); }
 
 std::optional<PathStamp> StampOf(const std::string& path)
 {

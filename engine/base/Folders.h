@@ -76,6 +76,12 @@ void MakeFolder(const std::string& path);
 // Makes the folder and every folder above it that is missing. Raises IoError as MakeFolder does.
 void MakeFolders(const std::string& path);
 
+// Removes what is at the path unless it is a folder (a link goes, not what it points at); true when
+// nothing is there afterwards. Never raises.
+bool RemoveFile(const std::string& path);
+// Removes the folder when it holds nothing; never raises.
+void RemoveEmptyFolder(const std::string& path);
+
 // The size and the modification time of what is at the path (a link followed), or nothing when it
 // cannot be looked at. A file that changes is told by either.
 struct PathStamp {

@@ -2,8 +2,10 @@
 
 #include "engine/base/FileIo.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -87,16 +89,37 @@ std::optional<Mount> MountOf(std::string_view path, std::string_view table)
     return best;
 }
 
+bool ReachedOverNetwork(std::string_view type)
+{
+    if (type == "fuse" || type == "fuseblk" || type.starts_with("fuse."))
+        return true;
+    constexpr std::string_view kNetworkTypes[] = { "cifs", "smb3", "smbfs", "nfs", "nfs4", "9p", "afs", "ceph",
+        "glusterfs", "lustre", "gpfs", "ncpfs", "coda", "virtiofs", "orangefs", "beegfs", "ocfs2", "gfs2" };
+    return std::find(std::begin(kNetworkTypes), std::end(kNetworkTypes), type) != std::end(kNetworkTypes);
+}
+
+std::string MountTable()
+{
+    InputFile file("/proc/self/mounts", 16u << 20);
+    try {
+        if (file.GetState() == InputFile::State::Open)
+            return file.ReadAll();
+    } catch (const IoError&) {
+    }
+    return {};
+}
+
+bool OnNetworkMount(std::string_view folder, std::string_view table)
+{
+    const auto mount = MountOf(folder, table);
+    return mount && ReachedOverNetwork(mount->type);
+}
+
 std::optional<LosingMount> MountThatLosesFiles(const std::string& folder, std::optional<std::string_view> table)
 {
     std::string read;
     if (!table) {
-        InputFile file("/proc/self/mounts", 16u << 20);
-        try {
-            if (file.GetState() == InputFile::State::Open)
-                read = file.ReadAll();
-        } catch (const IoError&) {
-        }
+        read = MountTable();
         table = read;
     }
     const auto mount = MountOf(Resolved(folder), *table);

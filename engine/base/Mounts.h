@@ -18,6 +18,20 @@ struct Mount {
 // which hides the other. Nothing when no line of the table holds it.
 std::optional<Mount> MountOf(std::string_view path, std::string_view table);
 
+// A file system reached over a network or through FUSE, by its type in the table: the kernel's
+// SMB and NFS clients, 9P, AFS, Ceph and the like, and every FUSE file system ("fuse",
+// "fuseblk", "fuse.sshfs", "fuse.rclone" ...). There a folder's modification time may not change
+// when a file comes or goes (rclone's never does), or change only when this machine's client looks
+// again, so that it cannot tell that a folder holds the same files as before.
+bool ReachedOverNetwork(std::string_view type);
+
+// The mount table, /proc/self/mounts, as it is now; empty where it cannot be read.
+std::string MountTable();
+
+// Whether the folder is on such a file system, judged by the path as it is written, not followed
+// through its links (which would ask the share). Nothing known of it: false.
+bool OnNetworkMount(std::string_view folder, std::string_view table);
+
 // A class folder on a mount known to lose files, and what the teacher should use instead.
 struct LosingMount {
     Mount mount;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -53,8 +55,9 @@ std::optional<std::string> PupilNameProblem(const std::string& name, const std::
 namespace {
 
 // Reads a class list's file into `list`, the names after those it holds; `merging`, a name it holds
-// already is no line to count as skipped.
-void ReadListFile(const std::string& path, ClassList& list, bool merging)
+// already is no line to count as skipped. `heading`, when given, takes the first line, which is no
+// name.
+void ReadListFile(const std::string& path, ClassList& list, bool merging, std::string* heading = nullptr)
 {
     InputFile file(path, kLargestList);
     if (file.GetState() == InputFile::State::Missing)
@@ -76,6 +79,11 @@ void ReadListFile(const std::string& path, ClassList& list, bool merging)
         return;
     }
     std::string_view rest = bytes;
+    if (heading != nullptr) {
+        const std::size_t lf = rest.find('\n');
+        *heading = Trim(Cp932ToUtf8(std::string(rest.substr(0, lf))));
+        rest.remove_prefix(lf == std::string_view::npos ? rest.size() : lf + 1);
+    }
     while (!rest.empty()) {
         const std::size_t lf = rest.find('\n');
         const std::string_view line = rest.substr(0, lf);
@@ -103,6 +111,68 @@ ClassList ReadClassList(const std::string& classFolder)
     ClassList list;
     ReadListFile(ClassListPath(classFolder), list, false);
     return list;
+}
+
+std::string LocalNameOfClass(const std::string& classFolder)
+{
+    std::uint32_t hash = 2166136261u; // FNV-1a
+    for (const unsigned char c : AsFolder(classFolder)) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    char number[9];
+    std::snprintf(number, sizeof number, "%08x", static_cast<unsigned>(hash));
+    std::string name = FolderName(classFolder);
+    if (name.empty() || name == "/" || name == "." || name == "..")
+        name = "クラス";
+    return name + "-" + number;
+}
+
+namespace {
+
+// One copy, of the class in use: its folder on the first line, then the names.
+std::string KeptListPath() { return InFolder(System().SettingsFolder(), "名簿の控え.txt"); }
+
+} // namespace
+
+void KeepClassListHere(const std::string& classFolder, const std::vector<std::string>& names)
+{
+    const ClassList kept = KeptClassList(classFolder);
+    if (kept.present && kept.error.empty() && kept.skipped == 0 && kept.names == names)
+        return;
+    const auto folder = Utf8ToCp932(AsFolder(classFolder));
+    if (!folder)
+        throw IoError(EILSEQ);
+    std::string bytes = *folder + "\r\n";
+    for (const std::string& name : names)
+        bytes += Utf8ToCp932(name).value_or("") + "\r\n";
+    ReplaceFile(KeptListPath(), [&bytes](OutputFile& file) { file.Write(bytes); });
+}
+
+ClassList KeptClassList(const std::string& classFolder)
+{
+    ClassList list;
+    std::string folder;
+    ReadListFile(KeptListPath(), list, false, &folder);
+    if (folder != AsFolder(classFolder))
+        list = {};
+    list.keptHere = true;
+    return list;
+}
+
+ClassList ReadClassListOrKept(const std::string& classFolder)
+{
+    ClassList list = ReadClassList(classFolder);
+    if (list.error.empty() && list.present) {
+        try {
+            KeepClassListHere(classFolder, list.names);
+        } catch (const IoError&) {
+            // Without a copy here the list is read from the share next time too.
+        }
+        return list;
+    }
+    ClassList kept = KeptClassList(classFolder);
+    return kept.present && kept.error.empty() ? kept : list;
 }
 
 std::vector<std::string> ClassListConflicts(const std::string& classFolder)
@@ -161,6 +231,7 @@ std::optional<std::size_t> FolderOfName(
 ClassFolder ReadClassFolder(const std::string& classFolder)
 {
     ClassFolder found;
+    found.folder = classFolder;
     found.list = ReadClassList(classFolder);
     const FolderListing listing = ListFolder(classFolder, EntryKinds::Looked);
     found.error = listing.error;

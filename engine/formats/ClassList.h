@@ -31,6 +31,8 @@ struct ClassList {
     int skipped = 0;
     // Something is at the list's name, read or not (a folder too): the folder is a class's.
     bool present = false;
+    // The list as this machine read it last (KeptClassList), the class folder not answering.
+    bool keptHere = false;
 };
 
 // <classFolder>/名簿.txt.
@@ -38,6 +40,21 @@ std::string ClassListPath(const std::string& classFolder);
 
 // Reads <classFolder>/名簿.txt: a name a line, blank lines and blanks around a name ignored.
 ClassList ReadClassList(const std::string& classFolder);
+
+// The name of a class on this machine, for what it keeps of the class: the class folder's name and a
+// number made from its whole path, so that two classes of one name stay apart ("1-2-0a1b2c3d").
+std::string LocalNameOfClass(const std::string& classFolder);
+
+// The class list as this machine last read it from the class folder, kept for when the folder
+// cannot be reached: <settings folder>/名簿の控え.txt, the class folder on its first line, then the
+// list as 名簿.txt holds it; of the class in use only, replaced when it changes. Raises IoError.
+void KeepClassListHere(const std::string& classFolder, const std::vector<std::string>& names);
+ClassList KeptClassList(const std::string& classFolder);
+
+// Reads the class list, and keeps it here when it was read. Where it cannot be read, or is not there
+// (a share not mounted leaves an empty mount point, or nothing), the list kept here instead, marked
+// keptHere, when there is one.
+ClassList ReadClassListOrKept(const std::string& classFolder);
 
 // The conflict copies of the class list that a sync service left in the class folder, where two
 // machines saved the list while they were apart (名簿.sync-conflict-<date>-<time>-<id>.txt,
@@ -71,6 +88,7 @@ struct ClassPupil {
     std::string outside = {};
 };
 struct ClassFolder {
+    std::string folder; // the class folder read
     ClassList list;
     // The pupils of the list in its order, then every other folder in the class folder (hidden ones
     // left out) by its name, not in the list. A name of the list finds its folder as a Windows share

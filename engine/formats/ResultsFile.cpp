@@ -148,7 +148,11 @@ auto KeyOf(const PathStamp& stamp) { return std::tuple(stamp.size, stamp.seconds
 
 std::string WriteResultsFile(const std::string& folder, const LocalDateTime& when, const std::vector<ResultRow>& rows)
 {
-    const std::string bytes = ResultsFileBytes(rows);
+    return WriteResultsBytes(folder, when, ResultsFileBytes(rows));
+}
+
+std::string WriteResultsBytes(const std::string& folder, const LocalDateTime& when, const std::string& bytes)
+{
     const std::string path = CreateUnique(InFolder(folder, std::string(kStem) + ResultsStamp(when)),
         std::string(kExtension), [&bytes](OutputFile& file) { file.Write(bytes); });
     const std::optional<std::string> real = RealPath(path);

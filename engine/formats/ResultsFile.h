@@ -41,6 +41,9 @@ std::string ResultsFileBytes(const std::vector<ResultRow>& rows);
 // whole or not at all; returns its path. Raises IoError.
 std::string WriteResultsFile(const std::string& folder, const LocalDateTime& when, const std::vector<ResultRow>& rows);
 
+// Writes these bytes as the results file of a run made at `when`, by WriteResultsFile's rules.
+std::string WriteResultsBytes(const std::string& folder, const LocalDateTime& when, const std::string& bytes);
+
 // Whether this program wrote the file at the path, whole, as it stands now (its size and its
 // modification time unchanged): a results file modified moments ago may still be being written by
 // another machine, but never one this program has closed. Any thread.

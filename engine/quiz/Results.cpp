@@ -1,11 +1,14 @@
 #include "engine/quiz/Results.h"
 
+#include "engine/base/FileIo.h"
 #include "engine/base/Folders.h"
 #include "engine/base/Format.h"
 #include "engine/base/Platform.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
+#include "engine/quiz/WaitingRuns.h"
 
+#include <cerrno>
 #include <stdexcept>
 #include <vector>
 
@@ -15,7 +18,7 @@ ResultRow RowOf(int number, const Problem& problem, const std::string& separator
         std::string(problem.firstTry ? kFirstTryMark : kMissedMark), FormatSeconds(problem.seconds, separator) };
 }
 
-void BuildResults(ResultsView& view)
+std::optional<RunToSend> BuildResults(ResultsView& view)
 {
     view.ClearRows();
     const std::string separator = System().DecimalSeparator();
@@ -28,8 +31,27 @@ void BuildResults(ResultsView& view)
             fileRows.push_back(RowOf(n, user.problems[n], "."));
     }
     // Written once the run is listed: a run must not vanish with its file.
-    if (user.output)
-        WriteResultsFile(RunResultsFolder(user.classFolder, user.pupil), System().Now(), fileRows);
+    if (!user.output)
+        return std::nullopt;
+    const LocalDateTime when = System().Now();
+    if (user.classFolder.empty() || user.pupil.empty()) {
+        WriteResultsFile(RunResultsFolder(user.classFolder, user.pupil), when, fileRows);
+        return std::nullopt;
+    }
+    RunToSend run { user.classFolder, user.pupil, {}, when, ResultsFileBytes(fileRows) };
+    try {
+        run.kept = KeepRunHere(run.classFolder, run.pupil, when, run.bytes);
+    } catch (const IoError&) {
+        // This machine's disk refused it: the run goes to the share alone, and says so if that fails.
+    }
+    return run;
+}
+
+std::optional<std::string> SendRun(const RunToSend& run)
+{
+    if (!run.kept.empty())
+        return SendWaitingRun({ AsFolder(run.classFolder), run.pupil, run.kept });
+    return WriteResultsBytes(RunResultsFolder(run.classFolder, run.pupil), run.when, run.bytes);
 }
 
 std::string WhereRunResultsGo(const std::string& classFolder, const std::string& pupil)
@@ -44,6 +66,10 @@ std::string RunResultsFolder(const std::string& classFolder, const std::string& 
     const std::string folder = WhereRunResultsGo(classFolder, pupil);
     if (classFolder.empty() || pupil.empty())
         return folder;
+    // A share that is not mounted leaves its mount point, an empty folder of this machine: a run
+    // put there would never reach the class.
+    if (!IsFolder(folder) && !StampOf(ClassListPath(classFolder)))
+        throw IoError(ENOENT);
     MakeFolder(folder);
     // A pupil's folder that is a link out of the class would put the class's run in some other
     // folder (another class's, the system's): the run goes nowhere but the class folder.

@@ -2,6 +2,7 @@
 
 #include "engine/formats/ResultsFile.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -15,11 +16,28 @@ public:
         = 0;
 };
 
-// Lists problems 1 to user.current - 1 on the view and then, when user.output is on, writes them
-// to a new results file in the run's folder (RunResultsFolder of the class and pupil in the quiz
-// state; WriteResultsFile). Raises IoError when the file
-// cannot be created, written or closed; the run's rows are all listed by then, and no file is left.
-void BuildResults(ResultsView& view);
+// A run of a class's pupil, on its way to the pupil's folder.
+struct RunToSend {
+    std::string classFolder;
+    std::string pupil;
+    std::string kept; // its file on this machine (KeepRunHere); empty when it could not be kept there
+    LocalDateTime when;
+    std::string bytes; // the results file's bytes
+};
+
+// Lists problems 1 to user.current - 1 on the view and then, when user.output is on, writes them.
+// Without a class (or without a pupil chosen): to a new results file in the results folder
+// (WriteResultsFile); raises IoError when the file cannot be created, written or closed; the run's
+// rows are all listed by then, and no file is left. With a class and a pupil: the run is kept whole
+// on this machine first (KeepRunHere), and given back to be sent to the pupil's folder off the GUI
+// thread (SendRun), since the class folder may be a share that stalls; it raises nothing then.
+std::optional<RunToSend> BuildResults(ResultsView& view);
+
+// Puts the run into its pupil's folder: the run kept on this machine (SendWaitingRun), or, where
+// none could be kept, its bytes as a new results file there. Returns the file's path there, or
+// nothing when another sender has it. Raises IoError when the class folder cannot take it; a run
+// kept here then waits for the next time the class folder is reached (SendWaitingRuns).
+std::optional<std::string> SendRun(const RunToSend& run);
 
 // The row of problem `number`, its time with the separator given.
 struct Problem;
@@ -29,7 +47,9 @@ ResultRow RowOf(int number, const Problem& problem, const std::string& separator
 // up and a pupil chosen; otherwise the results folder of the layout.
 std::string WhereRunResultsGo(const std::string& classFolder, const std::string& pupil);
 // The same folder, made when it is a pupil's and not there yet. Raises IoError when it cannot be made,
-// and OutsideClassError when the pupil's folder is a link that leads out of the class folder.
+// and (ENOENT) when neither it nor the class list is there: the class folder is then a share's mount
+// point without the share; OutsideClassError when the pupil's folder is a link that leads out of the
+// class folder.
 std::string RunResultsFolder(const std::string& classFolder, const std::string& pupil);
 
 // A pupil's folder that leads out of the class folder, said with both folders.

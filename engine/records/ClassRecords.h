@@ -23,6 +23,9 @@ struct PupilRecords {
     // Where the pupil's folder leads when it is a link out of the class folder (ClassPupil::outside):
     // its runs are read as the class's, but no new run is written there (RunResultsFolder).
     std::string outside = {};
+    // The errno when the pupil's folder is there but could not be listed; 0 when it was, or when
+    // the pupil has no folder yet.
+    int folderError = 0;
 };
 
 struct ClassRecords {
@@ -31,10 +34,15 @@ struct ClassRecords {
     std::vector<PupilRecords> pupils;
     // Why the class list could not be read, or "".
     std::string listError;
+    // The errno when the class folder cannot be reached: it could not be listed, or no longer could
+    // once a folder or a file in it failed (the share went away during the read); 0 when it answered.
+    // The pupils then have what could be read, and nothing says they have no runs.
+    int folderError = 0;
 };
 
 // Reads the class folder (ReadClassFolder) and then the results files of every pupil's folder, with
-// progress over all the files together; nothing when cancelled.
+// progress over all the files together; nothing when cancelled. A class folder that cannot be
+// listed gives its list's pupils with no runs read, and its errno.
 std::optional<ClassRecords> ReadClassRecords(
     const std::string& classFolder, const RecordsProgress& progress = {}, RecordsCache* cache = nullptr);
 // The same for a class folder already read.

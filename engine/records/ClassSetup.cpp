@@ -181,6 +181,12 @@ ClassSetupDone SetUpClass(const ClassSetup& setup)
         }
         for (ListedName& entry : done.names)
             entry.folder = entry.name;
+        // Only what is a conflict copy of the list goes, whatever the window was told.
+        const std::vector<std::string> copies = ClassListConflicts(setup.folder);
+        for (const std::string& copy : setup.takenCopies) {
+            if (std::find(copies.begin(), copies.end(), copy) != copies.end())
+                RemoveFile(InFolder(setup.folder, copy));
+        }
     }
 
     // The child at this machine stays chosen in the same class, under the name the list gives them.

@@ -23,6 +23,9 @@ struct ClassSetup {
     // The class folder in use at this machine until now, and the pupil chosen at it.
     std::string folderInUse;
     std::string pupilInUse;
+    // Conflict copies of the list (ClassListConflicts) whose names the list takes in: removed once
+    // the list is written, so that a class is not told of them again.
+    std::vector<std::string> takenCopies {};
 };
 
 // What the save leaves.
@@ -47,6 +50,7 @@ public:
 // or nothing: a new name that another folder of the class holds (compared as a share compares
 // names), a folder that cannot be renamed, or a list that cannot be written puts back the folders
 // already renamed and raises ClassSetupError, leaving the class folder as it was. A pupil without a
-// folder yet has nothing to move. Raises std::invalid_argument, with PupilNameProblem's text, for a
+// folder yet has nothing to move. The conflict copies taken in go after the list is written (one that
+// cannot be removed stays, and is found again). Raises std::invalid_argument, with PupilNameProblem's text, for a
 // name that cannot be a pupil's, before anything is done.
 ClassSetupDone SetUpClass(const ClassSetup& setup);

@@ -3,9 +3,12 @@
 #include "engine/base/FileIo.h"
 #include "engine/base/Folders.h"
 #include "engine/base/Format.h"
+#include "engine/base/Mounts.h"
 #include "engine/base/Platform.h"
+#include "engine/records/InFlight.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <set>
@@ -38,12 +41,15 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::string& b
 // written.
 bool CutShort(std::string_view bytes) { return bytes.empty() || bytes.back() != '\n'; }
 
-// The results files of a folder by their names, newest first, not read yet.
-std::vector<RunRecord> ListResultsFiles(const std::string& folder)
+// The results files of a folder by their names, newest first, not read yet; `error` says why the
+// folder could not be listed.
+std::vector<RunRecord> ListResultsFiles(const std::string& folder, int& error)
 {
     std::vector<RunRecord> runs;
+    FolderListing listing = ListFolder(folder, EntryKinds::Told);
+    error = listing.error;
     // A folder that cannot be listed holds no results files: a pupil without a folder yet has none.
-    for (FolderEntry& entry : ListFolder(folder, EntryKinds::Told).entries) {
+    for (FolderEntry& entry : listing.entries) {
         if (const auto parsed = ParseResultsName(entry.name)) {
             RunRecord run;
             run.name = std::move(entry.name);
@@ -72,7 +78,9 @@ std::vector<const RunRecord*> OldestFirst(std::vector<const RunRecord*> runs)
     return runs;
 }
 
-// Reads folders of results files, each through the cache when there is one.
+RecordsTestHooks recordsTestHooks;
+
+// Reads folders of results files, each through the cache when there is one, many files at once.
 struct FolderReader {
     using Kept = RecordsCache::Kept;
 
@@ -83,15 +91,39 @@ struct FolderReader {
         bool settledLong = false; // and that was a while before now
         const RecordsCache::Folder* before = nullptr;
         bool unchanged = false; // settled then and untouched since: its files are the same files
+        int listError = 0;
         std::vector<RunRecord> listed; // else its results files, not read yet
         std::size_t Files() const { return unchanged ? before->files.size() : listed.size(); }
     };
 
+    // What one thread reads files into.
+    struct Scratch {
+        std::string bytes;
+        std::vector<RecordedAnswer> answers;
+    };
+
+    // A listed file once looked at: its run (none when it is gone), and what the cache is to keep.
+    struct FileRead {
+        RunPtr run;
+        std::optional<Kept> keep;
+    };
+
     RecordsCache* cache = nullptr;
     std::int64_t nowSeconds = 0;
-    RecordsCache::Counts counts;
-    std::string bytes;
-    std::vector<RecordedAnswer> answers;
+    std::string_view mounts;
+    std::atomic<std::size_t> read = 0;
+    std::atomic<std::size_t> kept = 0;
+
+    // Takes the cache for this read, or none when another read is using it.
+    static std::unique_lock<std::mutex> Use(RecordsCache*& cache)
+    {
+        if (cache == nullptr)
+            return {};
+        std::unique_lock held(cache->m_inUse.mutex, std::try_to_lock);
+        if (!held.owns_lock())
+            cache = nullptr;
+        return held;
+    }
 
     bool Recent(const PathStamp& stamp) const
     {
@@ -103,7 +135,9 @@ struct FolderReader {
     {
         Plan plan;
         plan.folder = folder;
-        if (const auto stamp = StampOf(folder)) {
+        // A folder's own time tells nothing on a share that may leave it as it was when a file comes.
+        const bool timeTells = !OnNetworkMount(folder, mounts);
+        if (const auto stamp = timeTells ? StampOf(folder) : std::nullopt) {
             plan.modifiedNs = stamp->Nanoseconds();
             // Not one that changed moments ago (it may change again within the same tick of its
             // clock), nor one dated ahead of this machine's clock.
@@ -113,68 +147,75 @@ struct FolderReader {
             const auto found = cache->m_folders.find(folder);
             plan.before = found == cache->m_folders.end() ? nullptr : &found->second;
         }
-        plan.unchanged = plan.before != nullptr && plan.before->settled && plan.modifiedNs == plan.before->settled;
+        plan.unchanged
+            = timeTells && plan.before != nullptr && plan.before->settled && plan.modifiedNs == plan.before->settled;
         if (!plan.unchanged)
-            plan.listed = ListResultsFiles(folder);
+            plan.listed = ListResultsFiles(folder, plan.listError);
         return plan;
     }
 
-    // The run of a listed file, the kept one when its stamp has not changed; what the cache keeps
-    // of it goes to `keep`. Nothing when the file is gone.
-    RunPtr Run(RunRecord&& listed, const std::string& path, const std::vector<Kept>* kept, std::vector<Kept>& keep)
+    // The run of a listed file, the kept one when its stamp has not changed.
+    FileRead Run(RunRecord&& listed, const std::string& path, const std::vector<Kept>* keptBefore, Scratch& scratch)
     {
         // The stamp is taken before the bytes: a file that changes in between is read again next time.
         const std::optional<PathStamp> stamped = StampOf(path);
         const PathStamp stamp = stamped.value_or(PathStamp {});
-        if (stamped && kept != nullptr) {
+        if (stamped && keptBefore != nullptr) {
             // Names differ in their date and time, their _N or their conflict copy's mark, so these
             // find the file's own run.
-            const auto found = std::lower_bound(kept->begin(), kept->end(), listed,
+            const auto found = std::lower_bound(keptBefore->begin(), keptBefore->end(), listed,
                 [](const Kept& k, const RunRecord& run) { return MadeBefore(run, *k.run); });
-            if (found != kept->end() && !MadeBefore(*found->run, listed) && found->stamp == stamp) {
-                ++counts.kept;
-                keep.push_back(*found);
-                return found->run;
+            if (found != keptBefore->end() && !MadeBefore(*found->run, listed) && found->stamp == stamp) {
+                ++kept;
+                return { found->run, *found };
             }
         }
-        ++counts.read;
+        ++read;
         auto run = std::make_shared<RunRecord>(std::move(listed));
         bool grew = false;
         bool cut = false;
         bool whole = false; // a results file as far as it goes
         bool gone = false;
-        auto error = ReadSmallFile(path, bytes, grew, gone);
+        auto error = ReadSmallFile(path, scratch.bytes, grew, gone);
         if (gone)
-            return nullptr; // listed, then moved aside: by a sync service, say
+            return {}; // listed, then moved aside: by a sync service, say
         if (error) {
             run->error = std::move(*error);
         } else {
-            cut = grew || CutShort(bytes);
-            if (auto bad = ParseResults(bytes, answers)) {
+            cut = grew || CutShort(scratch.bytes);
+            if (auto bad = ParseResults(scratch.bytes, scratch.answers)) {
                 run->error = std::move(*bad);
             } else if (grew) {
                 run->error = "読んでいる間に書き足されました";
             } else {
                 whole = true;
-                run->answers.assign(answers.begin(), answers.end()); // no room to spare: a school's history is long
+                run->answers.assign(
+                    scratch.answers.begin(), scratch.answers.end()); // no room to spare: a school's history is long
             }
         }
         // A writer may stop after any line; a whole line that is not a result's will never be one.
         run->beingWritten = (cut || whole) && stamped && Recent(*stamped) && !(whole && WrittenWholeHere(path, stamp));
-        if (stamped && !run->beingWritten)
-            keep.push_back({ stamp, run });
-        return run;
+        FileRead done { run, std::nullopt };
+        // A read that failed is tried again next time: the share may answer by then.
+        if (stamped && !run->beingWritten && !error)
+            done.keep = Kept { stamp, run };
+        return done;
     }
 
     // A folder read to its end is kept at once: a read cancelled later leaves it for the next. It is
     // settled when every file in it counts: then, until a file comes or goes, which changes the
     // folder's own time, the next read takes its runs without looking at its files one by one. A
     // results file is never rewritten where it stands (every writer creates it whole, or copies it
-    // in under a new name), and a file that does not count is looked at again each time.
+    // in under a new name), and a file that does not count is looked at again each time. A folder
+    // that could not be listed is not kept at all.
     void Keep(const Plan& plan, const std::vector<RunPtr>& runs, std::vector<Kept>&& keep)
     {
         if (cache == nullptr || plan.unchanged)
             return;
+        if (plan.listError != 0) {
+            cache->m_folders.erase(plan.folder);
+            return;
+        }
         const bool allCount = keep.size() == runs.size()
             && std::all_of(runs.begin(), runs.end(), [](const RunPtr& run) { return run->error.empty(); });
         RecordsCache::Folder& folder = cache->m_folders[plan.folder];
@@ -182,7 +223,7 @@ struct FolderReader {
         folder.files = std::move(keep);
     }
 
-    void KeepOnly(const std::vector<std::string>& folders)
+    void KeepOnly(const std::vector<std::string>& folders, const RecordsCache::Counts& counts)
     {
         if (cache == nullptr)
             return;
@@ -192,56 +233,99 @@ struct FolderReader {
     }
 };
 
-std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(
-    const std::vector<std::string>& folders, const RecordsProgress& progress, RecordsCache* cache)
+std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(const std::vector<std::string>& folders,
+    const RecordsProgress& progress, RecordsCache* cache, std::vector<int>* listErrors)
 {
+    const std::unique_lock<std::mutex> alone = FolderReader::Use(cache);
+    const std::string mounts
+        = recordsTestHooks.mountTable != nullptr ? std::string(recordsTestHooks.mountTable) : MountTable();
+    const std::size_t width = recordsTestHooks.readsInFlight;
     FolderReader reader;
     reader.cache = cache;
     reader.nowSeconds = EpochSeconds(System().Now());
-    std::vector<FolderReader::Plan> plans;
+    reader.mounts = mounts;
+
+    std::vector<FolderReader::Plan> plans(folders.size());
+    RunInFlight(folders.size(), width, [&](std::size_t f, std::size_t) { plans[f] = reader.PlanFor(folders[f]); });
+    RecordsCache::Counts counts;
     std::size_t total = 0;
-    for (const std::string& folder : folders) {
-        plans.push_back(reader.PlanFor(folder));
-        total += plans.back().Files();
-        reader.counts.listed += plans.back().unchanged ? 0 : 1;
+    std::size_t takenWhole = 0; // the files of folders as the cache has them, which need no work
+    // Each file to look at: its folder and its place in the folder's listing, the first file of each
+    // folder, then the second of each, and so on. A FUSE file system looks up one name at a time in
+    // a folder (the kernel holds the folder while it asks), so the files in flight are of as many
+    // folders as there are.
+    std::vector<std::pair<std::size_t, std::size_t>> files;
+    std::size_t longest = 0;
+    for (std::size_t f = 0; f < plans.size(); ++f) {
+        total += plans[f].Files();
+        if (plans[f].unchanged) {
+            takenWhole += plans[f].Files();
+            continue;
+        }
+        ++counts.listed;
+        longest = std::max(longest, plans[f].listed.size());
     }
+    for (std::size_t i = 0; i < longest; ++i) {
+        for (std::size_t f = 0; f < plans.size(); ++f) {
+            if (!plans[f].unchanged && i < plans[f].listed.size())
+                files.emplace_back(f, i);
+        }
+    }
+    if (listErrors != nullptr) {
+        listErrors->clear();
+        for (const FolderReader::Plan& plan : plans)
+            listErrors->push_back(plan.listError);
+    }
+    if (progress && !folders.empty() && !progress(takenWhole, total))
+        return std::nullopt;
+
+    std::vector<FolderReader::FileRead> looked(files.size());
+    std::vector<FolderReader::Scratch> scratch(std::max<std::size_t>(width, 1));
+    std::atomic<std::size_t> handedOut = 0;
+    const bool whole = RunInFlight(
+        files.size(), width,
+        [&](std::size_t n, std::size_t worker) {
+            ++handedOut;
+            FolderReader::Plan& plan = plans[files[n].first];
+            RunRecord& listed = plan.listed[files[n].second];
+            const std::string path = InFolder(plan.folder, listed.name);
+            looked[n] = reader.Run(
+                std::move(listed), path, plan.before != nullptr ? &plan.before->files : nullptr, scratch[worker]);
+        },
+        256, [&](std::size_t n) { return !progress || progress(takenWhole + n, total); });
+
+    // The runs of each folder in the order of its listing; a folder is kept once every file in it
+    // was looked at, whether or not the read went on to the end.
+    std::vector<std::vector<std::size_t>> ofFolder(folders.size());
+    for (std::size_t n = 0; n < files.size(); ++n)
+        ofFolder[files[n].first].push_back(n);
     std::vector<std::vector<RunPtr>> read(folders.size());
-    std::size_t done = 0;
-    std::size_t nextReport = 0;
-    const auto goOn = [&] {
-        if (!progress || done < nextReport)
-            return true;
-        nextReport = done + 256;
-        return progress(done, total);
-    };
-    for (std::size_t f = 0; f < folders.size(); ++f) {
+    for (std::size_t f = 0; f < plans.size(); ++f) {
         FolderReader::Plan& plan = plans[f];
-        if (!goOn())
-            return std::nullopt;
         if (plan.unchanged) {
             for (const FolderReader::Kept& kept : plan.before->files)
                 read[f].push_back(kept.run);
-            reader.counts.kept += plan.before->files.size();
-            done += plan.before->files.size();
+            reader.kept += plan.before->files.size();
             continue;
         }
-        const std::vector<FolderReader::Kept>* kept = plan.before != nullptr ? &plan.before->files : nullptr;
+        if (!ofFolder[f].empty() && ofFolder[f].back() >= handedOut)
+            continue;
         std::vector<FolderReader::Kept> keep;
         read[f].reserve(plan.listed.size());
-        for (RunRecord& run : plan.listed) {
-            if (!goOn())
-                return std::nullopt;
-            ++done;
-            const std::string path = InFolder(folders[f], run.name);
-            if (RunPtr found = reader.Run(std::move(run), path, kept, keep))
-                read[f].push_back(std::move(found));
+        for (const std::size_t n : ofFolder[f]) {
+            if (looked[n].run != nullptr)
+                read[f].push_back(std::move(looked[n].run));
+            if (looked[n].keep)
+                keep.push_back(std::move(*looked[n].keep));
         }
         plan.listed = {};
         reader.Keep(plan, read[f], std::move(keep));
     }
-    if (progress && !progress(total, total))
+    if (!whole || (progress && !progress(total, total)))
         return std::nullopt;
-    reader.KeepOnly(folders);
+    counts.read = reader.read;
+    counts.kept = reader.kept;
+    reader.KeepOnly(folders, counts);
     return read;
 }
 

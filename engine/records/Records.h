@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,8 +60,16 @@ std::vector<const RunRecord*> OldestFirst(std::vector<const RunRecord*> runs);
 // keeps them for the next read, across threads.
 using RunPtr = std::shared_ptr<const RunRecord>;
 
-// Called every few hundred files with the files read so far and their number; false cancels.
+// Called every few hundred files with the files read so far and their number; false cancels. A
+// read with many files in flight may call it from any of its threads, one at a time.
 using RecordsProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// How many files a read has in flight at once (RunInFlight): a share answers each operation after a
+// few milliseconds, and answers many at a time. On a share that answers after 5 ms, a class of 30
+// (6,000 files) takes 3.3 s with 32, 2.5 s with 48 and 1.1 s with 64 (tests/bench/slow-share-bench.sh):
+// what a client knows of a folder's files from listing it lasts a second (FUSE's and the kernel
+// SMB client's own), and a read that outlasts it asks again for every name, one at a time a folder.
+inline constexpr std::size_t kReadsInFlight = 64;
 
 // The results files read before, kept for the next read of the same folders: a file found again
 // under its path with the same size and modification time is taken from here, not read again. A
@@ -92,16 +101,40 @@ private:
     };
     std::map<std::string, Folder> m_folders;
     Counts m_counts;
+    // Held by the read that uses the cache. A cache assigned afresh is free.
+    struct InUse {
+        std::mutex mutex;
+        InUse() = default;
+        InUse(const InUse&) { }
+        InUse& operator=(const InUse&) { return *this; }
+    };
+    InUse m_inUse;
 };
 
 // Every results file of the folder, newest first (by the date and time of the name, then _N).
 // Nothing when cancelled. A folder that cannot be read has no results files; a file listed that is
 // gone when it is opened (a sync service moved it aside) is none. With a cache, the
 // files unchanged since it was filled are not read again, and the cache keeps this read's files.
+//
+// Unchanged: a file listed again with the size and modification time it had. A folder on a local
+// file system whose own modification time is the one it had, when every file in it counted, is
+// taken as the cache has it without a look at its files; on a network or FUSE file system
+// (ReachedOverNetwork), where a folder's time may stay when a file comes, every folder is listed
+// again and each file's stamp taken. Folders are listed, and files stamped and read, many at once
+// (kReadsInFlight), with the results of a read one by one.
 std::optional<std::vector<RunPtr>> ReadRecords(
     const std::string& folder, const RecordsProgress& progress = {}, RecordsCache* cache = nullptr);
 // The same for several folders at once, with progress over all their files together: the runs of
 // each folder, in the folders' order. After a read that was not cancelled, the cache keeps these
-// folders only.
-std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(
-    const std::vector<std::string>& folders, const RecordsProgress& progress = {}, RecordsCache* cache = nullptr);
+// folders only. `listErrors`, when given, gets for each folder the errno of a listing that failed
+// (ENOENT: no folder there), else 0.
+std::optional<std::vector<std::vector<RunPtr>>> ReadFolders(const std::vector<std::string>& folders,
+    const RecordsProgress& progress = {}, RecordsCache* cache = nullptr, std::vector<int>* listErrors = nullptr);
+
+// For tests only: the mount table the records judge folders by (instead of /proc/self/mounts),
+// and how many files a read has in flight.
+struct RecordsTestHooks {
+    const char* mountTable = nullptr;
+    std::size_t readsInFlight = kReadsInFlight;
+};
+extern RecordsTestHooks recordsTestHooks;

@@ -4,6 +4,8 @@
 //
 //   run CLASS PUPIL K SERVER READY START   finishes run K of PUPIL once START (a FIFO) opens;
 //                                          prints the way its results file took to its name
+//   send-waiting CLASS                     sends the runs waiting on this machine for CLASS:
+//                                          "sent=N waiting=M"
 //   records FOLDER                         reads the records once: "runs=N broken=B"
 //   watch-records FOLDER READY STOP        reads the records until STOP is there, READY made
 //                                          after the first read
@@ -18,11 +20,13 @@
 // SERVER is the same folder as the server holds it (the exported folder), where a step hook looks
 // at the temporary file to tell which way a file was placed: an unnamed temporary (O_TMPFILE) or a
 // named one, then link(), a rename that replaces nothing, a rename under a claim, or the copy; or,
-// replacing, rename().
+// replacing, rename(). A run waits on this machine while the share cannot take it, in the folder
+// SHARE_MACHINE_DATA names (else one of the process's own, gone with it).
 #include "engine/base/FileIo.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
 #include "engine/quiz/Results.h"
+#include "engine/quiz/WaitingRuns.h"
 #include "engine/records/ClassRecords.h"
 #include "engine/records/Records.h"
 #include "settings/Settings.h"
@@ -35,10 +39,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -181,6 +187,35 @@ public:
     void SleepMs(std::int32_t ms) override { RealSystem().SleepMs(ms); }
 };
 
+// This machine's own disk, where a run waits while the share cannot take it: SHARE_MACHINE_DATA
+// where the script names one (runs kept there outlive the tool), else a folder of this process,
+// gone with it.
+class MachineData {
+public:
+    explicit MachineData(ToolPlatform& platform)
+    {
+        if (const char* named = std::getenv("SHARE_MACHINE_DATA"); named != nullptr && *named != '\0') {
+            platform.folders.results = InFolder(named, "");
+            return;
+        }
+        std::string pattern = "/tmp/pikuno-share-tool-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a folder for this machine's data");
+        m_own = pattern;
+        platform.folders.results = m_own + "/";
+    }
+    ~MachineData()
+    {
+        if (!m_own.empty())
+            std::filesystem::remove_all(m_own);
+    }
+    MachineData(const MachineData&) = delete;
+    MachineData& operator=(const MachineData&) = delete;
+
+private:
+    std::string m_own;
+};
+
 class NoList : public ResultsView {
 public:
     void ClearRows() override { }
@@ -224,16 +259,33 @@ int Run(char** args)
     const int k = std::stoi(args[2]);
     ToolPlatform platform;
     platform.now = kRunEnd;
+    const MachineData data(platform);
     ScopedPlatform scoped(platform);
     user.classFolder = classFolder.ends_with('/') ? classFolder : classFolder + "/";
     user.pupil = pupil;
     user.output = true;
     FillRun(k);
-    WatchWays(PupilFolder(args[3], pupil));
     WaitForStart(args[4], args[5]);
     NoList list;
-    BuildResults(list);
+    // As the program: kept on this machine first, then sent to the pupil's folder.
+    const std::optional<RunToSend> run = BuildResults(list);
+    WatchWays(PupilFolder(args[3], pupil));
+    if (run)
+        SendRun(*run);
     std::cout << g_watch.way << "\n";
+    return 0;
+}
+
+// As the program does at start-up, after a run and before a read of the records.
+int SendWaiting(char** args)
+{
+    ToolPlatform platform;
+    const MachineData data(platform);
+    ScopedPlatform scoped(platform);
+    const SentRuns sent = SendWaitingRuns(args[0]);
+    std::cout << "sent=" << sent.sent << " waiting=" << sent.waiting << "\n";
+    if (!sent.error.empty())
+        std::cout << "  " << sent.error << "\n";
     return 0;
 }
 
@@ -445,6 +497,8 @@ int main(int argc, char** argv)
     try {
         if (command == "run" && count == 6)
             return Run(args);
+        if (command == "send-waiting" && count == 1)
+            return SendWaiting(args);
         if (command == "records" && count == 1)
             return Records(args);
         if (command == "watch-records" && count == 3)

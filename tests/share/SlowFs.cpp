@@ -4,22 +4,28 @@
 //   slowfs SOURCE MOUNTPOINT [-o delay_ms=5] [FUSE options such as -f]
 //
 // Every operation waits delay_ms (5 by default) and then does the same on SOURCE. Operations run
-// in many threads at once, as a real file server serves many requests, so that many reads in
-// flight take the delay once, not once each.
-#define FUSE_USE_VERSION 31
+// in many threads at once (up to 64: libfuse's own default is 10), as a real file server serves
+// many requests, so that many reads in flight take the delay once, not once each. A listing
+// carries each entry's size and times, as a file server's does.
+#define FUSE_USE_VERSION 312
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuse.h>
+#include <fuse_lowlevel.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
+
+// How many operations the server answers at once.
+constexpr unsigned kServed = 64;
 
 struct SlowFs {
     int root = -1; // the source folder
@@ -59,9 +65,7 @@ int SlowReadlink(const char* path, char* buffer, size_t size)
 int SlowReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset, struct fuse_file_info* fi,
     enum fuse_readdir_flags flags)
 {
-    (void)offset;
     (void)fi;
-    (void)flags;
     Wait();
     const int fd = openat(g_fs.root, In(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -71,11 +75,21 @@ int SlowReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offs
         close(fd);
         return -errno;
     }
+    // A part of the listing a request, each entry with the place of the next, as a file server
+    // lists; each entry with its size and times (SMB's, SFTP's, NFS's READDIRPLUS), which the
+    // client keeps as long as it keeps a look at a file. (Given all at once, with no places, libfuse
+    // would hand the kernel the sizes without the files they are of.)
+    if (offset != 0)
+        seekdir(dir, offset);
+    const bool plus = (flags & FUSE_READDIR_PLUS) != 0;
     for (struct dirent* entry; (entry = readdir(dir)) != nullptr;) {
         struct stat st { };
         st.st_ino = entry->d_ino;
         st.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
-        if (fill(buffer, entry->d_name, &st, 0, static_cast<fuse_fill_dir_flags>(0)) != 0)
+        const bool told = plus && fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (fill(buffer, entry->d_name, &st, entry->d_off,
+                told ? FUSE_FILL_DIR_PLUS : static_cast<fuse_fill_dir_flags>(0))
+            != 0)
             break;
     }
     closedir(dir);
@@ -206,7 +220,12 @@ int SlowFsync(const char* path, int dataOnly, struct fuse_file_info* fi)
 
 void* SlowInit(struct fuse_conn_info* conn, struct fuse_config* config)
 {
-    (void)conn;
+    // Every listing with the entries' sizes and times, and many reads at once: the kernel's own
+    // limit of 12 reads in the background would make the share answer a dozen at a time.
+    conn->want |= FUSE_CAP_READDIRPLUS | FUSE_CAP_PARALLEL_DIROPS;
+    conn->want &= ~FUSE_CAP_READDIRPLUS_AUTO;
+    conn->max_background = kServed;
+    conn->congestion_threshold = kServed * 3 / 4;
     // As a network client: what it was told of a file it checks again, a second at most.
     config->use_ino = 1;
     config->entry_timeout = 1;
@@ -273,8 +292,30 @@ int main(int argc, char* argv[])
         perror(g_source);
         return 1;
     }
+    // fuse_main() as libfuse writes it, with the server's many threads.
+    struct fuse_cmdline_opts opts { };
+    if (fuse_parse_cmdline(&args, &opts) != 0 || opts.mountpoint == nullptr) {
+        fprintf(stderr, "usage: slowfs SOURCE MOUNTPOINT [-o delay_ms=5] [FUSE options]\n");
+        return 2;
+    }
     const fuse_operations operations = Operations();
-    const int status = fuse_main(args.argc, args.argv, &operations, nullptr);
+    struct fuse* fuse = fuse_new(&args, &operations, sizeof operations, nullptr);
+    int status = 1;
+    if (fuse != nullptr && fuse_mount(fuse, opts.mountpoint) == 0) {
+        if (fuse_daemonize(opts.foreground) == 0 && fuse_set_signal_handlers(fuse_get_session(fuse)) == 0) {
+            struct fuse_loop_config* config = fuse_loop_cfg_create();
+            fuse_loop_cfg_set_max_threads(config, kServed);
+            fuse_loop_cfg_set_idle_threads(config, kServed);
+            fuse_loop_cfg_set_clone_fd(config, static_cast<unsigned>(opts.clone_fd));
+            status = opts.singlethread ? fuse_loop(fuse) : fuse_loop_mt(fuse, config);
+            fuse_loop_cfg_destroy(config);
+            fuse_remove_signal_handlers(fuse_get_session(fuse));
+        }
+        fuse_unmount(fuse);
+    }
+    if (fuse != nullptr)
+        fuse_destroy(fuse);
+    free(opts.mountpoint);
     fuse_opt_free_args(&args);
-    return status;
+    return status == 0 ? 0 : 1;
 }

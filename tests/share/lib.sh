@@ -11,7 +11,7 @@ mounts=()
 stops=()
 
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     for mount in "${mounts[@]}"; do
         fusermount3 -u "$mount" 2>/dev/null || fusermount3 -uz "$mount" 2>/dev/null || true
@@ -251,8 +251,10 @@ nothing_left() {
 # held to whole versions in each.
 scenarios() {  # strict_b, strict_a
     local readers strict
-    thirty_runs
+    # A class folder holds its list: without it, a pupil's first run takes the folder for a share's
+    # mount point without the share, and waits.
     "$tool" save-list "${class[a]}" "${class[server]}" 1 "$work/names/0" >/dev/null
+    thirty_runs
     mkdir -p "${class[server]}/設定"
     cp "$work/settings.ini" "${class[server]}/設定/pikuno.ini"
     for readers in "server b" "server a"; do
@@ -266,3 +268,59 @@ scenarios() {  # strict_b, strict_a
     nothing_left
 }
 
+# --- an sshfs share ---------------------------------------------------------------------------
+
+# Starts an SSH server of the test's own on 127.0.0.1 serving $work/share (its keys, configuration
+# and pid file in $work), stopped on exit; sets $port. Skips (77) where nothing can be mounted: no
+# /dev/fuse, no sshd or no sshfs.
+start_sshd() {
+    local sshd=/usr/sbin/sshd _
+    [ -e /dev/fuse ] || { echo "SKIP: no /dev/fuse"; exit 77; }
+    [ -x $sshd ] || { echo "SKIP: no $sshd"; exit 77; }
+    command -v sshfs >/dev/null || { echo "SKIP: no sshfs"; exit 77; }
+    # sshd's privilege separation wants its empty folder.
+    [ -d /run/sshd ] || mkdir -p /run/sshd || { echo "SKIP: /run/sshd cannot be made"; exit 77; }
+
+    ssh-keygen -q -t ed25519 -N '' -C share-test -f "$work/host_key"
+    ssh-keygen -q -t ed25519 -N '' -C share-test -f "$work/user_key"
+    cp "$work/user_key.pub" "$work/authorized_keys"
+    mkdir "$work/share"
+    for _ in $(seq 10); do
+        port=$((20000 + RANDOM % 40000))
+        printf '%s\n' "ListenAddress 127.0.0.1" "Port $port" "HostKey $work/host_key" \
+            "AuthorizedKeysFile $work/authorized_keys" "PidFile $work/sshd.pid" "Subsystem sftp internal-sftp" \
+            "UsePAM no" "StrictModes no" "PermitRootLogin prohibit-password" "AuthenticationMethods publickey" \
+            >"$work/sshd_config"
+        # It forks once it listens, and fails where the port is taken.
+        $sshd -f "$work/sshd_config" -E "$work/sshd.log" && break
+        port=
+    done
+    [ -n "$port" ] || fail "sshd does not start: $(tail -n 3 "$work/sshd.log")"
+    wait_for 10 "sshd writes no pid file" test -s "$work/sshd.pid"
+    stops+=('[ -s "$work/sshd.pid" ] && kill "$(cat "$work/sshd.pid")"')
+}
+
+# Mounts $work/share at FOLDER through sshfs, with OPTIONS (",name=value..." or nothing) after the
+# test's own, unmounted on exit. sshfs stays in the foreground, a child of the script, its pid in
+# $work/sshfs.<folder's name>.pid: a test stops it there (SIGSTOP, the server no longer answering)
+# or kills it (the share gone).
+# The command itself is in $work/sshfs.<name>.command, for a test that mounts the share again.
+mount_sshfs() {  # folder, options
+    local name pid command
+    name=$(basename "$1")
+    command=(sshfs -f -F /dev/null -p "$port"
+        -o "IdentityFile=$work/user_key,IdentitiesOnly=yes,BatchMode=yes,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null$2"
+        "$(id -un)@127.0.0.1:$work/share" "$1")
+    printf '%q ' "${command[@]}" >"$work/sshfs.$name.command"
+    "${command[@]}" 2>"$work/sshfs.$name.log" &
+    pid=$!
+    pids+=("$pid")
+    echo "$pid" >"$work/sshfs.$name.pid"
+    mounts+=("$1")
+    for _ in $(seq 200); do
+        mountpoint -q "$1" && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    fail "sshfs does not mount: $(cat "$work/sshfs.$name.log")"
+}

@@ -157,6 +157,7 @@ two_at_once() {
 }
 
 mkdir "${class[server]}/rounds"
+"$tool" save-list "${class[a]}/rounds" "${class[server]}/rounds" 1 "$work/names/0" >/dev/null
 two_at_once
 rm -rf "${class[server]}/rounds"
 # The class list and the settings are saved on machine a while the server and machine b read them,

@@ -11,7 +11,6 @@
 #   share.sh SHARE_TOOL
 set -euo pipefail
 source "$(dirname "$0")/lib.sh" "$1"
-stops+=('[ -s "$work/sshd.pid" ] && kill "$(cat "$work/sshd.pid")"')
 
 mkdir "$work/local"
 class=([server]=$work/local [a]=$work/local [b]=$work/local [c]=$work/local)
@@ -20,49 +19,16 @@ scenarios "server b" "server a"
 
 # --- the share --------------------------------------------------------------------------------
 
-[ -e /dev/fuse ] || { echo "SKIP: no /dev/fuse"; exit 77; }
-sshd=/usr/sbin/sshd
-[ -x $sshd ] || { echo "SKIP: no $sshd"; exit 77; }
-command -v sshfs >/dev/null || { echo "SKIP: no sshfs"; exit 77; }
-# sshd's privilege separation wants its empty folder.
-[ -d /run/sshd ] || mkdir -p /run/sshd || { echo "SKIP: /run/sshd cannot be made"; exit 77; }
-
-ssh-keygen -q -t ed25519 -N '' -C share-test -f "$work/host_key"
-ssh-keygen -q -t ed25519 -N '' -C share-test -f "$work/user_key"
-cp "$work/user_key.pub" "$work/authorized_keys"
-mkdir "$work/share"
-for _ in $(seq 10); do
-    port=$((20000 + RANDOM % 40000))
-    cat >"$work/sshd_config" <<EOF
-ListenAddress 127.0.0.1
-Port $port
-HostKey $work/host_key
-AuthorizedKeysFile $work/authorized_keys
-PidFile $work/sshd.pid
-Subsystem sftp internal-sftp
-UsePAM no
-StrictModes no
-PermitRootLogin prohibit-password
-AuthenticationMethods publickey
-EOF
-    # It forks once it listens, and fails where the port is taken.
-    $sshd -f "$work/sshd_config" -E "$work/sshd.log" && break
-    port=
-done
-[ -n "$port" ] || fail "sshd does not start: $(tail -n 3 "$work/sshd.log")"
-wait_for 10 "sshd writes no pid file" test -s "$work/sshd.pid"
+start_sshd
 
 # Machines a and c mount as sshfs does by default; machine b keeps nothing, neither in sshfs (names,
 # sizes and a folder's list for 20 s by default) nor in the kernel (names and sizes for 1 s).
-share_options=IdentityFile=$work/user_key,IdentitiesOnly=yes,BatchMode=yes,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null
 class=([server]=$work/share)
 for m in a b c; do
-    options=$share_options
-    [ $m = b ] && options+=,cache=no,entry_timeout=0,attr_timeout=0
+    options=
+    [ $m = b ] && options=,cache=no,entry_timeout=0,attr_timeout=0
     mkdir "$work/$m"
-    sshfs -F /dev/null -p "$port" -o "$options" "$(id -un)@127.0.0.1:$work/share" "$work/$m" 2>"$work/sshfs.$m.log" ||
-        fail "sshfs does not mount: $(cat "$work/sshfs.$m.log")"
-    mounts+=("$work/$m")
+    mount_sshfs "$work/$m" "$options"
     class[$m]=$work/$m
 done
 label=sshfs

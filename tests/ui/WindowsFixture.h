@@ -10,9 +10,11 @@
 #include "ui/app/Windows.h"
 #include "ui/main.h"
 #include "ui/platform/DesktopOpen.h"
+#include "ui/platform/DetachedWork.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/JapaneseTexts.h"
+#include "ui/pupil/NamePicker.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -123,6 +125,10 @@ protected:
     {
         Mainform->show();
         QVERIFY(QTest::qWaitForWindowExposed(Mainform));
+        // A class's name picker reads the class list off the GUI thread: the windows as they stand
+        // once it has answered.
+        if (!user.classFolder.empty())
+            QTRY_VERIFY(!NamePickerWindow()->Reading());
     }
 
     // Saves to the folder and name the save dialog proposes, and records the proposal.
@@ -150,6 +156,8 @@ protected:
     void RemoveWindows()
     {
         DestroyWindows();
+        // Work let go of still runs on the test's folder, which goes next.
+        QTRY_COMPARE(DetachedWork::StillRunning(), std::size_t { 0 });
         TestHooks::RecordMessages(nullptr);
         TestHooks::AnswerFileDialogs(nullptr);
         TestHooks::AnswerSaveDialogs(nullptr);

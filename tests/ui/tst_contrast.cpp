@@ -706,6 +706,7 @@ private slots:
         survey.Window(Mainform);
         Mainform->Class1->trigger();
         TClassForm* form = ClassWindow();
+        QTRY_VERIFY(!form->Reading());
         form->NameList->setCurrentRow(1);
         form->NameEdit->setText(QStringLiteral("a/b"));
         survey.Window(form);

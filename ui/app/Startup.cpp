@@ -9,6 +9,7 @@
 #include "ui/commands/ReportCommand.h"
 #include "ui/commands/WorkbookCommand.h"
 #include "ui/main.h"
+#include "ui/platform/DetachedWork.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/JapaneseTexts.h"
@@ -357,6 +358,9 @@ int RunWindows(int argc, char** argv, CommandLine& line)
     if (!folderTrouble.isEmpty())
         ShowWarningBox(Mainform, folderTrouble, QStringLiteral("警告"));
     const int code = QApplication::exec();
+    // Work still on a share that hangs is left to it (what a run was writing is kept on this
+    // machine already): the process ends without waiting for a system call that may never return.
+    EndWithoutWaiting(code);
     DestroyWindows();
     return code;
 }

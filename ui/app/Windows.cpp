@@ -12,6 +12,7 @@
 #include "ui/kekkaF.h"
 #include "ui/main.h"
 #include "ui/pupil/NamePicker.h"
+#include "ui/pupil/RunSender.h"
 
 #include <QKeyEvent>
 
@@ -21,10 +22,12 @@ TeacherDesk* Desk = nullptr;
 TNamePicker* Picker = nullptr;
 
 // The picker for the pupil's reason; Start goes on without it when the class has no name to pick.
+// At start-up the runs that wait on this machine for their class folders set out as well.
 void WantPupil(PickReason reason)
 {
-    if (!NamePickerWindow()->ShowAbove(Mainform, reason) && reason == PickReason::Start)
-        Mainform->RunStartCommand();
+    if (reason == PickReason::StartUp)
+        RunSender::SendWaiting();
+    NamePickerWindow()->ShowAbove(Mainform, reason);
 }
 
 // What each teacher's window asks of the others, connected when the desk makes it.
@@ -35,6 +38,11 @@ struct ConnectDeskWindow {
         QObject::connect(&records, &TRecordsForm::problemFileMade, Mainform, &TMainform::UseProblemFile);
         QObject::connect(&records, &TRecordsForm::drillRequested, &records,
             [&records] { Desk->Drill()->ShowAbove(&records, Mainform); });
+        QObject::connect(&records, &TRecordsForm::classListMergeRequested, &records, [&records] {
+            TClassForm* form = Desk->Class();
+            form->ShowAbove(&records);
+            form->TakeBothOnceRead();
+        });
     }
     void operator()(TDrillForm& drill) const
     {
@@ -80,6 +88,10 @@ TNamePicker* NamePickerWindow()
             Mainform->activateWindow(); // the keyboard answers in the main window from the first problem
             Mainform->UsePupil(name);
             if (thenStart)
+                Mainform->RunStartCommand();
+        });
+        QObject::connect(Picker, &TNamePicker::unshown, Mainform, [](PickReason reason) {
+            if (reason == PickReason::Start)
                 Mainform->RunStartCommand();
         });
     }

@@ -1,12 +1,15 @@
 #include "ui/desk/ClassF.h"
 
+#include "engine/base/Mounts.h"
 #include "engine/base/Platform.h"
 #include "engine/formats/ClassList.h"
+#include "engine/formats/PracticeFile.h"
 #include "engine/quiz/QuizState.h"
 #include "engine/records/ClassSetup.h"
 #include "engine/records/DeskWords.h"
 #include "settings/Settings.h"
 #include "ui/desk/PracticeSetupBox.h"
+#include "ui/platform/DetachedWork.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/Logging.h"
@@ -24,6 +27,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -67,6 +74,13 @@ TClassForm::TClassForm()
     ListState->setObjectName("ListState");
     ListState->setWordWrap(true);
     ListState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FolderNote = new QLabel(this);
+    FolderNote->setObjectName("FolderNote");
+    FolderNote->setWordWrap(true);
+    FolderNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FolderNote->hide();
+    TakeBothButton = PlainButton("TakeBothButton", "両方の名簿の名前を使う(&B)", this);
+    TakeBothButton->hide();
 
     auto* listLabel = new QLabel(QStringLiteral("名簿(&L)"), this);
     NameList = new QListWidget(this);
@@ -97,6 +111,7 @@ TClassForm::TClassForm()
 
     connect(ChooseButton, &QPushButton::clicked, this, &TClassForm::ChooseButtonClick);
     connect(NoClassButton, &QPushButton::clicked, this, &TClassForm::NoClassButtonClick);
+    connect(TakeBothButton, &QPushButton::clicked, this, &TClassForm::TakeBothButtonClick);
     connect(AddButton, &QPushButton::clicked, this, &TClassForm::AddButtonClick);
     connect(NameEdit, &QLineEdit::returnPressed, this, &TClassForm::AddButtonClick);
     connect(RenameButton, &QPushButton::clicked, this, &TClassForm::RenameButtonClick);
@@ -148,12 +163,16 @@ TClassForm::TClassForm()
     layout->addWidget(folderLabel);
     layout->addLayout(folderRow);
     layout->addWidget(ListState);
+    auto* folderNote = new QHBoxLayout;
+    folderNote->addWidget(FolderNote, 1);
+    folderNote->addWidget(TakeBothButton, 0, Qt::AlignTop);
+    layout->addLayout(folderNote);
     layout->addLayout(lists, 1);
     layout->addWidget(PracticeBox);
     layout->addLayout(bottom);
 
-    QWidget* order[] = { ChooseButton, NoClassButton, NameList, NameEdit, AddButton, RenameButton, RemoveButton,
-        UpButton, DownButton, PracticeBox->UseBox, PracticeBox->FactsButton, PracticeBox->DefaultButton,
+    QWidget* order[] = { ChooseButton, NoClassButton, TakeBothButton, NameList, NameEdit, AddButton, RenameButton,
+        RemoveButton, UpButton, DownButton, PracticeBox->UseBox, PracticeBox->FactsButton, PracticeBox->DefaultButton,
         PracticeBox->CountBox, PracticeBox->FluencyBox, SaveButton, CloseButton };
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -172,42 +191,130 @@ void TClassForm::ShowAbove(const QWidget* owner)
     ShowModeless(this, owner, m_placed, [] { return QPoint(140, 90); });
 }
 
-void TClassForm::UseFolder(const QString& folder)
+struct TClassForm::FolderRead {
+    ClassList list;
+    std::vector<std::string> conflicts;
+    ClassList merged;
+    std::optional<LosingMount> losing;
+    PracticeRead practice;
+};
+
+void TClassForm::UseFolder(const QString& folder, bool chosen)
 {
     FolderEdit->setText(folder);
     NameList->clear();
     m_readNames.clear();
+    m_mergedNames.clear();
+    m_conflicts.clear();
+    m_takenCopies.clear();
+    m_takeBothOnceRead = false;
     m_readError.clear();
     m_skipped = 0;
     m_saved = false;
-    if (!folder.isEmpty()) {
-        const ClassList list = ReadClassList(ToStd(folder));
-        for (const std::string& name : list.names)
-            m_readNames << FromStd(name);
-        m_readError = FromStd(list.error);
-        m_skipped = list.skipped;
-        if (!list.error.empty())
-            qCInfo(lcFiles).noquote() << "class list not read:" << folder + '/' + QString::fromUtf8(kClassListName)
-                                      << m_readError;
+    m_listReadable = false; // until it is read: saving over a list not read would lose it
+    FolderNote->clear();
+    delete m_reading; // a folder read before, let go of
+    m_reading = nullptr;
+    NameEdit->clear();
+    if (folder.isEmpty()) {
+        PracticeRead practice; // no class, no practice to set
+        practice.setup.facts = DefaultPracticeFacts();
+        ShowPractice(practice);
+    } else {
+        // The folder may be a share that stalls: it is read off the GUI thread.
+        auto read = std::make_shared<FolderRead>();
+        m_reading = new DetachedWork(
+            this,
+            [read, path = ToStd(folder)](DetachedWork::Control&) {
+                read->list = ReadClassList(path);
+                read->conflicts = ClassListConflicts(path);
+                if (!read->conflicts.empty())
+                    read->merged = MergedClassList(path);
+                read->losing = MountThatLosesFiles(path);
+                read->practice = ReadClassPractice(path);
+            },
+            [this, read, chosen](std::exception_ptr) {
+                m_reading->deleteLater();
+                m_reading = nullptr;
+                ShowRead(*read, chosen);
+            });
     }
-    // Saving over a list that is there but not read would lose it.
-    m_listReadable = !folder.isEmpty() && m_readError.isEmpty();
+    EnableButtons();
+}
+
+void TClassForm::ShowRead(const FolderRead& read, bool chosen)
+{
+    for (const std::string& name : read.list.names)
+        m_readNames << FromStd(name);
+    m_readError = FromStd(read.list.error);
+    m_skipped = read.list.skipped;
+    if (!read.list.error.empty())
+        qCInfo(lcFiles).noquote() << "class list not read:"
+                                  << FolderEdit->text() + '/' + QString::fromUtf8(kClassListName) << m_readError;
+    m_listReadable = m_readError.isEmpty();
     for (const QString& name : std::as_const(m_readNames)) {
         auto* item = new QListWidgetItem(name, NameList);
         item->setData(Qt::UserRole, name); // the name its folder of results has
     }
-    NameEdit->clear();
-    // The class's practice, read with its list; no class, no practice to set.
+    ShowPractice(read.practice);
+    m_conflicts = read.conflicts;
+    for (const std::string& name : read.merged.names)
+        m_mergedNames << FromStd(name);
+    QStringList notes;
+    if (read.losing)
+        notes << FromStd(read.losing->warning);
+    if (!m_conflicts.empty()) {
+        QStringList names;
+        for (const std::string& name : m_conflicts)
+            names << FromStd(name);
+        notes << QStringLiteral("名簿の競合コピーがあります（%1）。ほかのパソコンでも名簿を変えたとき、同期サービスが"
+                                "片方をこの名前で残したものです。両方の名前を使うと、名簿に足して保存し、"
+                                "競合コピーは消します。")
+                     .arg(names.join(QStringLiteral("、")));
+    }
+    FolderNote->setText(notes.join('\n'));
+    FolderNote->setVisible(!notes.isEmpty());
+    if (chosen && read.losing)
+        ShowWarningBox(this, FromStd(read.losing->warning), QStringLiteral("警告"));
+    EnableButtons();
+    if (std::exchange(m_takeBothOnceRead, false))
+        TakeBothButtonClick();
+}
+
+// The class's practice, read with its list.
+void TClassForm::ShowPractice(const PracticeRead& practice)
+{
+    const QString folder = FolderEdit->text();
     PracticeBox->SetProblemFolder(folder.isEmpty() ? FromStd(System().ResultsFolder()) : folder);
-    PracticeRead practice;
-    practice.setup.facts = DefaultPracticeFacts();
-    if (!folder.isEmpty())
-        practice = ReadClassPractice(ToStd(folder));
     PracticeBox->Show(practice, {}, true);
     if (!folder.isEmpty() && !user.output)
         PracticeBox->ReadState->setText(QStringLiteral("練習は結果のファイルから作ります。オプションの「結果をファイル"
                                                        "出力する。」をオンにしてください。"));
     PracticeBox->ReadState->setVisible(!PracticeBox->ReadState->text().isEmpty());
+}
+
+void TClassForm::TakeBothOnceRead()
+{
+    m_takeBothOnceRead = m_reading != nullptr;
+    if (!m_takeBothOnceRead)
+        TakeBothButtonClick();
+}
+
+void TClassForm::TakeBothButtonClick()
+{
+    if (!m_listReadable || m_conflicts.empty())
+        return;
+    // The names of the list as it stands, each with its folder, then those of the copies.
+    QStringList names = Names();
+    for (const QString& name : std::as_const(m_mergedNames)) {
+        const bool held = std::any_of(names.begin(), names.end(),
+            [&name](const QString& other) { return SameOnAShare(ToStd(name), ToStd(other)); });
+        if (!held) {
+            names << name;
+            new QListWidgetItem(name, NameList);
+        }
+    }
+    m_takenCopies = m_conflicts;
     EnableButtons();
 }
 
@@ -217,7 +324,9 @@ void TClassForm::ShowListState()
     const bool saved = m_saved && !Changed();
     // Sentences, each with its own full stop.
     QStringList state;
-    if (FolderEdit->text().isEmpty()) {
+    if (m_reading != nullptr) {
+        state << QStringLiteral("%1 を読んでいます...").arg(list);
+    } else if (FolderEdit->text().isEmpty()) {
         state << (saved
                 ? QStringLiteral("保存しました。クラスを使いません。")
                 : QStringLiteral("クラスを使っていません。フォルダーを選ぶと、そこの名簿（%1）を使います。").arg(list));
@@ -263,7 +372,7 @@ void TClassForm::ChooseButtonClick()
         if (ListChanged()
             && !LetGoOfEdits(QStringLiteral("名簿の変更を保存していません。ほかのフォルダーにする前に保存しますか？")))
             return;
-        UseFolder(*chosen);
+        UseFolder(*chosen, true);
     });
 }
 
@@ -375,12 +484,19 @@ bool TClassForm::SaveButtonClick()
             setup.names.push_back({ ToStd(item->text()), ToStd(item->data(Qt::UserRole).toString()) });
         }
         setup.writeList = ListChanged();
+        if (setup.writeList)
+            setup.takenCopies = m_takenCopies;
         setup.folderInUse = user.classFolder;
         setup.pupilInUse = user.pupil;
         const ClassSetupDone done = SetUpClass(setup);
         if (setup.writeList) {
             m_readNames = Names();
             m_skipped = 0;
+            if (!m_takenCopies.empty()) {
+                m_conflicts.clear();
+                m_takenCopies.clear();
+                FolderNote->hide();
+            }
             for (int row = 0; row < NameList->count(); ++row)
                 NameList->item(row)->setData(Qt::UserRole, FromStd(done.names[static_cast<std::size_t>(row)].folder));
         }
@@ -420,6 +536,8 @@ void TClassForm::EnableButtons()
     DownButton->setEnabled(m_listReadable && row >= 0 && row < NameList->count() - 1);
     NoClassButton->setEnabled(!FolderEdit->text().isEmpty());
     PracticeBox->setEnabled(!FolderEdit->text().isEmpty());
+    TakeBothButton->setVisible(!m_conflicts.empty());
+    TakeBothButton->setEnabled(m_listReadable && m_takenCopies.empty());
     SaveButton->setEnabled(Changed());
     ShowListState();
 }

@@ -3,7 +3,12 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
+class DetachedWork;
 class PracticeSetupBox;
+struct PracticeRead;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -23,6 +28,9 @@ public:
     QPushButton* ChooseButton; // "フォルダーを選ぶ(&F)..."
     QPushButton* NoClassButton; // "クラスを使わない(&N)"
     QLabel* ListState; // what the class list read said, or what the last save did
+    // What the folder itself calls for: a mount known to lose files, a conflict copy of the list.
+    QLabel* FolderNote;
+    QPushButton* TakeBothButton; // "両方の名簿の名前を使う(&B)": the names of the conflict copies too
     QListWidget* NameList;
     QLineEdit* NameEdit; // a name to add, or the new name of the selected one
     QLabel* NameProblem; // why the name typed cannot be a pupil's
@@ -39,6 +47,13 @@ public:
     // front with its edits kept when it is already open.
     void ShowAbove(const QWidget* owner);
     void ChooseButtonClick();
+    // Takes the names of the class list's conflict copies into the list (to be saved), once the
+    // folder has been read; the copies go when it is saved.
+    void TakeBothButtonClick();
+    // The same, as soon as the folder shown has been read (at once when it has).
+    void TakeBothOnceRead();
+    // From choosing a folder until its class list has been read (off the GUI thread).
+    bool Reading() const { return m_reading != nullptr; }
     void NoClassButtonClick();
     void AddButtonClick();
     void RenameButtonClick();
@@ -62,8 +77,12 @@ protected:
     void reject() override;
 
 private:
-    // Shows a folder (empty: no class) and the class list it holds.
-    void UseFolder(const QString& folder);
+    // Shows a folder (empty: no class), and the class list it holds once it is read off the GUI
+    // thread; `chosen`: just chosen in the folder dialog, so that a mount that loses files is warned of.
+    void UseFolder(const QString& folder, bool chosen = false);
+    struct FolderRead;
+    void ShowRead(const FolderRead& read, bool chosen);
+    void ShowPractice(const PracticeRead& practice);
     // Asks what to do with edits that are not saved; true when the window may go on without them.
     bool LetGoOfEdits(const QString& question);
     void ShowNameProblem();
@@ -72,10 +91,15 @@ private:
     void ShowListState();
     QString TypedName() const;
 
+    DetachedWork* m_reading = nullptr;
     QStringList m_readNames; // the list as the folder holds it
+    QStringList m_mergedNames; // with the names of its conflict copies
+    std::vector<std::string> m_conflicts; // the conflict copies of the list
+    std::vector<std::string> m_takenCopies; // those whose names the list shown has taken in
     QString m_readError; // why the folder's list could not be read
     int m_skipped = 0; // lines of the list read that are no name
     bool m_listReadable = false;
+    bool m_takeBothOnceRead = false;
     bool m_saved = false; // saved since the folder was shown
     bool m_placed = false;
 };

@@ -1,7 +1,9 @@
 #include "ui/desk/ClassView.h"
 
+#include "engine/formats/ClassList.h"
 #include "engine/formats/PracticeFile.h"
 #include "engine/quiz/QuizState.h"
+#include "engine/quiz/WaitingRuns.h"
 #include "ui/desk/RecordsList.h"
 #include "ui/figures/RecordsTexts.h"
 #include "ui/platform/BackgroundJob.h"
@@ -12,6 +14,8 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <optional>
@@ -46,12 +50,17 @@ QDate DateOfDay(const Day& day)
     return first.addDays(std::min(day.day, first.daysInMonth()) - 1);
 }
 
-// What a pupil's row says besides the figures: not in the class list, files that do not count.
-QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures)
+// What a pupil's row says besides the figures: not in the class list, a folder that cannot be
+// read, runs still waiting on this machine, files that do not count, a folder outside the class.
+QString PupilNote(const PupilRecords& pupil, const PupilFigures& figures, std::size_t waiting)
 {
     QStringList notes;
     if (!pupil.listed)
         notes << QString::fromUtf8(kNotListed);
+    if (pupil.folderError != 0)
+        notes << QStringLiteral("フォルダーを読めません（%1）").arg(FromStd(UnreadableFolderText(pupil.folderError)));
+    if (waiting > 0)
+        notes << QStringLiteral("このパソコンで送信待ち %1").arg(waiting);
     if (const std::string note = FiguresNote(figures); !note.empty())
         notes << FromStd(note);
     if (!pupil.outside.empty())
@@ -91,7 +100,7 @@ ClassView::ClassView(QWidget* window, BackgroundJob& job, std::shared_ptr<Record
         });
     }
     connect(PeriodBox, &QComboBox::currentIndexChanged, this, &ClassView::PeriodChanged);
-    auto* period = new QHBoxLayout(PeriodBar);
+    auto* period = new QHBoxLayout;
     period->setContentsMargins(0, 0, 0, 0);
     period->addWidget(PeriodLabel);
     period->addWidget(PeriodBox);
@@ -105,6 +114,24 @@ ClassView::ClassView(QWidget* window, BackgroundJob& job, std::shared_ptr<Record
     PupilList->header()->moveSection(kScore, kMissed); // among the figures
     PupilList->setColumnHidden(kScore, true); // until a practice is offered
     connect(PupilList, &QTreeWidget::itemSelectionChanged, this, &ClassView::PupilsSelected);
+
+    ClassNote = new QLabel(PeriodBar);
+    ClassNote->setObjectName("ClassNote");
+    ClassNote->setWordWrap(true);
+    ClassNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ClassNote->hide();
+    MergeButton = new QPushButton(QStringLiteral("両方の名簿の名前を使う(&B)..."), PeriodBar);
+    MergeButton->setObjectName("MergeButton");
+    MergeButton->setAutoDefault(false);
+    MergeButton->hide();
+    connect(MergeButton, &QPushButton::clicked, this, &ClassView::mergeRequested);
+    auto* bar = new QVBoxLayout(PeriodBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    auto* note = new QHBoxLayout;
+    note->addWidget(ClassNote, 1);
+    note->addWidget(MergeButton, 0, Qt::AlignTop);
+    bar->addLayout(period);
+    bar->addLayout(note);
 }
 
 void ClassView::SetShown(bool shown)
@@ -112,6 +139,7 @@ void ClassView::SetShown(bool shown)
     m_shown = shown;
     PeriodBar->setVisible(shown);
     PupilList->setVisible(shown);
+    ShowFolderState();
 }
 
 void ClassView::Forget()
@@ -131,17 +159,33 @@ void ClassView::Read()
         const QSignalBlocker quiet(PupilList); // the pupils chosen stay chosen for the new rows
         PupilList->clear();
     }
-    auto result = std::make_shared<SheetAndFluency>();
+    struct Read {
+        std::optional<ClassSheet> sheet;
+        std::shared_ptr<const FluencySheet> fluency; // where the practice is offered
+        FolderState folder;
+    };
+    auto result = std::make_shared<Read>();
     m_reading = true;
     m_job.Start(
         QStringLiteral("クラスの結果ファイルを読んでいます..."),
         [result, folder = user.classFolder, period = ChosenPeriod(), earlier = m_sheet, cache = m_cache,
             today = DayOf(System().Now())](const BackgroundJob::Progress& progress) {
+            // What waited on this machine for the class folder goes first, so that the rows count it.
+            SendWaitingRuns(folder);
             auto records = ReadClassRecords(
                 folder, [&progress](std::size_t done, std::size_t total) { return progress(9 * done, 10 * total); },
                 cache.get());
             if (!records)
                 return;
+            FolderState& found = result->folder;
+            for (const WaitingRun& run : WaitingRuns(folder)) {
+                ++found.waiting[run.pupil];
+                ++found.waitingTotal;
+            }
+            if (records->folderError == 0) {
+                found.losing = MountThatLosesFiles(folder);
+                found.conflicts = ClassListConflicts(folder);
+            }
             auto read = std::make_shared<const ClassRecords>(std::move(*records));
             result->sheet = SheetOf(read, period, earlier.get(),
                 [&progress](std::size_t done, std::size_t total) { return progress(9 * total + done, 10 * total); });
@@ -154,9 +198,33 @@ void ClassView::Read()
             m_sheet = std::make_shared<const ClassSheet>(std::move(result->sheet.value()));
             m_fluency = result->fluency;
             ShowPeriodDates(); // every run's first day is known now
+            m_folder = std::move(result->folder);
+            ShowFolderState();
             FillPupils();
         });
     emit busy(QString::fromUtf8(kReadingResults));
+}
+
+void ClassView::ShowFolderState()
+{
+    QStringList notes;
+    if (m_folder.losing)
+        notes << FromStd(m_folder.losing->warning);
+    if (!m_folder.conflicts.empty()) {
+        QStringList names;
+        for (const std::string& name : m_folder.conflicts)
+            names << FromStd(name);
+        notes << QStringLiteral("名簿の競合コピーがあります（%1）。ほかのパソコンでも名簿を変えたとき、同期サービスが"
+                                "片方をこの名前で残したものです。")
+                     .arg(names.join(QStringLiteral("、")));
+    }
+    if (m_folder.waitingTotal > 0)
+        notes << QStringLiteral("このパソコンに、まだクラスのフォルダーに送っていない記録が %1 回あります。"
+                                "クラスのフォルダーにつながったときに送ります。")
+                     .arg(m_folder.waitingTotal);
+    ClassNote->setText(notes.join('\n'));
+    ClassNote->setVisible(m_shown && !notes.isEmpty());
+    MergeButton->setVisible(m_shown && !m_folder.conflicts.empty());
 }
 
 // The rows again for another period, from the runs read: the files are read again only at 読み直す.
@@ -240,7 +308,8 @@ void ClassView::FillPupils()
         PupilList->clear();
         const std::string separator = System().DecimalSeparator();
         QList<QTreeWidgetItem*> items;
-        for (std::size_t i = 0; i < m_sheet->rows.size(); ++i) {
+        // A class folder that cannot be reached has no rows: not a row of nothing for every pupil.
+        for (std::size_t i = 0; i < (Unreached() ? 0 : m_sheet->rows.size()); ++i) {
             const PupilRecords& pupil = m_sheet->records->pupils[i];
             const PupilFigures& f = m_sheet->rows[i];
             auto* item = new QTreeWidgetItem;
@@ -254,7 +323,8 @@ void ClassView::FillPupils()
             item->setToolTip(kTrend, QStringLiteral("期間の後半の正答率から前半の正答率を引いた差（ポイント）"));
             item->setText(kMedian, FromStd(MedianText(f.summary, separator)));
             item->setText(kMissed, FromStd(MostMissedText(f)));
-            item->setText(kPupilNote, PupilNote(pupil, f));
+            const auto waiting = m_folder.waiting.find(pupil.name);
+            item->setText(kPupilNote, PupilNote(pupil, f, waiting == m_folder.waiting.end() ? 0 : waiting->second));
             if (m_fluency != nullptr) {
                 item->setText(kScore, FromStd(ScoreText(m_fluency->pupils[i])));
                 item->setToolTip(kScore,
@@ -325,13 +395,20 @@ const std::vector<RunPtr>& ClassView::AllRunsOf(std::size_t pupil) const
 
 QString ClassView::ListNote() const
 {
+    if (Unreached())
+        return {}; // the folder's words say it all: the list is in it
     if (m_sheet == nullptr || m_sheet->records->listError.empty())
         return {};
     return QStringLiteral("名簿を読めません：%1。").arg(FromStd(m_sheet->records->listError));
 }
 
+bool ClassView::Unreached() const { return m_sheet != nullptr && m_sheet->records->folderError != 0; }
+
 QString ClassView::SummaryText() const
 {
+    if (Unreached())
+        return QStringLiteral("クラスのフォルダーに つながりません（%1）。読み直すと、もう一度つなぎます。")
+            .arg(FromStd(UnreadableFolderText(m_sheet->records->folderError)));
     const std::vector<std::size_t> chosen = SelectedPupils();
     if (chosen.empty())
         return QStringLiteral("名前を選ぶと、その人の記録が出ます。2人以上選ぶと、みんなの表が出ます。");

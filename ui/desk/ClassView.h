@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Mounts.h"
 #include "engine/records/ClassRecords.h"
 #include "engine/records/ClassSheet.h"
 #include "engine/records/FluencySheet.h"
@@ -22,6 +23,7 @@ class BackgroundJob;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QPushButton;
 class QTreeWidget;
 class QWidget;
 
@@ -45,8 +47,13 @@ public:
     QDateEdit* FromDate;
     QDateEdit* ToDate;
     QTreeWidget* PupilList;
+    // What the class folder itself calls for, above the rows: a mount known to lose files, a
+    // conflict copy of the class list, runs still waiting on this machine. Hidden when nothing does.
+    QLabel* ClassNote;
+    QPushButton* MergeButton; // "両方の名簿の名前を使う(&B)...": a conflict copy of the list was found
 
-    // Reads the class folder's files afresh, then figures the rows; the list is empty until then.
+    // Sends the runs that wait on this machine for the class folder, then reads the folder's files
+    // afresh, then figures the rows; the list is empty until then.
     void Read();
     // Lets go of the class read: the window shows no class.
     void Forget();
@@ -65,8 +72,11 @@ public:
     const FluencySheet* Fluency() const { return m_fluency.get(); }
     // How many of the pupils selected missed each fact or were slow on it; none for one pupil.
     const std::map<Fact, ClassFactCell>& Cells() const { return m_cells; }
-    // Why the class list could not be read, as the summary starts with it; empty when it was.
+    // Why the class list could not be read, as the summary starts with it; empty when it was, or when
+    // the class folder could not be reached at all (the summary says so).
     QString ListNote() const;
+    // The class folder could not be reached at the last read: no rows, and the summary says so.
+    bool Unreached() const;
     // The pupils selected at a glance, for several or none.
     QString SummaryText() const;
     // The pupils selected over the period (a report of the class when there are several), with their
@@ -79,9 +89,20 @@ signals:
     void busy(const QString& what);
     // The rows were figured, or the pupils selected changed.
     void pupilsChanged();
+    // The teacher asks to take the names of the class list's conflict copies into it.
+    void mergeRequested();
 
 private:
+    // What a read found of the class folder besides the records.
+    struct FolderState {
+        std::map<std::string, std::size_t> waiting; // runs waiting on this machine, by pupil
+        std::size_t waitingTotal = 0;
+        std::optional<LosingMount> losing;
+        std::vector<std::string> conflicts; // the class list's conflict copies
+    };
+
     void Figure();
+    void ShowFolderState();
     void FillPupils();
     void PupilsSelected();
     void PeriodChanged();
@@ -92,6 +113,7 @@ private:
     std::shared_ptr<RecordsCache> m_cache;
     std::shared_ptr<const ClassSheet> m_sheet; // the class as read last, with its rows
     std::shared_ptr<const FluencySheet> m_fluency; // of the same read; none without a practice offered
+    FolderState m_folder; // and what it found besides
     std::map<Fact, ClassFactCell> m_cells; // of the pupils selected
     std::set<std::pair<std::string, bool>> m_chosen; // the pupils selected, kept across reads
     bool m_shown = false;

@@ -138,6 +138,7 @@ void TRecordsForm::MakeClassView()
     ToDate = m_class->ToDate;
     PupilList = m_class->PupilList;
     connect(m_class, &ClassView::pupilsChanged, this, &TRecordsForm::PupilsChanged);
+    connect(m_class, &ClassView::mergeRequested, this, &TRecordsForm::classListMergeRequested);
     connect(m_class, &ClassView::busy, this, [this](const QString& what) {
         SummaryLabel->setText(what);
         EnableReport(); // nothing to report until the read is done

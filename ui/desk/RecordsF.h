@@ -105,6 +105,8 @@ signals:
     // A problem file was written and should be the one in use.
     void problemFileMade(const QString& path);
     void drillRequested();
+    // The class view found a conflict copy of the class list, and the teacher asks to take its names.
+    void classListMergeRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -3,11 +3,11 @@
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 
-#include <QFutureWatcher>
+#include "ui/platform/DetachedWork.h"
+
 #include <QProgressDialog>
-#include <QPromise>
+#include <QTimer>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
@@ -32,7 +32,13 @@ int ProgressSteps(std::uint64_t done, std::uint64_t total)
 BackgroundJob::BackgroundJob(QWidget* window)
     : QObject(window)
     , m_window(window)
+    , m_progress(new QTimer(this))
 {
+    m_progress->setInterval(50);
+    connect(m_progress, &QTimer::timeout, this, [this] {
+        if (m_work != nullptr && m_dialog != nullptr)
+            m_dialog->setValue(m_work->Progress());
+    });
 }
 
 BackgroundJob::~BackgroundJob() { Stop(); }
@@ -40,17 +46,10 @@ BackgroundJob::~BackgroundJob() { Stop(); }
 void BackgroundJob::Stop()
 {
     m_finished = nullptr;
-    if (m_watcher != nullptr) {
-        m_watcher->cancel();
-        try {
-            m_watcher->waitForFinished();
-        } catch (...) {
-            // What a cancelled job threw is nobody's business any more.
-        }
-        // Its finishing notice, if posted already, goes with it.
-        delete m_watcher;
-        m_watcher = nullptr;
-    }
+    m_progress->stop();
+    // Let go of, not waited for: it may be stuck on a share. It stops at its next progress report.
+    delete m_work;
+    m_work = nullptr;
     delete m_dialog;
     m_dialog = nullptr;
 }
@@ -62,44 +61,45 @@ void BackgroundJob::Start(
     m_finished = std::move(finished);
     m_dialog = MakeProgressDialog(m_window, label, QStringLiteral("中止"));
     m_dialog->setMinimumDuration(kMomentMs);
-    m_watcher = new QFutureWatcher<void>(this);
-    // Connected before the work starts, so that no notice is missed.
-    connect(m_watcher, &QFutureWatcherBase::progressValueChanged, m_dialog, &QProgressDialog::setValue);
-    connect(m_watcher, &QFutureWatcherBase::finished, this, &BackgroundJob::Finish);
-    connect(m_dialog, &QProgressDialog::canceled, m_watcher, &QFutureWatcherBase::cancel);
-    m_watcher->setFuture(QtConcurrent::run([work = std::move(work)](QPromise<void>& promise) {
-        promise.setProgressRange(0, kProgressSteps);
-        work([&promise](std::uint64_t done, std::uint64_t total) {
-            promise.setProgressValue(ProgressSteps(done, total));
-            return !promise.isCanceled();
-        });
-    }));
+    connect(m_dialog, &QProgressDialog::canceled, this, [this] {
+        // Whatever the dialog's own cancel did, the window goes on without the work.
+        QProgressDialog* dialog = m_dialog;
+        m_dialog = nullptr;
+        Stop();
+        if (dialog != nullptr) {
+            dialog->hide();
+            dialog->deleteLater();
+        }
+    });
+    m_work = new DetachedWork(
+        this,
+        [work = std::move(work)](DetachedWork::Control& control) {
+            work([&control](std::uint64_t done, std::uint64_t total) {
+                control.SetProgress(ProgressSteps(done, total));
+                return !control.LetGo();
+            });
+        },
+        [this](std::exception_ptr error) { Finish(error); });
+    m_progress->start();
     m_dialog->setValue(0); // the moment starts now; the dialog shows once it has passed
 }
 
-void BackgroundJob::Finish()
+void BackgroundJob::Finish(std::exception_ptr error)
 {
-    QFuture<void> future = m_watcher->future();
+    m_progress->stop();
     // This may run inside the dialog's own setValue, which lets events through: both go later.
-    m_watcher->deleteLater();
-    m_watcher = nullptr;
+    m_work->deleteLater();
+    m_work = nullptr;
     m_dialog->hide();
     m_dialog->deleteLater();
     m_dialog = nullptr;
     const std::function<void()> finished = std::move(m_finished);
     m_finished = nullptr;
     bool done = false;
-    Guarded(m_window, [&future, &finished, &done] {
-        try {
-            // Finished already, this only passes on what the work threw. Qt counts work that threw as
-            // cancelled too, so the exception goes first.
-            future.waitForFinished();
-        } catch (const QUnhandledException& e) {
-            if (e.exception())
-                std::rethrow_exception(e.exception());
-            throw;
-        }
-        if (!future.isCanceled() && finished)
+    Guarded(m_window, [&error, &finished, &done] {
+        if (error)
+            std::rethrow_exception(error);
+        if (finished)
             finished();
         done = true;
     });

@@ -4,15 +4,18 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 
-template <typename T> class QFutureWatcher;
+class DetachedWork;
 class QProgressDialog;
+class QTimer;
 class QWidget;
 
 // Runs a long read off the GUI thread, so that the window keeps painting, and shows a progress
 // dialog with a cancel button once it takes longer than a moment. One job at a time per window: a
-// new one cancels the one before.
+// new one cancels the one before. Cancelling lets go of the work at once (DetachedWork): a read
+// stuck on a share that stalls is left to itself, told to stop, and never waited for.
 class BackgroundJob : public QObject {
     Q_OBJECT
 
@@ -23,14 +26,15 @@ public:
     static constexpr int kMomentMs = 400;
 
     explicit BackgroundJob(QWidget* window);
-    ~BackgroundJob() override; // cancels the work and waits for it
+    ~BackgroundJob() override; // lets go of the work
 
-    // `work` runs on a thread of Qt's pool; `finished` runs on the GUI thread afterwards, unless the
+    // `work` runs on a thread of its own; `finished` runs on the GUI thread afterwards, unless the
     // job was cancelled or replaced. What either throws goes to the standard error report, and
-    // `finished` does not run after work that threw.
+    // `finished` does not run after work that threw. Work let go of is told so by its progress
+    // callback, which answers false, and should keep nothing the window would use afterwards.
     void Start(const QString& label, std::function<void(const Progress&)> work, std::function<void()> finished);
-    // From Start until `finished` has run, or the job was cancelled and its work has stopped.
-    bool Running() const { return m_watcher != nullptr; }
+    // From Start until `finished` has run, or the job was cancelled.
+    bool Running() const { return m_work != nullptr; }
 
 signals:
     // After the error report of a job that threw: what the window shows did not come from it.
@@ -38,11 +42,12 @@ signals:
 
 private:
     void Stop();
-    void Finish();
+    void Finish(std::exception_ptr error);
 
     QWidget* m_window;
-    QFutureWatcher<void>* m_watcher = nullptr;
+    DetachedWork* m_work = nullptr;
     QProgressDialog* m_dialog = nullptr;
+    QTimer* m_progress; // shows how far the work has come
     std::function<void()> m_finished;
 };
 

@@ -4,25 +4,32 @@
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
 #include "ui/platform/Contrast.h"
+#include "ui/platform/DetachedWork.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/Logging.h"
 #include "ui/pupil/SizePresets.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace {
 
 const NotationText kHeading { "なまえを えらんでね", "名前を選んでください" };
 const NotationText kNoNames { "めいぼに なまえが ありません", "名簿に名前がありません" };
 const NotationText kUnreadable { "めいぼが よめません", "名簿を読み込めません" };
+const NotationText kUnreached { "クラスの フォルダーに つながりません", "クラスのフォルダーにつながりません" };
+const NotationText kKept { "クラスの フォルダーに つながらないので、まえに よんだ めいぼです",
+    "クラスのフォルダーにつながらないので、前に読んだ名簿です" };
 
 // The keys of the main window: their size, their font and the narrower of their gaps.
 constexpr QSize kName = kStandard.key;
@@ -115,6 +122,9 @@ TNamePicker::TNamePicker()
     Heading = new TLabel("Heading", this);
     Heading->setFont(ProgramFont(kHeadingPixels));
     Heading->move(kMargin, 8);
+    KeptNote = new TLabel("KeptNote", this);
+    KeptNote->setFont(ProgramFont(16));
+    KeptNote->hide();
     NameArea = new QScrollArea(this);
     NameArea->setObjectName("NameArea");
     NameArea->setFrameShape(QFrame::NoFrame);
@@ -130,29 +140,71 @@ TNamePicker::TNamePicker()
     ApplyNotation(false);
 }
 
-bool TNamePicker::ShowAbove(const QWidget* owner, PickReason reason)
+void TNamePicker::ShowAbove(const QWidget* owner, PickReason reason)
 {
-    ClassList list;
-    if (!user.classFolder.empty())
-        list = ReadClassList(user.classFolder);
+    delete m_reading; // a read asked for before is let go of
+    m_reading = nullptr;
+    m_owner = owner;
+    m_reason = reason;
+    m_answered = false;
+    const std::string folder = user.classFolder;
+    auto read = std::make_shared<ClassList>();
+    m_reading = new DetachedWork(
+        this,
+        [read, folder](DetachedWork::Control&) {
+            if (!folder.empty())
+                *read = ReadClassListOrKept(folder);
+        },
+        [this, read](std::exception_ptr) {
+            m_reading->deleteLater();
+            m_reading = nullptr;
+            Answer(*read, false);
+        });
+    // The copy on this machine is read on the GUI thread: it is on this machine's own disk.
+    QTimer::singleShot(kMomentMs, m_reading, [this, folder] {
+        if (!m_answered)
+            Answer(KeptClassList(folder), true);
+    });
+}
+
+void TNamePicker::Answer(const ClassList& list, bool stalled)
+{
+    // A read that answers after the pupil has closed the names of the copy, or picked one of them,
+    // changes nothing.
+    if (m_answered && !isVisible())
+        return;
+    const bool shown = isVisible();
+    m_answered = true;
     qCInfo(lcLayout).noquote() << "class folder" << FromStd(user.classFolder) << "with" << list.names.size()
-                               << "names on its list";
+                               << (list.keptHere ? "names on the copy of its list on this machine"
+                                                 : "names on its list");
     if (!list.error.empty())
         qCInfo(lcFiles).noquote() << "class list not read:" << FromStd(user.classFolder + kClassListName)
                                   << FromStd(list.error);
-    if (reason != PickReason::Menu && list.names.empty())
-        return false;
-    m_thenStart = reason == PickReason::Start;
+    m_kept = list.keptHere && list.present;
+    m_unreached = stalled && !m_kept;
+    if (!shown && m_reason != PickReason::Menu && list.names.empty() && !m_unreached) {
+        emit unshown(m_reason);
+        return;
+    }
+    m_thenStart = m_reason == PickReason::Start;
+    // A read that answers late keeps the keyboard on the name it was on.
+    const auto focused = std::find(m_buttons.begin(), m_buttons.end(), QApplication::focusWidget());
+    const QString focusedName = focused != m_buttons.end() ? (*focused)->text() : QString();
     Fill(list);
-    ShowModeless(this, owner, m_placed, [this, owner] { return CentredOn(owner, this); });
+    if (!shown)
+        ShowModeless(this, m_owner, m_placed, [this] { return CentredOn(m_owner, this); });
     TButton* first = m_buttons.empty() ? nullptr : m_buttons.front();
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
         if (ToStd(m_names[i]) == user.pupil)
             first = m_buttons[i];
     }
+    for (TButton* button : m_buttons) {
+        if (!focusedName.isEmpty() && button->text() == focusedName)
+            first = button;
+    }
     if (first != nullptr)
         Focus(first);
-    return true;
 }
 
 void TNamePicker::Fill(const ClassList& list)
@@ -192,13 +244,16 @@ void TNamePicker::Fill(const ClassList& list)
     const int shownRows = std::min(rows, kVisibleRows);
     const QSize area(grid.width() + (scrolls ? NameArea->verticalScrollBar()->sizeHint().width() : 0),
         shownRows * (kName.height() + kGap) - kGap);
-    const int top = Heading->y() + Heading->height() + 12;
+    KeptNote->setVisible(m_kept);
+    KeptNote->move(kMargin, Heading->y() + Heading->height() + 4);
+    const int top = (m_kept ? KeptNote->y() + KeptNote->height() : Heading->y() + Heading->height()) + 12;
     SetBounds(NameArea, kMargin, top, area.width(), area.height());
     NameArea->setVisible(count > 0);
     EmptyLabel->setVisible(count == 0);
     ApplyNotation(m_kanji);
     EmptyLabel->move(kMargin, top);
-    const int width = std::max({ area.width(), Heading->width(), EmptyLabel->width() }) + 2 * kMargin;
+    const int width = std::max({ area.width(), Heading->width(), EmptyLabel->width(), m_kept ? KeptNote->width() : 0 })
+        + 2 * kMargin;
     const int height = top + (count > 0 ? area.height() : EmptyLabel->height()) + kMargin;
     setFixedSize(width, height);
 }
@@ -295,7 +350,8 @@ void TNamePicker::ApplyNotation(bool kanji)
     m_kanji = kanji;
     setWindowTitle(kHeading.In(kanji));
     Heading->SetText(kHeading.In(kanji));
-    EmptyLabel->SetText((m_unreadable ? kUnreadable : kNoNames).In(kanji));
+    EmptyLabel->SetText((m_unreached ? kUnreached : m_unreadable ? kUnreadable : kNoNames).In(kanji));
+    KeptNote->SetText(kKept.In(kanji));
 }
 
 namespace TestHooks {

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct ClassList;
+class DetachedWork;
 class QColor;
 class QPalette;
 class QScrollArea;
@@ -42,24 +43,38 @@ public:
 
     TNamePicker();
 
+    // A class list not answered within this moment is the one this machine read last.
+    static constexpr int kMomentMs = 1500;
+
     TLabel* Heading;
+    TLabel* KeptNote; // the names are those read last on this machine: the class folder does not answer
     QScrollArea* NameArea;
     TLabel* EmptyLabel; // when the list has no name, or cannot be read
 
-    // Reads the class list and shows a button for each name, above the window that opens it, the
-    // pupil chosen so far (else the first) with the keyboard's focus. False when it does not show.
-    bool ShowAbove(const QWidget* owner, PickReason reason);
+    // Reads the class list off the GUI thread (the class folder may be a share that stalls), then
+    // shows a button for each name above the window that opens it, the pupil chosen so far (else
+    // the first) with the keyboard's focus. Where the class folder cannot be reached, or does not
+    // answer within a moment, the list read last on this machine, which the picker says; a read
+    // that answers later puts its names in. At start-up and at Start a list without a name shows
+    // nothing (`unshown`).
+    void ShowAbove(const QWidget* owner, PickReason reason);
+    // From ShowAbove until the class list has been read.
+    bool Reading() const { return m_reading != nullptr; }
     void ApplyNotation(bool kanji);
 
 signals:
     // A name was picked; `thenStart` when Start asked for it, so that the run begins.
     void picked(const QString& name, bool thenStart);
+    // The list read has no name, and the picker does not show for this reason.
+    void unshown(PickReason reason);
 
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the list read, or kept here (`stalled`: the read has not answered yet).
+    void Answer(const ClassList& list, bool stalled);
     void Fill(const ClassList& list);
     void FitNames();
     void Pick(const QString& name);
@@ -68,8 +83,14 @@ private:
     std::vector<TButton*> m_buttons;
     std::vector<QString> m_names; // of the buttons, as the list has them
     QWidget* m_grid;
+    DetachedWork* m_reading = nullptr;
+    const QWidget* m_owner = nullptr;
+    PickReason m_reason = PickReason::Menu;
     bool m_thenStart = false;
     bool m_unreadable = false;
+    bool m_answered = false; // the picker has shown what it read, or the copy here
+    bool m_kept = false; // the names shown are those kept here
+    bool m_unreached = false; // nothing kept here, and the class folder has not answered
     bool m_kanji = false;
     bool m_placed = false;
 

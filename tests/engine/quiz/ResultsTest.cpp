@@ -172,7 +172,11 @@ TEST(RunResultsFolderTest, ThePupilsFolderMadeWhenNeeded)
     EXPECT_FALSE(std::filesystem::exists(dir.File("1-2"))) << "naming the folder makes nothing";
     // The share is not there (not mounted): the run's file cannot be written, and says so.
     EXPECT_THROW(RunResultsFolder(classFolder, "たろう"), IoError);
+    // Its mount point without it: an empty folder of this machine, where no run goes.
     std::filesystem::create_directory(dir.File("1-2"));
+    EXPECT_THROW(RunResultsFolder(classFolder, "たろう"), IoError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("1-2/たろう")));
+    WriteBytes(dir.File("1-2/名簿.txt"), "\r\n");
     EXPECT_EQ(RunResultsFolder(classFolder, "たろう"), dir.File("1-2/たろう/"));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("1-2/たろう")));
     EXPECT_EQ(RunResultsFolder(classFolder, "たろう"), dir.File("1-2/たろう/")); // there already

@@ -354,22 +354,26 @@ std::vector<std::string> FoldersOfRuns(const TempDir& dir, int runs)
 TEST(RecordsCacheTest, KeepsTheFoldersOfTheLastRead)
 {
     TempDir dir;
-    const std::vector<std::string> folders = FoldersOfRuns(dir, 100);
+    const std::vector<std::string> folders = FoldersOfRuns(dir, 20);
+    for (int i = 20; i < 300; ++i)
+        WriteBytes(folders[2] + "kekka" + ResultsStamp({ 2024, 3, 1 + i % 28, 9 + i / 28, 0, 0 }) + ".csv",
+            ResultsOf({ "1+1 ○ 1.0" }));
     RecordsCache cache;
-    // Cancelled at the 256th file, in the third folder: the first two are kept.
+    // Cancelled at the 256th file, in the third folder: the first two, read to their ends by then,
+    // are kept.
     EXPECT_FALSE(ReadFolders(
         folders, [](std::size_t done, std::size_t) { return done < 256; }, &cache)
                      .has_value());
-    EXPECT_EQ(cache.Size(), 200u);
+    EXPECT_EQ(cache.Size(), 40u);
     const auto all = ReadFolders(folders, {}, &cache);
     ASSERT_TRUE(all.has_value());
     EXPECT_EQ(all->size(), 3u);
-    EXPECT_EQ(cache.LastRead().kept, 200u);
-    EXPECT_EQ(cache.LastRead().read, 100u);
-    EXPECT_EQ(cache.Size(), 300u);
+    EXPECT_EQ(cache.LastRead().kept, 40u);
+    EXPECT_EQ(cache.LastRead().read, 300u);
+    EXPECT_EQ(cache.Size(), 340u);
     ReadRecords(folders[1], {}, &cache);
-    EXPECT_EQ(cache.LastRead().kept, 100u);
-    EXPECT_EQ(cache.Size(), 100u) << "only the folder read last";
+    EXPECT_EQ(cache.LastRead().kept, 20u);
+    EXPECT_EQ(cache.Size(), 20u) << "only the folder read last";
 }
 
 // A folder in which every file counted, and which has not changed for a while, is taken as the

@@ -4,6 +4,7 @@
 #include "engine/base/Cp932.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
+#include "engine/quiz/WaitingRuns.h"
 #include "tests/ui/WindowsFixture.h"
 #include "ui/desk/ClassF.h"
 #include "ui/kekkaF.h"
@@ -81,7 +82,7 @@ private:
     // Answers a run of the problem file in order; the results window then shows.
     void RunToTheEnd()
     {
-        QVERIFY(Mainform->Button12->isEnabled());
+        QTRY_VERIFY(Mainform->Button12->isEnabled()); // the run begins once the class list is read
         while (Mainform->Button12->isEnabled()) {
             m_platform->monotonicMs += 1000;
             QTest::mouseClick(Mainform->Key(user.answer), Qt::LeftButton);
@@ -102,6 +103,9 @@ private:
     {
         Mainform->Class1->trigger();
         TClassForm* form = ClassWindow();
+        // The class list is read off the GUI thread: the window as it stands once it has been.
+        if (!QTest::qWaitFor([form] { return !form->Reading(); }))
+            return nullptr;
         return form->isVisible() ? form : nullptr;
     }
     // Types a name as an input method hands over kana: committed text.
@@ -162,6 +166,7 @@ private slots:
             return QString::fromStdString(ClassFolder());
         });
         QTest::mouseClick(form->ChooseButton, Qt::LeftButton);
+        QTRY_VERIFY(!form->Reading());
         QCOMPARE(asked.directory, QDir::homePath());
         QCOMPARE(form->FolderEdit->text(), QString::fromStdString(ClassFolder()));
         QVERIFY(form->ListState->text().startsWith("名簿に名前がまだありません"));
@@ -623,22 +628,23 @@ private slots:
 
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
         RunToTheEnd();
-        QCOMPARE(Entries(ClassFolder() + "/はなこ"), QStringList({ "kekka20240309140507.csv" }));
+        QTRY_COMPARE(Entries(ClassFolder() + "/はなこ"), QStringList({ "kekka20240309140507.csv" }));
         QCOMPARE(KekkaForm->ListView1->toolTip(),
             QString::fromStdString("結果ファイルの保存先：" + ClassFolder() + "/はなこ/"));
         KekkaForm->close();
 
         // Another pupil, from the menu: the one chosen so far has the focus.
         Mainform->Pick1->trigger();
-        QVERIFY(picker->isVisible());
+        QTRY_VERIFY(picker->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*picker)[1]);
         QTest::mouseClick(TestHooks::NameButtons(*picker)[0], Qt::LeftButton);
         QCOMPARE(Mainform->StatusPanel2->text(), QString("なまえ：たろう"));
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
         RunToTheEnd();
-        QCOMPARE(Entries(ClassFolder() + "/たろう"), QStringList({ "kekka20240309140507.csv" }));
+        QTRY_COMPARE(Entries(ClassFolder() + "/たろう"), QStringList({ "kekka20240309140507.csv" }));
         QCOMPARE(Entries(ClassFolder() + "/はなこ"), QStringList({ "kekka20240309140507.csv" }));
-        QCOMPARE(Entries(m_dir->Path()), QStringList({ "1-2", "pikuno.ini", "足し算.csv" }));
+        // Nothing waits on this machine; the class list read last is kept here.
+        QTRY_COMPARE(Entries(m_dir->Path()), QStringList({ "1-2", "pikuno.ini", "名簿の控え.txt", "足し算.csv" }));
     }
 
     void startWithoutANameOpensThePickerAndThenRuns()
@@ -650,7 +656,7 @@ private slots:
         QTest::keyClick(ShownPicker(), Qt::Key_Escape); // closed without a name
         QCOMPARE(ShownPicker(), nullptr);
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
-        QVERIFY(ShownPicker() != nullptr);
+        QTRY_VERIFY(ShownPicker() != nullptr);
         QVERIFY2(!Mainform->Button12->isEnabled(), "no run before a name");
         QTest::mouseClick(TestHooks::NameButtons(*ShownPicker())[1], Qt::LeftButton);
         QCOMPARE(ShownPicker(), nullptr);
@@ -658,7 +664,7 @@ private slots:
         QVERIFY2(Mainform->Button12->isEnabled(), "the run Start asked for begins");
         QCOMPARE(Mainform->Label2->text().isEmpty(), false);
         RunToTheEnd();
-        QVERIFY(fs::exists(ClassFolder() + "/はなこ/kekka20240309140507.csv"));
+        QTRY_VERIFY(fs::exists(ClassFolder() + "/はなこ/kekka20240309140507.csv"));
     }
 
     void classWithoutNamesStartsAsWithout()
@@ -674,7 +680,7 @@ private slots:
         QVERIFY(fs::exists(m_dir->File("kekka20240309140507.csv")));
         // The menu's picker says there is no name.
         Mainform->Pick1->trigger();
-        QVERIFY(ShownPicker() != nullptr);
+        QTRY_VERIFY(ShownPicker() != nullptr);
         QVERIFY(ShownPicker()->EmptyLabel->isVisible());
         QCOMPARE(ShownPicker()->EmptyLabel->text(), QString("めいぼに なまえが ありません"));
     }
@@ -717,7 +723,10 @@ private slots:
         QCOMPARE(user.pupil, std::string("こ1"));
     }
 
-    void shareThatIsGoneShowsTheErrorAndTheRun()
+    // A share that is gone at the end of a run: the pupil sees the run and a line that it goes later,
+    // no error; the run waits whole on this machine, and reaches the pupil's folder once, when the
+    // class folder answers again: at the next run, and at the next read of the records.
+    void aRunThatCannotReachTheShareWaitsHereAndGoesOnce()
     {
         PrepareClass({ "たろう" });
         Open();
@@ -726,10 +735,65 @@ private slots:
         fs::rename(ClassFolder(), m_dir->File("away")); // the share is no longer mounted
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
         RunToTheEnd();
-        QCOMPARE(m_messages.size(), size_t(1));
+        QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), 2);
+        QTRY_VERIFY(KekkaForm->SendLater->isVisible());
+        QCOMPARE(KekkaForm->SendLater->text(), QString("けっかは あとで クラスの フォルダーに おくります"));
+        QCOMPARE(KekkaForm->size(), QSize(400, 380)); // the designed window, and the line below it
+        QVERIFY2(m_messages.empty(), "no error for a run that waits");
+        const std::vector<WaitingRun> waiting = WaitingRuns(ClassFolder());
+        QCOMPARE(waiting.size(), size_t(1));
+        QCOMPARE(waiting[0].pupil, std::string("たろう"));
+        const std::string bytes = ReadBytes(waiting[0].path);
+        QVERIFY(bytes.starts_with(*Utf8ToCp932("回数,問題,答え,結果,時間\r\n1,1+1,2,○,1.0\r\n")));
+        QVERIFY(!fs::exists(ClassFolder()));
+        KekkaForm->close();
+
+        // Back: the next run goes, and the one that waited after it; the window is the designed one.
+        fs::rename(m_dir->File("away"), ClassFolder());
+        m_platform->now.second += 30;
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        RunToTheEnd();
+        QTRY_COMPARE(
+            Entries(ClassFolder() + "/たろう"), QStringList({ "kekka20240309140507.csv", "kekka20240309140537.csv" }));
+        QCOMPARE(ReadBytes(ClassFolder() + "/たろう/kekka20240309140507.csv"), bytes);
+        QVERIFY(KekkaForm->SendLater->isHidden());
+        QCOMPARE(KekkaForm->size(), QSize(400, 356));
+        QTRY_VERIFY(WaitingRuns(ClassFolder()).empty());
+        QTRY_VERIFY2(!fs::exists(m_dir->File(kWaitingRunsFolder)), "nothing is left waiting");
+        KekkaForm->close();
+
+        // Away during a run, back before the records are read: the read sends it first.
+        fs::rename(ClassFolder(), m_dir->File("away"));
+        m_platform->now.minute += 1;
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        RunToTheEnd();
+        QTRY_VERIFY(KekkaForm->SendLater->isVisible());
+        KekkaForm->close();
+        fs::rename(m_dir->File("away"), ClassFolder());
+        Mainform->Records1->trigger();
+        QTRY_COMPARE(Entries(ClassFolder() + "/たろう").size(), 3);
+        QVERIFY(WaitingRuns(ClassFolder()).empty());
+        QVERIFY(m_messages.empty());
+    }
+
+    // Kept nowhere: this machine's folder refuses the run as well as the share. The designed error
+    // box then says why, and the run is listed all the same.
+    void aRunKeptNowhereShowsTheDesignedError()
+    {
+        PrepareClass({ "たろう" });
+        WriteFile("plain", "");
+        m_platform->folders.results = m_dir->File("plain/"); // a path through a regular file
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QTest::mouseClick(TestHooks::NameButtons(*ShownPicker())[0], Qt::LeftButton);
+        fs::rename(ClassFolder(), m_dir->File("away"));
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        RunToTheEnd();
+        QTRY_COMPARE(m_messages.size(), size_t(1));
         QCOMPARE(m_messages[0].kind, QString("error"));
         QCOMPARE(m_messages[0].text, QString("Invalid filename."));
         QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), 2); // the run is listed, though not saved
+        QVERIFY(KekkaForm->SendLater->isHidden());
         QVERIFY(!fs::exists(ClassFolder()));
     }
 
@@ -763,6 +827,7 @@ private slots:
         });
         poll->start(5);
         QTest::mouseClick(form->ChooseButton, Qt::LeftButton);
+        QTRY_VERIFY(!form->Reading());
         QCOMPARE(mode, QFileDialog::Directory);
         QVERIFY(dirsOnly && onTop);
         QCOMPARE(modality, Qt::ApplicationModal);

@@ -2,12 +2,15 @@
 // own runs, the class grid of several pupils with their names on hover, the class's drill, a file
 // still being written; and without a class, the window as it always was. What the window would
 // report, written as a workbook for spreadsheets.
+#include "engine/base/Cp932.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
+#include "engine/quiz/WaitingRuns.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPlatform.h"
 #include "tests/support/WorkbookReader.h"
 #include "tests/ui/WindowsFixture.h"
+#include "ui/desk/ClassF.h"
 #include "ui/desk/RecordsF.h"
 #include "ui/figures/FactGrid.h"
 #include "ui/handon/HandOn.h"
@@ -544,6 +547,57 @@ private slots:
 
     // Without a class the window is the one history of the results folder, as it always was; it
     // follows a class set up or given up at the next opening.
+    // Above the rows, what the class folder calls for: a conflict copy of the class list (whose
+    // names the class settings take in), runs still waiting on this machine; a class folder that
+    // cannot be reached says so instead of a row of nothing for every pupil, and counts again once
+    // it is back.
+    void whatTheClassFolderCallsForShowsAboveTheRows()
+    {
+        const std::string copy = "名簿.sync-conflict-20240309-140000-ABCDEFG.txt";
+        WriteBytes(m_class + copy, *Utf8ToCp932("佐藤\r\n中村\r\n"));
+        WriteBytes(m_class + "木村", "a file where the pupil's folder would be");
+        {
+            ScopedPlatform here(*m_platform);
+            KeepRunHere(m_class, "木村", { 2024, 3, 9, 9, 0, 0 }, ResultsFile({ "1+1 ○ 1.0" }));
+        }
+        Open();
+        OpenRecords();
+        QLabel* note = RecordsWindow()->findChild<QLabel*>("ClassNote");
+        auto* merge = RecordsWindow()->findChild<QPushButton*>("MergeButton");
+        QVERIFY(note->isVisible() && merge->isVisible());
+        QVERIFY2(note->text().contains(QString::fromStdString("名簿の競合コピーがあります（" + copy + "）")),
+            qPrintable(note->text()));
+        QVERIFY(note->text().contains("まだクラスのフォルダーに送っていない記録が 1 回あります"));
+        QCOMPARE(WaitingRuns(m_class).size(), size_t(1)); // the share refused it: it waits on
+
+        // Both lists' names, in the class settings, saved there: the copy goes.
+        QTest::mouseClick(merge, Qt::LeftButton);
+        TClassForm* form = ClassWindow();
+        QVERIFY(form->isVisible());
+        QTRY_COMPARE(form->Names(), QStringList({ "佐藤", "鈴木", "高橋", "伊藤", "中村" }));
+        QVERIFY(form->SaveButtonClick());
+        QCOMPARE(ReadClassList(m_class).names, (std::vector<std::string> { "佐藤", "鈴木", "高橋", "伊藤", "中村" }));
+        QVERIFY(!std::filesystem::exists(m_class + copy));
+        form->close();
+        QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
+        QVERIFY(merge->isHidden());
+
+        // Away, then back.
+        const std::string away = m_dir->File("away");
+        std::filesystem::rename(m_class, away);
+        QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
+        QCOMPARE(Pupils()->topLevelItemCount(), 0);
+        QVERIFY2(RecordsWindow()->SummaryLabel->text().startsWith("クラスのフォルダーに つながりません"),
+            qPrintable(RecordsWindow()->SummaryLabel->text()));
+        std::filesystem::rename(away, m_class);
+        QTest::mouseClick(RecordsWindow()->ReloadButton, Qt::LeftButton);
+        QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
+        QCOMPARE(Pupils()->topLevelItemCount(), 6); // five on the list, and 山田's folder
+        QVERIFY(!RecordsWindow()->SummaryLabel->text().startsWith("クラスのフォルダーに つながりません"));
+    }
+
     void withoutAClassTheWindowIsAsItWas()
     {
         std::filesystem::remove(m_dir->File("pikuno.ini"));

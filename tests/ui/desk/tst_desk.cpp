@@ -278,8 +278,8 @@ private slots:
             QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
             QVERIFY(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton); // 中止
-            QTRY_VERIFY(!job.Running());
-            QVERIFY(stopped);
+            QVERIFY2(!job.Running(), "the window lets go of the work at once");
+            QTRY_VERIFY(stopped); // and the work is told to stop
             QVERIFY(!finished);
 
             // A short job finishes within the moment: its dialog never shows.
@@ -288,7 +288,7 @@ private slots:
             QTRY_VERIFY(finished);
             QCOMPARE(shown.Count(), 1);
         }
-        // A window closed in the middle of a job stops the work and waits for it.
+        // A window closed in the middle of a job lets go of the work, which is told to stop.
         started = false;
         stopped = false;
         finished = false;
@@ -297,7 +297,7 @@ private slots:
             job.Start("…", untilCancelled(0, 1), [&finished] { finished = true; });
             QTRY_VERIFY(started);
         }
-        QVERIFY(stopped);
+        QTRY_VERIFY(stopped);
         QCoreApplication::processEvents();
         QVERIFY(!finished);
     }
