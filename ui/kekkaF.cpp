@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTreeWidget>
@@ -37,7 +38,45 @@ TKekkaForm::TKekkaForm()
     SetBounds(Button1, 136, 320, 129, 25);
     connect(Button1, &QPushButton::clicked, this, &TKekkaForm::Button1Click);
 
+    // Left of とじる, under the list: the designed window has room there.
+    PupilLabel = new QLabel(this);
+    PupilLabel->setObjectName("PupilLabel");
+    SetBounds(PupilLabel, 8, 316, 124, 33);
+    PupilLabel->hide();
+
     setTabOrder(Button1, ListView1);
+}
+
+namespace {
+
+constexpr int kNamePixels = 19; // とじる's size
+constexpr int kSmallestNamePixels = 10;
+
+} // namespace
+
+void TKekkaForm::ShowPupil(const QString& name)
+{
+    // A screen reader hears every change of the label, and nothing that is no change.
+    if (name == PupilLabel->toolTip())
+        return;
+    PupilLabel->setVisible(!name.isEmpty());
+    PupilLabel->setToolTip(name);
+    PupilLabel->setAccessibleName(name.isEmpty() ? QString() : QStringLiteral("なまえ：") + name);
+    // A long name is drawn smaller until it fits, and cut with "…" only below the smallest size.
+    int pixels = kNamePixels;
+    while (pixels > kSmallestNamePixels
+        && QFontMetrics(ProgramFont(pixels)).horizontalAdvance(name) > PupilLabel->width())
+        --pixels;
+    PupilLabel->setFont(ProgramFont(pixels));
+    PupilLabel->setText(QFontMetrics(PupilLabel->font()).elidedText(name, Qt::ElideRight, PupilLabel->width()));
+}
+
+void TKekkaForm::ForgetRun()
+{
+    close();
+    ClearRows();
+    ShowPupil({});
+    ListView1->setToolTip({});
 }
 
 void TKekkaForm::showEvent(QShowEvent* event)
@@ -52,6 +91,8 @@ void TKekkaForm::FormShow()
     // An error of the report goes to the error report, and the window opens all the same with the
     // rows the list holds.
     Guarded(this, [this] { BuildResults(*this); });
+    // In a class the run is a pupil's, and the window says whose.
+    ShowPupil(user.classFolder.empty() ? QString() : FromStd(user.pupil));
     // The teacher looks for the files here, which is not beside the program once it is installed, and
     // is the pupil's own folder in a class.
     ListView1->setToolTip(user.output

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 
@@ -17,6 +18,7 @@ public:
 
     QPushButton* Button1; // "とじる"
     QTreeWidget* ListView1;
+    QLabel* PupilLabel; // whose run it is, in a class; beside the designed controls
 
     void FormShow();
     void Button1Click();
@@ -26,6 +28,8 @@ public:
     // Shows the window above the window that opens it, or, when it is still open from an earlier
     // run, rebuilds it; then brings it to the front.
     void ShowResults(const QWidget* owner);
+    // The child at the keyboard has changed: the window closes and keeps nothing of the run.
+    void ForgetRun();
 
     // ResultsView
     void ClearRows() override;
@@ -43,6 +47,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void ShowPupil(const QString& name);
+
     bool m_placed = false;
 };
 

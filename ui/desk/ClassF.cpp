@@ -85,6 +85,7 @@ TClassForm::TClassForm()
         this);
     note->setWordWrap(true);
     SaveButton = PlainButton("SaveButton", "保存(&S)", this);
+    PasswordButton = PlainButton("PasswordButton", "先生のパスワード(&P)...", this);
     CloseButton = PlainButton("CloseButton", "閉じる(&C)", this);
 
     connect(ChooseButton, &QPushButton::clicked, this, &TClassForm::ChooseButtonClick);
@@ -97,6 +98,7 @@ TClassForm::TClassForm()
     connect(DownButton, &QPushButton::clicked, this, [this] { MoveButtonClick(1); });
     connect(SaveButton, &QPushButton::clicked, this, &TClassForm::SaveButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(PasswordButton, &QPushButton::clicked, this, &TClassForm::passwordRequested);
     connect(NameEdit, &QLineEdit::textChanged, this, &TClassForm::ShowNameProblem);
     connect(NameList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         if (current != nullptr) {
@@ -133,6 +135,7 @@ TClassForm::TClassForm()
     lists->setColumnStretch(0, 1);
     lists->setColumnStretch(1, 1);
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(PasswordButton);
     bottom->addStretch(1);
     bottom->addWidget(SaveButton);
     bottom->addWidget(CloseButton);
@@ -144,7 +147,7 @@ TClassForm::TClassForm()
     layout->addLayout(bottom);
 
     QWidget* order[] = { ChooseButton, NoClassButton, NameList, NameEdit, AddButton, RenameButton, RemoveButton,
-        UpButton, DownButton, SaveButton, CloseButton };
+        UpButton, DownButton, PasswordButton, SaveButton, CloseButton };
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     UseFolder({});

@@ -30,6 +30,7 @@ public:
     QPushButton* UpButton;
     QPushButton* DownButton;
     QPushButton* SaveButton;
+    QPushButton* PasswordButton; // the teacher's password, beside the class
     QPushButton* CloseButton;
 
     // Shows the window above the window that opens it with the class in use, or brings it to the
@@ -53,6 +54,8 @@ public:
 signals:
     // The class folder or its list was saved, and put into the quiz state.
     void classSaved();
+    // The teacher's password is to be set, changed or removed.
+    void passwordRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

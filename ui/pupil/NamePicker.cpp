@@ -2,6 +2,7 @@
 
 #include "engine/base/Notation.h"
 #include "engine/formats/ClassList.h"
+#include "engine/quiz/PupilTurn.h"
 #include "engine/quiz/QuizState.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/platform/Logging.h"
@@ -66,9 +67,10 @@ bool TNamePicker::ShowAbove(const QWidget* owner, PickReason reason)
     m_thenStart = reason == PickReason::Start;
     Fill(list);
     ShowModeless(this, owner, m_placed, [this, owner] { return CentredOn(owner, this); });
+    // The child who just finished goes on with one press; anyone else moves to their own name.
     TButton* first = m_buttons.empty() ? nullptr : m_buttons.front();
     for (TButton* button : m_buttons) {
-        if (ToStd(button->text()) == user.pupil)
+        if (ToStd(button->text()) == PupilToOffer())
             first = button;
     }
     if (first != nullptr)

@@ -38,7 +38,8 @@ public:
     TLabel* EmptyLabel; // when the list has no name, or cannot be read
 
     // Reads the class list and shows a button for each name, above the window that opens it, the
-    // pupil chosen so far (else the first) with the keyboard's focus. False when it does not show.
+    // pupil chosen so far, or the one whose run ended last (else the first), with the keyboard's
+    // focus. False when it does not show.
     bool ShowAbove(const QWidget* owner, PickReason reason);
     void ApplyNotation(bool kanji);
 

@@ -140,9 +140,13 @@ private slots:
             QStringList({ "問題の読み込み(&R)...", "問題ファイルのチェック(&C)...", "これまでの記録(&K)...", "-",
                 "終了(&X)" }));
         QStringList settings;
-        for (QAction* a : Mainform->S1->actions())
-            settings << a->text();
-        QCOMPARE(settings, QStringList({ "オプション(&O)...", "クラスの設定(&C)...", "画面サイズ(&D)" }));
+        for (QAction* a : Mainform->S1->actions()) {
+            if (a->isVisible())
+                settings << a->text();
+        }
+        // The teacher's password can be set; without one nothing of the lock shows.
+        QCOMPARE(settings,
+            QStringList({ "オプション(&O)...", "クラスの設定(&C)...", "先生のパスワード(&P)...", "画面サイズ(&D)" }));
         QVERIFY(Mainform->StatusPanel2->isHidden());
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
         QCOMPARE(ShownPicker(), nullptr);
