@@ -64,8 +64,8 @@ void TKekkaForm::ShowPupil(const QString& name)
     PupilLabel->setAccessibleName(name.isEmpty() ? QString() : QStringLiteral("なまえ：") + name);
     // A long name is drawn smaller until it fits, and cut with "…" only below the smallest size.
     int pixels = kNamePixels;
-    while (pixels > kSmallestNamePixels
-        && QFontMetrics(ProgramFont(pixels)).horizontalAdvance(name) > PupilLabel->width())
+    while (
+        pixels > kSmallestNamePixels && QFontMetrics(ProgramFont(pixels)).horizontalAdvance(name) > PupilLabel->width())
         --pixels;
     PupilLabel->setFont(ProgramFont(pixels));
     PupilLabel->setText(QFontMetrics(PupilLabel->font()).elidedText(name, Qt::ElideRight, PupilLabel->width()));

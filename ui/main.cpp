@@ -159,8 +159,7 @@ struct MenuDesign {
 // the help and the about box. The lock's own items show only while there is a password.
 const MenuDesign kMenu[] = {
     { &TMainform::File1, &TMainform::N3, "N3", "問題の読み込み(&R)...", &TMainform::N3Click, Reach::Teacher },
-    { &TMainform::File1, &TMainform::Pick1, "Pick1", "なまえをえらぶ(&N)...", &TMainform::Pick1Click,
-        Reach::Everyone },
+    { &TMainform::File1, &TMainform::Pick1, "Pick1", "なまえをえらぶ(&N)...", &TMainform::Pick1Click, Reach::Everyone },
     { &TMainform::File1, &TMainform::Check1, "Check1", "問題ファイルのチェック(&C)...", &TMainform::Check1Click,
         Reach::Teacher },
     { &TMainform::File1, &TMainform::Records1, "Records1", "これまでの記録(&K)...", &TMainform::Records1Click,
