@@ -7,6 +7,7 @@
                              headed HEAD, if given), cells joined by "|"
   atspi.py wait-rows TITLE N waits (up to 10 s) until that list has N rows, then prints them
   atspi.py check TITLE TEXT  "ticked" or "unticked": the check box TEXT in window TITLE
+  atspi.py focused TITLE     the name of what has the keyboard's focus in the window TITLE
   atspi.py announced         until stopped, every change of an accessible name as a screen reader
                              hears it: "ready" once it listens, then "ROLE|NAME" a line
 
@@ -97,6 +98,12 @@ def main():
             for node in walk(window):
                 if node.getRole() == pyatspi.ROLE_CHECK_BOX and node.name == sys.argv[3]:
                     print("ticked" if node.getState().contains(pyatspi.STATE_CHECKED) else "unticked")
+                    return
+    elif command == "focused":
+        for window in windows(title):
+            for node in walk(window):
+                if node.getState().contains(pyatspi.STATE_FOCUSED):
+                    print(node.name)
                     return
     else:
         sys.exit("unknown command " + command)
