@@ -446,6 +446,10 @@ void TMainform::ShowClass()
         File1->removeAction(Pick1);
     else if (!File1->actions().contains(Pick1))
         File1->insertAction(N3, Pick1); // first: the pupil's own item
+    // The teacher took the child at this machine off the list, or set up another class or none: the
+    // name is let go, and their run leaves the screen as it does then. A run going on keeps its screen.
+    if (!StatusPanel2->isHidden() && user.pupil.empty() && !Button12->isEnabled())
+        ClearLastRun(*this);
     ShowPupil(user.kanji);
 }
 

@@ -629,6 +629,54 @@ private slots:
         QCOMPARE(Entries(ClassFolder() + "/けん"), QStringList());
     }
 
+    // The teacher changes the class after a child's run: a child taken off the list, or a class set
+    // aside, lets the name go and the run leaves the screen; a child renamed keeps their run.
+    void classChangeAfterARunLetsTheNameGo_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("pupil"); // at this machine afterwards
+        QTest::newRow("taken off the list") << "remove"
+                                            << "";
+        QTest::newRow("no class") << "no class"
+                                  << "";
+        QTest::newRow("renamed") << "rename"
+                                 << "太郎";
+    }
+    void classChangeAfterARunLetsTheNameGo()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, pupil);
+        PrepareClass({ "たろう", "はなこ" });
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QTest::mouseClick(TestHooks::NameButtons(*ShownPicker())[0], Qt::LeftButton);
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        RunToTheEnd();
+        QCOMPARE(Mainform->Progress->Text(), QString("○ 2/2"));
+        TClassForm* form = OpenClassWindow();
+        QVERIFY(form != nullptr);
+        form->NameList->setCurrentRow(0);
+        if (change == "remove") {
+            QTest::mouseClick(form->RemoveButton, Qt::LeftButton);
+        } else if (change == "rename") {
+            TypeName(form, "太郎");
+            QTest::mouseClick(form->RenameButton, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(form->NoClassButton, Qt::LeftButton);
+        }
+        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+        QVERIFY(m_messages.empty());
+        QCOMPARE(QString::fromStdString(user.pupil), pupil);
+        const bool kept = !pupil.isEmpty();
+        QCOMPARE(Mainform->Progress->Text(), kept ? QString("○ 2/2") : QString());
+        QCOMPARE(Mainform->Label4->text(), kept ? QString("あたり") : QString());
+        QCOMPARE(Mainform->Label2->text().isEmpty(), !kept);
+        QCOMPARE(Mainform->StatusPanel0->text().isEmpty(), !kept);
+        QCOMPARE(KekkaForm->isVisible(), kept);
+        QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), kept ? 2 : 0);
+        QCOMPARE(Mainform->StatusPanel2->isHidden(), !kept);
+    }
+
     // Whose run it is, in the results window: a long name in a smaller size, and without a class nothing.
     void resultsWindowNamesTheChild()
     {
