@@ -33,6 +33,9 @@ problem_file "$class/練習.csv" 3,+,4
 snapshot() { (cd "$work" && find app share -type f -print0 | xargs -0 sha256sum | LC_ALL=C sort); }
 snapshot >"$work/before"
 
+# The picker says in the log each time it opens, so that a pick made between two looks (the picker
+# shown and closed again while the program lags, as under the sanitizers) is still counted.
+export QT_LOGGING_RULES="pikuno.layout=true"
 e2e_start "$work/app"
 picker_title='なまえを えらんでね'
 window "$picker_title" >/dev/null || fail "no name picker at the start"
@@ -48,13 +51,15 @@ keys=(Return Return space space Escape Tab shift+Tab Left Right Up Down BackSpac
     f s h n r c k x o p t d l m a e u y q
     1 2 3 4 5 6 7 8 9 0 KP_1 KP_4 KP_Enter KP_Add)
 texts_typed=(あ たろう abc "1+1" ０ 123 ひみつ xyz "せんせい" "11")
-nkeys=0 nclicks=0 ntyped=0 nruns=0 npicks=0 nfirst=0 nrecovered=0
+nkeys=0 nclicks=0 ntyped=0 nruns=0 npicks=0 nfirst=0 nrecovered=0 nunseen=0
 declare -A seen
 for f in "$class"/*/kekka*.csv; do seen[$f]=1; done
 named="" # the name the next run goes under, as the status bar said when the picker closed
 may_run=0 # runs that name may still make: one a pick
 finisher="" # whose run ended last
 picker_was=1
+openings_then=0 # the picker's openings the log had counted at the last run
+openings() { grep -c ' names on its list$' "$work/pikuno.log" || true; }
 
 visible_titles() {
     local id
@@ -155,9 +160,18 @@ observe() {
         [ -e "$f" ] && [ -z "${seen[$f]:-}" ] || continue
         seen[$f]=1
         folder=$(basename "$(dirname "$f")")
+        if [ "$may_run" = 0 ] && [ "$(openings)" -gt "$openings_then" ]; then
+            # The picker opened and closed between two looks: the name is read from the screen now,
+            # where it stands beside the run's results.
+            named=$(status_name)
+            may_run=1
+            npicks=$((npicks + 1))
+            nunseen=$((nunseen + 1))
+        fi
         [ "$folder" = "$named" ] && [ "$may_run" = 1 ] ||
             fail "a run landed in $folder's folder; the name picked for it was \"$named\" (seed $seed)"
         may_run=0
+        openings_then=$(openings)
         finisher=$folder
         nruns=$((nruns + 1))
     done
@@ -187,6 +201,6 @@ if grep -E 'ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer' "$work/
     fail "the sanitizers found something"
 fi
 echo "e2e monkey: $nkeys keys, $nclicks clicks, $ntyped typed, $npicks picks, $nruns runs," \
-    "$nfirst pickers after a run checked, $nrecovered times the main window put back"
+    "$nfirst pickers after a run checked, $nunseen picks seen only in the log, $nrecovered times the main window put back"
 [ "$npicks" -ge 1 ] && [ "$nruns" -ge 1 ] || fail "the child made no run: the monkey proves nothing (seed $seed)"
 echo "e2e monkey: 1 passed, 0 failed"
