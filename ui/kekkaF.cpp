@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTreeWidget>
@@ -54,6 +55,12 @@ TKekkaForm::TKekkaForm()
     connect(Button1, &QPushButton::clicked, this, &TKekkaForm::Button1Click);
     Button1->installEventFilter(this); // Space presses a focused button before the window hears of it
 
+    // Left of とじる, under the list: the designed window has room there.
+    PupilLabel = new QLabel(this);
+    PupilLabel->setObjectName("PupilLabel");
+    SetBounds(PupilLabel, 8, 316, 124, 33);
+    PupilLabel->hide();
+
     setTabOrder(Button1, ListView1);
     m_sender = new RunSender(this);
     connect(m_sender, &RunSender::waiting, this, &TKekkaForm::ShowSendLater);
@@ -63,6 +70,38 @@ void TKekkaForm::ShowSendLater(bool shown)
 {
     SendLater->setVisible(shown);
     setFixedSize(kWidth, shown ? kHeight + kSendLaterHeight : kHeight);
+}
+
+namespace {
+
+constexpr int kNamePixels = 19; // とじる's size
+constexpr int kSmallestNamePixels = 10;
+
+} // namespace
+
+void TKekkaForm::ShowPupil(const QString& name)
+{
+    // A screen reader hears every change of the label, and nothing that is no change.
+    if (name == PupilLabel->toolTip())
+        return;
+    PupilLabel->setVisible(!name.isEmpty());
+    PupilLabel->setToolTip(name);
+    PupilLabel->setAccessibleName(name.isEmpty() ? QString() : QStringLiteral("なまえ：") + name);
+    // A long name is drawn smaller until it fits, and cut with "…" only below the smallest size.
+    int pixels = kNamePixels;
+    while (
+        pixels > kSmallestNamePixels && QFontMetrics(ProgramFont(pixels)).horizontalAdvance(name) > PupilLabel->width())
+        --pixels;
+    PupilLabel->setFont(ProgramFont(pixels));
+    PupilLabel->setText(QFontMetrics(PupilLabel->font()).elidedText(name, Qt::ElideRight, PupilLabel->width()));
+}
+
+void TKekkaForm::ForgetRun()
+{
+    close();
+    ClearRows();
+    ShowPupil({});
+    ListView1->setToolTip({});
 }
 
 void TKekkaForm::showEvent(QShowEvent* event)
@@ -81,6 +120,8 @@ void TKekkaForm::FormShow()
     ShowSendLater(false);
     if (run)
         m_sender->Send(std::move(*run));
+    // In a class the run is a pupil's, and the window says whose.
+    ShowPupil(user.classFolder.empty() ? QString() : FromStd(user.pupil));
     // The teacher looks for the files here, which is not beside the program once it is installed, and
     // is the pupil's own folder in a class.
     ListView1->setToolTip(user.output

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class RunSender;
@@ -24,6 +25,7 @@ public:
     // Beside the designed window, below it: a class's run that waits on this machine for the class
     // folder (the window grows by this line while it shows).
     TLabel* SendLater;
+    QLabel* PupilLabel; // whose run it is, in a class; beside the designed controls
 
     void FormShow();
     void Button1Click();
@@ -33,6 +35,8 @@ public:
     // Shows the window above the window that opens it, or, when it is still open from an earlier
     // run, rebuilds it; then brings it to the front.
     void ShowResults(const QWidget* owner);
+    // The child at the keyboard has changed: the window closes and keeps nothing of the run.
+    void ForgetRun();
 
     // After the window shows, for this long a key that would press とじる does not: the pupil may still
     // be pressing Enter for the last answer, and would never see the results.
@@ -61,6 +65,8 @@ private:
     void ShowSendLater(bool shown);
 
     RunSender* m_sender;
+    void ShowPupil(const QString& name);
+
     bool m_placed = false;
     std::int32_t m_shownMs = 0; // the platform's clock when the results last showed
 };

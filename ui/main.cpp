@@ -1,6 +1,7 @@
 #include "ui/main.h"
 
 #include "engine/base/Platform.h"
+#include "engine/quiz/PupilTurn.h"
 #include "engine/quiz/QuizState.h"
 #include "settings/Settings.h"
 #include "ui/app/Help.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -188,48 +190,97 @@ void TMainform::CreateControls()
     setStatusBar(StatusBar1);
 }
 
+namespace {
+
+// Who reaches a menu item: a child at the keyboard, or the teacher alone, once the teacher's lock is
+// open. Every item says which, so that a new one takes its side where it is added.
+enum class Reach { Everyone, Teacher, Lock };
+
+struct MenuDesign {
+    QMenu* TMainform::*menu;
+    QAction* TMainform::*action;
+    const char* name;
+    const char* caption; // nullptr: a separator
+    void (TMainform::*handler)();
+    Reach reach;
+};
+
+// The menu, in its order. The teacher's: what changes files or settings, shows any child's records,
+// or ends the program (a child would close it for the next one); the child's: the name, the sizes,
+// the help and the about box. The lock's own items show only while there is a password.
+const MenuDesign kMenu[] = {
+    { &TMainform::File1, &TMainform::N3, "N3", "問題の読み込み(&R)...", &TMainform::N3Click, Reach::Teacher },
+    { &TMainform::File1, &TMainform::Pick1, "Pick1", "なまえをえらぶ(&N)...", &TMainform::Pick1Click, Reach::Everyone },
+    { &TMainform::File1, &TMainform::Check1, "Check1", "問題ファイルのチェック(&C)...", &TMainform::Check1Click,
+        Reach::Teacher },
+    { &TMainform::File1, &TMainform::Records1, "Records1", "これまでの記録(&K)...", &TMainform::Records1Click,
+        Reach::Teacher },
+    { &TMainform::File1, &TMainform::N1, "N1", nullptr, nullptr, Reach::Everyone },
+    { &TMainform::File1, &TMainform::Exit1, "Exit1", "終了(&X)", &TMainform::Exit1Click, Reach::Teacher },
+    { &TMainform::S1, &TMainform::O1, "O1", "オプション(&O)...", &TMainform::O1Click, Reach::Teacher },
+    { &TMainform::S1, &TMainform::Class1, "Class1", "クラスの設定(&C)...", &TMainform::Class1Click, Reach::Teacher },
+    { &TMainform::S1, &TMainform::Password1, "Password1", "先生のパスワード(&P)...", &TMainform::Password1Click,
+        Reach::Teacher },
+    { &TMainform::D1, &TMainform::L1, "L1", "大(&L)", &TMainform::L1Click, Reach::Everyone },
+    { &TMainform::D1, &TMainform::M1, "M1", "標準(&M)", &TMainform::M1Click, Reach::Everyone },
+    { &TMainform::D1, &TMainform::S2, "S2", "小(&S)", &TMainform::S2Click, Reach::Everyone },
+    { &TMainform::S1, &TMainform::N4, "N4", nullptr, nullptr, Reach::Lock },
+    { &TMainform::S1, &TMainform::Unlock1, "Unlock1", "せんせい(&T)...", &TMainform::Unlock1Click, Reach::Lock },
+    { &TMainform::S1, &TMainform::Lock1, "Lock1", "かぎをかける(&T)", &TMainform::Lock1Click, Reach::Lock },
+    { &TMainform::Help1, &TMainform::Help2, "Help2", "ヘルプ(&H)", &TMainform::Help2Click, Reach::Everyone },
+    { &TMainform::Help1, &TMainform::N2, "N2", nullptr, nullptr, Reach::Everyone },
+    { &TMainform::Help1, &TMainform::About1, "About1", "バージョン情報(&A)...", &TMainform::About1Click,
+        Reach::Everyone },
+};
+
+} // namespace
+
 void TMainform::CreateMenu()
 {
-    auto item
-        = [this](QMenu* menu, QAction*& action, const char* name, const char* caption, void (TMainform::*handler)()) {
-              action = menu->addAction(QString::fromUtf8(caption));
-              action->setObjectName(name);
-              connect(action, &QAction::triggered, this, handler);
-          };
-    auto separator = [](QMenu* menu, QAction*& action, const char* name) {
-        action = menu->addSeparator();
-        action->setObjectName(name);
-    };
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
     File1 = bar->addMenu(QStringLiteral("ファイル(&F)"));
     File1->setObjectName("File1");
-    item(File1, N3, "N3", "問題の読み込み(&R)...", &TMainform::N3Click);
-    Practice1 = File1->addAction(QString::fromUtf8(kPractice.kana) + QStringLiteral("(&P)"));
-    Practice1->setObjectName("Practice1");
-    Practice1->setCheckable(true);
-    File1->removeAction(Practice1); // until the teacher offers the practice
-    connect(Practice1, &QAction::toggled, this, &TMainform::ChoosePractice);
-    item(File1, Pick1, "Pick1", "なまえをえらぶ(&N)...", &TMainform::Pick1Click);
-    File1->removeAction(Pick1); // until a class is set up
-    item(File1, Check1, "Check1", "問題ファイルのチェック(&C)...", &TMainform::Check1Click);
-    item(File1, Records1, "Records1", "これまでの記録(&K)...", &TMainform::Records1Click);
-    separator(File1, N1, "N1");
-    item(File1, Exit1, "Exit1", "終了(&X)", &TMainform::Exit1Click);
     S1 = bar->addMenu(QStringLiteral("設定(&S)"));
     S1->setObjectName("S1");
-    item(S1, O1, "O1", "オプション(&O)...", &TMainform::O1Click);
-    item(S1, Class1, "Class1", "クラスの設定(&C)...", &TMainform::Class1Click);
-    D1 = S1->addMenu(QStringLiteral("画面サイズ(&D)"));
-    D1->setObjectName("D1");
-    item(D1, L1, "L1", "大(&L)", &TMainform::L1Click);
-    item(D1, M1, "M1", "標準(&M)", &TMainform::M1Click);
-    item(D1, S2, "S2", "小(&S)", &TMainform::S2Click);
     Help1 = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
     Help1->setObjectName("Help1");
-    item(Help1, Help2, "Help2", "ヘルプ(&H)", &TMainform::Help2Click);
-    separator(Help1, N2, "N2");
-    item(Help1, About1, "About1", "バージョン情報(&A)...", &TMainform::About1Click);
+    D1 = new QMenu(QStringLiteral("画面サイズ(&D)"), S1);
+    D1->setObjectName("D1");
+    for (const MenuDesign& d : kMenu) {
+        QMenu* menu = this->*d.menu;
+        // The submenu stands in its parent where its first item comes.
+        if (menu == D1 && !S1->actions().contains(D1->menuAction()))
+            S1->addMenu(D1);
+        QAction*& action = this->*d.action;
+        if (d.caption == nullptr) {
+            action = menu->addSeparator();
+        } else {
+            action = menu->addAction(QString::fromUtf8(d.caption));
+            connect(action, &QAction::triggered, this, d.handler);
+        }
+        action->setObjectName(d.name);
+        if (d.reach == Reach::Teacher)
+            m_teachers.push_back(action);
+    }
+    File1->removeAction(Pick1); // until a class is set up
+    // The pupil's own practice, a child's item, in the menu once the teacher offers it (ShowPractice).
+    Practice1 = new QAction(QString::fromUtf8(kPractice.kana) + QStringLiteral("(&P)"), File1);
+    Practice1->setObjectName("Practice1");
+    Practice1->setCheckable(true);
+    connect(Practice1, &QAction::toggled, this, &TMainform::ChoosePractice);
+    ApplyLock(TeacherLock::State::NoPassword);
+}
+
+void TMainform::ApplyLock(TeacherLock::State state)
+{
+    const bool password = state != TeacherLock::State::NoPassword;
+    const bool open = !password || state == TeacherLock::State::Unlocked;
+    for (QAction* action : m_teachers)
+        action->setEnabled(open);
+    N4->setVisible(password);
+    Unlock1->setVisible(!open);
+    Lock1->setVisible(password && open);
 }
 
 void TMainform::showEvent(QShowEvent* event)
@@ -341,6 +392,7 @@ void TMainform::FormShow()
         SetNumberButtons(false);
         Progress->SetText({});
         emit notationChosen(user.kanji);
+        emit settingsRead();
         OpenDialog1.directory = FromStd(System().ResultsFolder()); // where the teacher's problem files are
         OpenDialog1.nameFilters = { QStringLiteral("csv ﾌｧｲﾙ(*.csv)"), QStringLiteral("すべてのﾌｧｲﾙ(*)") };
         StatusPanel1->setText(FromStd(user.problemFile));
@@ -357,15 +409,18 @@ void TMainform::ApplyNotation(bool kanji)
     Label3->SetText(NotationText { "けっか", "結果" }.In(kanji));
     Button11->SetText(NotationText { "すたーと", "スタート" }.In(kanji));
     Button12->SetText(NotationText { "すとっぷ", "ストップ" }.In(kanji));
-    setWindowTitle(NotationText { "すうゆうちょう", "数遊帳" }.In(kanji));
+    setWindowTitle(FromStd(RunTexts::kProgramTitle.In(kanji)));
     ShowPupil(kanji);
     ShowPractice(kanji);
 }
 
 void TMainform::Button11Click()
 {
-    // In a class a run belongs to a pupil: one who has not said who they are picks their name first.
-    if (!user.classFolder.empty() && user.pupil.empty()) {
+    // In a class a run belongs to a pupil: one who has not said who they are picks their name first,
+    // and so does the next child after a run.
+    if (StartAsksForPupil()) {
+        LetPupilGo(*this);
+        ShowPupil(user.kanji);
         emit pupilWanted(PickReason::Start);
         return;
     }
@@ -444,19 +499,29 @@ void TMainform::Class1Click() { emit classSettingsRequested(); }
 
 void TMainform::Pick1Click() { emit pupilWanted(PickReason::Menu); }
 
+void TMainform::Password1Click() { emit passwordRequested(); }
+
+void TMainform::Unlock1Click() { emit unlockRequested(); }
+
+void TMainform::Lock1Click() { emit lockRequested(); }
+
 void TMainform::ShowClass()
 {
     if (user.classFolder.empty())
         File1->removeAction(Pick1);
     else if (!File1->actions().contains(Pick1))
         File1->insertAction(N3, Pick1); // first: the pupil's own item
+    // The teacher took the child at this machine off the list, or set up another class or none: the
+    // name is let go, and their run leaves the screen as it does then. A run going on keeps its screen.
+    if (!StatusPanel2->isHidden() && user.pupil.empty() && !Button12->isEnabled())
+        ClearLastRun(*this);
     ShowPupil(user.kanji);
     RemakePractice(); // another class, or none, may offer another practice
 }
 
 void TMainform::UsePupil(const QString& name)
 {
-    user.pupil = ToStd(name);
+    PickPupil(*this, ToStd(name));
     ShowPupil(user.kanji);
     RemakePractice();
 }
@@ -666,6 +731,8 @@ void TMainform::SetStartEnabled(bool enabled)
 void TMainform::SetStopEnabled(bool enabled)
 {
     Button12->setEnabled(enabled);
+    // A run keeps the name it started under to its end.
+    Pick1->setEnabled(!enabled);
     // A run starts or ends: digits typed in the run before it are forgotten.
     m_typed.Clear();
     ShowTypedDigits();
@@ -686,6 +753,8 @@ void TMainform::ShowResults()
     if (PracticeChosen())
         RemakePractice();
 }
+
+void TMainform::ForgetResults() { emit resultsForgotten(); }
 
 void TMainform::ShowWarning(const std::string& text, const std::string& caption)
 {

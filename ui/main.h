@@ -2,6 +2,7 @@
 
 #include "engine/quiz/RunController.h"
 #include "engine/quiz/TypedAnswer.h"
+#include "settings/TeacherLock.h"
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/pupil/NamePicker.h"
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -71,6 +73,10 @@ public:
     QMenu* S1;
     QAction* O1;
     QAction* Class1; // the class settings
+    QAction* Password1; // the teacher's password: set, changed or removed
+    QAction* N4; // before the lock's items, shown with them
+    QAction* Unlock1; // "せんせい": the teacher opens the lock; only while it is locked
+    QAction* Lock1; // the teacher locks again; only while it is open
     QMenu* D1;
     QAction* L1;
     QAction* M1;
@@ -107,9 +113,16 @@ public:
     // The teacher's setup of the practice, or the pupil, changed: looks again whether it is offered,
     // and makes the pupil's practice afresh.
     void RemakePractice();
+    void Password1Click();
+    void Unlock1Click();
+    void Lock1Click();
+    // Enables the teacher's menu items, or not, for the lock's state, and shows the lock's own items
+    // while there is a password. Which items are the teacher's is the menu's table (main.cpp).
+    void ApplyLock(TeacherLock::State state);
     // Shows whether a class is set up (the name picker's menu item) and the pupil chosen.
     void ShowClass();
-    // Makes the name the pupil at this machine, shown in the status bar.
+    // Makes the name the pupil at this machine, shown in the status bar; nothing of the last child's
+    // run stays on the screen.
     void UsePupil(const QString& name);
     void L1Click();
     void M1Click();
@@ -133,6 +146,13 @@ signals:
     void checkRequested();
     void recordsRequested();
     void classSettingsRequested();
+    void passwordRequested();
+    void unlockRequested();
+    void lockRequested();
+    // The settings file was read at the window's first showing: the program starts here.
+    void settingsRead();
+    // The last child's results are no longer theirs to see: the name changed.
+    void resultsForgotten();
     // The pupil is to pick their name, for a reason: at start-up, at Start, from the menu.
     void pupilWanted(PickReason reason);
     // The run has ended: the results window shows and fills itself before this returns.
@@ -155,6 +175,7 @@ public:
     void FileRefused(const std::string& path, const std::string& why) override;
     void SetProgressText(const std::string& text) override;
     bool KeepLoading(std::uint64_t bytesRead, std::uint64_t fileSize) override;
+    void ForgetResults() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -183,6 +204,7 @@ private:
     void PlacePupilName(const SizePreset& preset);
 
     std::array<TButton*, 11> m_keys {};
+    std::vector<QAction*> m_teachers; // the menu items behind the teacher's lock
     TypedAnswer m_typed;
     static constexpr int kLoadingMomentMs = 300;
     QProgressDialog* m_loading = nullptr; // while Start reads a long problem file

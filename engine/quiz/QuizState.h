@@ -42,6 +42,11 @@ struct userj {
     // at this machine (empty: none yet). Without a class the program behaves as it always has.
     std::string classFolder;
     std::string pupil;
+    // With a class, a run that ends leaves the pupil's name beside their results until the next Start,
+    // which lets it go and asks who is at the keyboard (engine/quiz/PupilTurn.h). `lastPupil` is the
+    // child whose run ended last here, whom the picker offers first once the name is let go.
+    bool pupilHasRun = false;
+    std::string lastPupil;
 };
 
 extern userj user;

@@ -129,4 +129,6 @@ void FinishRun(QuizView& view)
     view.ShowResults();
     view.SetStopEnabled(false);
     view.SetStartEnabled(true);
+    // The results file is written under the name; the next run is someone's again (PupilTurn.h).
+    user.pupilHasRun = !user.pupil.empty();
 }

@@ -37,6 +37,9 @@ public:
     // The progress of the run for the keypad's free cell: problems left while it runs, the first-try
     // count when it has ended. Beside the designed controls, so nothing else depends on it.
     virtual void SetProgressText(const std::string& /*text*/) { }
+    // The results window of the last run closes and forgets its rows: the child at the keyboard has
+    // changed (engine/quiz/PupilTurn.h).
+    virtual void ForgetResults() { }
 };
 
 // Start: checks and loads the problem file, shuffles it when asked, and starts a run.
@@ -57,6 +60,7 @@ void FinishRun(QuizView& view);
 
 // The texts of the run, exactly as the window shows them, in both notations (some read the same).
 namespace RunTexts {
+inline constexpr NotationText kProgramTitle { "すうゆうちょう", "数遊帳" }; // between runs
 inline constexpr NotationText kTitle { "すうゆうちょう－　", "数遊帳－　" }; // then N and kNth
 inline constexpr NotationText kNth { "もんめ", "問目" };
 inline constexpr NotationText kRight { "あたり", "当たり" };

@@ -8,6 +8,7 @@
   atspi.py wait-rows TITLE N waits (up to 10 s) until that list has N rows, then prints them
   atspi.py check TITLE TEXT  "ticked" or "unticked": the check box TEXT in window TITLE ("hidden"
                              while it is not on the screen)
+  atspi.py focused TITLE     the name of what has the keyboard's focus in the window TITLE
   atspi.py announced         until stopped, every change of an accessible name as a screen reader
                              hears it: "ready" once it listens, then "ROLE|NAME" a line
 
@@ -102,6 +103,12 @@ def main():
                         print("hidden")
                     else:
                         print("ticked" if state.contains(pyatspi.STATE_CHECKED) else "unticked")
+                    return
+    elif command == "focused":
+        for window in windows(title):
+            for node in walk(window):
+                if node.getState().contains(pyatspi.STATE_FOCUSED):
+                    print(node.name)
                     return
     else:
         sys.exit("unknown command " + command)

@@ -72,6 +72,9 @@ public:
     {
         calls.push_back("refused " + path + ": " + why);
     }
+    std::string progress; // the free cell's text, left out of the calls
+    void SetProgressText(const std::string& text) override { progress = text; }
+    void ForgetResults() override { calls.push_back("forget results"); }
     bool keepLoading = true; // what KeepLoading answers
     bool KeepLoading(std::uint64_t bytesRead, std::uint64_t fileSize) override
     {

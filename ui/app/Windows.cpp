@@ -3,12 +3,14 @@
 #include "engine/quiz/QuizState.h"
 #include "ui/About.h"
 #include "ui/OpF.h"
+#include "ui/app/TeacherLockGuard.h"
 #include "ui/desk/CheckF.h"
 #include "ui/desk/ClassF.h"
 #include "ui/desk/DrillF.h"
 #include "ui/desk/PracticeF.h"
 #include "ui/desk/RecordsF.h"
 #include "ui/desk/TeacherDesk.h"
+#include "ui/desk/TeacherPasswordBox.h"
 #include "ui/kekkaF.h"
 #include "ui/main.h"
 #include "ui/pupil/NamePicker.h"
@@ -20,6 +22,16 @@ namespace {
 
 TeacherDesk* Desk = nullptr;
 TNamePicker* Picker = nullptr;
+TeacherLockGuard* Lock = nullptr;
+
+// What a child at the keyboard may have open while the program is locked: the run, its results, the
+// name picker, the about box and the box in which the teacher opens the lock.
+bool IsChildsWindow(const QWidget* window)
+{
+    return window == Mainform || window == KekkaForm || window == AboutBox
+        || qobject_cast<const TNamePicker*>(window) != nullptr
+        || qobject_cast<const TeacherPasswordBox*>(window) != nullptr;
+}
 
 // The picker for the pupil's reason; Start goes on without it when the class has no name to pick.
 // At start-up the runs that wait on this machine for their class folders set out as well.
@@ -51,6 +63,7 @@ struct ConnectDeskWindow {
     void operator()(TClassForm& form) const
     {
         QObject::connect(&form, &TClassForm::classSaved, Mainform, &TMainform::ShowClass);
+        QObject::connect(&form, &TClassForm::passwordRequested, &form, [&form] { Lock->ChangePassword(&form); });
     }
     void operator()(TPracticeForm& form) const
     {
@@ -79,6 +92,8 @@ TClassForm* ClassWindow() { return Desk->Class(); }
 
 TPracticeForm* PracticeWindow() { return Desk->Practice(); }
 
+TeacherLockGuard* LockGuard() { return Lock; }
+
 TNamePicker* NamePickerWindow()
 {
     if (Picker == nullptr) {
@@ -106,6 +121,12 @@ void CreateWindows()
     KekkaForm = new TKekkaForm;
     OpForm = new TOpForm;
     Desk = new TeacherDesk(ConnectDeskWindow {});
+    Lock = new TeacherLockGuard(Mainform, &IsChildsWindow);
+    QObject::connect(Mainform, &TMainform::settingsRead, Lock, [] { Lock->Start(); });
+    QObject::connect(Mainform, &TMainform::unlockRequested, Lock, [] { Lock->AskToUnlock(Mainform); });
+    QObject::connect(Mainform, &TMainform::lockRequested, Lock, [] { Lock->LockAgain(); });
+    QObject::connect(Mainform, &TMainform::passwordRequested, Lock, [] { Lock->ChangePassword(Mainform); });
+    QObject::connect(Mainform, &TMainform::resultsForgotten, KekkaForm, &TKekkaForm::ForgetRun);
     QObject::connect(Mainform, &TMainform::notationChosen, [](bool kanji) { ApplyNotation(kanji); });
     QObject::connect(OpForm, &TOpForm::saved, [](bool kanji) { ApplyNotation(kanji); });
     QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowAbove(Mainform); });
@@ -126,6 +147,8 @@ void CreateWindows()
 
 void DestroyWindows()
 {
+    delete Lock;
+    Lock = nullptr;
     delete Picker;
     Picker = nullptr;
     delete Desk;

@@ -9,6 +9,7 @@ class TDrillForm;
 class TClassForm;
 class TPracticeForm;
 class TNamePicker;
+class TeacherLockGuard;
 
 // Creates the four designed windows in their order (the main window, the about box, the results,
 // the options), hidden, and connects them; DestroyWindows removes them, and the teacher's windows
@@ -30,3 +31,6 @@ TPracticeForm* PracticeWindow();
 
 // The name picker of a class, made (in the notation in force, and connected) when first wanted.
 TNamePicker* NamePickerWindow();
+
+// The teacher's lock as the program wires it.
+TeacherLockGuard* LockGuard();

@@ -107,6 +107,7 @@ TClassForm::TClassForm()
     PracticeBox = new PracticeSetupBox(this);
     connect(PracticeBox, &PracticeSetupBox::changed, this, &TClassForm::EnableButtons);
     SaveButton = PlainButton("SaveButton", "保存(&S)", this);
+    PasswordButton = PlainButton("PasswordButton", "先生のパスワード(&P)...", this);
     CloseButton = PlainButton("CloseButton", (std::string(kCloseWord) + "(&C)").c_str(), this);
 
     connect(ChooseButton, &QPushButton::clicked, this, &TClassForm::ChooseButtonClick);
@@ -120,6 +121,7 @@ TClassForm::TClassForm()
     connect(DownButton, &QPushButton::clicked, this, [this] { MoveButtonClick(1); });
     connect(SaveButton, &QPushButton::clicked, this, &TClassForm::SaveButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
+    connect(PasswordButton, &QPushButton::clicked, this, &TClassForm::passwordRequested);
     connect(NameEdit, &QLineEdit::textChanged, this, &TClassForm::ShowNameProblem);
     connect(NameList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
         if (current != nullptr) {
@@ -156,6 +158,7 @@ TClassForm::TClassForm()
     lists->setColumnStretch(0, 1);
     lists->setColumnStretch(1, 1);
     auto* bottom = new QHBoxLayout;
+    bottom->addWidget(PasswordButton);
     bottom->addStretch(1);
     bottom->addWidget(SaveButton);
     bottom->addWidget(CloseButton);
@@ -173,7 +176,7 @@ TClassForm::TClassForm()
 
     QWidget* order[] = { ChooseButton, NoClassButton, TakeBothButton, NameList, NameEdit, AddButton, RenameButton,
         RemoveButton, UpButton, DownButton, PracticeBox->UseBox, PracticeBox->FactsButton, PracticeBox->DefaultButton,
-        PracticeBox->CountBox, PracticeBox->FluencyBox, SaveButton, CloseButton };
+        PracticeBox->CountBox, PracticeBox->FluencyBox, PasswordButton, SaveButton, CloseButton };
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
     UseFolder({});

@@ -41,6 +41,7 @@ public:
     QPushButton* DownButton;
     PracticeSetupBox* PracticeBox; // the pupils' own practice, kept in the class folder's 練習.txt
     QPushButton* SaveButton;
+    QPushButton* PasswordButton; // the teacher's password, beside the class
     QPushButton* CloseButton;
 
     // Shows the window above the window that opens it with the class in use, or brings it to the
@@ -70,6 +71,8 @@ public:
 signals:
     // The class folder or its list was saved, and put into the quiz state.
     void classSaved();
+    // The teacher's password is to be set, changed or removed.
+    void passwordRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "engine/base/Notation.h"
 #include "engine/formats/ClassList.h"
+#include "engine/quiz/PupilTurn.h"
 #include "engine/quiz/QuizState.h"
 #include "ui/platform/Contrast.h"
 #include "ui/platform/DetachedWork.h"
@@ -194,9 +195,10 @@ void TNamePicker::Answer(const ClassList& list, bool stalled)
     Fill(list);
     if (!shown)
         ShowModeless(this, m_owner, m_placed, [this] { return CentredOn(m_owner, this); });
+    // The child who just finished goes on with one press; anyone else moves to their own name.
     TButton* first = m_buttons.empty() ? nullptr : m_buttons.front();
     for (std::size_t i = 0; i < m_buttons.size(); ++i) {
-        if (ToStd(m_names[i]) == user.pupil)
+        if (ToStd(m_names[i]) == PupilToOffer())
             first = m_buttons[i];
     }
     for (TButton* button : m_buttons) {

@@ -13,6 +13,7 @@
 #include "ui/platform/Dialogs.h"
 #include "ui/platform/GuiPlatform.h"
 #include "ui/pupil/NamePicker.h"
+#include "ui/pupil/ProgressCell.h"
 
 #include <QFileDialog>
 #include <QInputMethodEvent>
@@ -137,9 +138,13 @@ private slots:
             QStringList({ "問題の読み込み(&R)...", "問題ファイルのチェック(&C)...", "これまでの記録(&K)...", "-",
                 "終了(&X)" }));
         QStringList settings;
-        for (QAction* a : Mainform->S1->actions())
-            settings << a->text();
-        QCOMPARE(settings, QStringList({ "オプション(&O)...", "クラスの設定(&C)...", "画面サイズ(&D)" }));
+        for (QAction* a : Mainform->S1->actions()) {
+            if (a->isVisible())
+                settings << a->text();
+        }
+        // The teacher's password can be set; without one nothing of the lock shows.
+        QCOMPARE(settings,
+            QStringList({ "オプション(&O)...", "クラスの設定(&C)...", "先生のパスワード(&P)...", "画面サイズ(&D)" }));
         QVERIFY(Mainform->StatusPanel2->isHidden());
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
         QCOMPARE(ShownPicker(), nullptr);
@@ -667,6 +672,188 @@ private slots:
         QTRY_VERIFY(fs::exists(ClassFolder() + "/はなこ/kekka20240309140507.csv"));
     }
 
+    // Thirty children at one machine: after a run the name is let go, and the next child's run is theirs.
+    void runEndLetsTheNameGo_data()
+    {
+        QTest::addColumn<QString>("ending"); // how the first run ends: "answered" or "stopped"
+        QTest::addColumn<QString>("next"); // what comes next: keys in the picker Start opens, or "menu"
+        QTest::addColumn<QString>("pupil"); // whose the second run is; empty: none
+        QTest::newRow("the same child goes on with one press") << "answered"
+                                                               << "Return"
+                                                               << "たろう";
+        QTest::newRow("another child picks their own") << "answered"
+                                                       << "Right Return"
+                                                       << "はなこ";
+        QTest::newRow("a run stopped lets the name go too") << "stopped"
+                                                            << "Right Space"
+                                                            << "はなこ";
+        QTest::newRow("the picker closed: no run") << "answered"
+                                                   << "Escape"
+                                                   << "";
+        QTest::newRow("another name from the menu") << "answered"
+                                                    << "menu"
+                                                    << "はなこ";
+    }
+    void runEndLetsTheNameGo()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, next);
+        QFETCH(QString, pupil);
+        PrepareClass({ "たろう", "はなこ", "けん" });
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QTest::mouseClick(TestHooks::NameButtons(*ShownPicker())[0], Qt::LeftButton);
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        // The name stays in sight while the run goes on, and no other name can be picked meanwhile.
+        QCOMPARE(Mainform->StatusPanel2->text(), QString("なまえ：たろう"));
+        QVERIFY(Mainform->StatusPanel2->isVisible());
+        QVERIFY(!Mainform->Pick1->isEnabled());
+        if (ending == "stopped") {
+            m_platform->monotonicMs += 1000;
+            QTest::mouseClick(Mainform->Key(user.answer), Qt::LeftButton);
+            QTest::mouseClick(Mainform->Button12, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(Mainform->Key(5), Qt::LeftButton); // a miss first
+            RunToTheEnd();
+        }
+        // The child who finished sees their run: the screen and the results window are theirs.
+        QVERIFY(KekkaForm->isVisible());
+        QCOMPARE(KekkaForm->PupilLabel->text(), QString("たろう"));
+        QVERIFY(KekkaForm->PupilLabel->isVisible());
+        QCOMPARE(Mainform->Progress->Text(), ending == "stopped" ? QString("○ 1/1") : QString("○ 1/2"));
+        QCOMPARE(Mainform->Label4->text(), QString("あたり"));
+        QVERIFY(!Mainform->StatusPanel0->text().isEmpty());
+        QCOMPARE(Mainform->StatusPanel2->text(), QString("なまえ：たろう"));
+        QVERIFY(Mainform->Pick1->isEnabled());
+        QCOMPARE(Entries(ClassFolder() + "/たろう"), QStringList({ "kekka20240309140507.csv" }));
+
+        if (next == "menu") {
+            Mainform->Pick1->trigger();
+        } else {
+            QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+            // Start asked who is there: nothing of the last run stays, the results window included.
+            QVERIFY(!Mainform->Button12->isEnabled());
+            for (const TLabel* label : { Mainform->Label2, Mainform->Label4 })
+                QVERIFY2(label->text().isEmpty(), qPrintable(label->objectName()));
+            QCOMPARE(Mainform->StatusPanel0->text(), QString());
+            QCOMPARE(Mainform->Progress->Text(), QString());
+            QCOMPARE(Mainform->windowTitle(), QString("すうゆうちょう"));
+            QVERIFY(Mainform->StatusPanel2->isHidden());
+            QVERIFY(!KekkaForm->isVisible());
+            QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), 0);
+        }
+        TNamePicker* picker = ShownPicker();
+        QVERIFY(picker != nullptr);
+        // The child who just finished comes first.
+        QTRY_COMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*picker)[0]);
+        if (next == "menu") {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(ShownPicker(), nullptr);
+            QVERIFY2(!Mainform->Button12->isEnabled(), "a name from the menu starts nothing");
+            QCOMPARE(Mainform->Progress->Text(), QString());
+            QCOMPARE(Mainform->Label4->text(), QString());
+            QVERIFY(!KekkaForm->isVisible());
+            QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        } else {
+            for (const QString& key : next.split(' '))
+                QTest::keyClick(QApplication::focusWidget(),
+                    key == "Return"      ? Qt::Key_Return
+                        : key == "Right" ? Qt::Key_Right
+                        : key == "Space" ? Qt::Key_Space
+                                         : Qt::Key_Escape);
+        }
+        QTRY_COMPARE(ShownPicker(), nullptr);
+        if (pupil.isEmpty()) {
+            QVERIFY(!Mainform->Button12->isEnabled());
+            QVERIFY(Mainform->StatusPanel2->isHidden());
+            QCOMPARE(Mainform->Progress->Text(), QString());
+            QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+            QVERIFY2(ShownPicker() != nullptr, "Start asks again");
+            QTRY_COMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*ShownPicker())[0]);
+            return;
+        }
+        QCOMPARE(Mainform->StatusPanel2->text(), "なまえ：" + pupil);
+        QVERIFY(Mainform->Button12->isEnabled());
+        RunToTheEnd();
+        QCOMPARE(KekkaForm->PupilLabel->text(), pupil);
+        QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), 2);
+        const QStringList second = pupil == "たろう"
+            ? QStringList({ "kekka20240309140507.csv", "kekka20240309140507_2.csv" })
+            : QStringList({ "kekka20240309140507.csv" });
+        QCOMPARE(Entries(ClassFolder() + "/" + pupil.toStdString()), second);
+        if (pupil != "たろう")
+            QCOMPARE(Entries(ClassFolder() + "/たろう"), QStringList({ "kekka20240309140507.csv" }));
+        QCOMPARE(Entries(ClassFolder() + "/けん"), QStringList());
+    }
+
+    // The teacher changes the class after a child's run: a child taken off the list, or a class set
+    // aside, lets the name go and the run leaves the screen; a child renamed keeps their run.
+    void classChangeAfterARunLetsTheNameGo_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("pupil"); // at this machine afterwards
+        QTest::newRow("taken off the list") << "remove"
+                                            << "";
+        QTest::newRow("no class") << "no class"
+                                  << "";
+        QTest::newRow("renamed") << "rename"
+                                 << "太郎";
+    }
+    void classChangeAfterARunLetsTheNameGo()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, pupil);
+        PrepareClass({ "たろう", "はなこ" });
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QTest::mouseClick(TestHooks::NameButtons(*ShownPicker())[0], Qt::LeftButton);
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        RunToTheEnd();
+        QCOMPARE(Mainform->Progress->Text(), QString("○ 2/2"));
+        TClassForm* form = OpenClassWindow();
+        QVERIFY(form != nullptr);
+        form->NameList->setCurrentRow(0);
+        if (change == "remove") {
+            QTest::mouseClick(form->RemoveButton, Qt::LeftButton);
+        } else if (change == "rename") {
+            TypeName(form, "太郎");
+            QTest::mouseClick(form->RenameButton, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(form->NoClassButton, Qt::LeftButton);
+        }
+        QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+        QVERIFY(m_messages.empty());
+        QCOMPARE(QString::fromStdString(user.pupil), pupil);
+        const bool kept = !pupil.isEmpty();
+        QCOMPARE(Mainform->Progress->Text(), kept ? QString("○ 2/2") : QString());
+        QCOMPARE(Mainform->Label4->text(), kept ? QString("あたり") : QString());
+        QCOMPARE(Mainform->Label2->text().isEmpty(), !kept);
+        QCOMPARE(Mainform->StatusPanel0->text().isEmpty(), !kept);
+        QCOMPARE(KekkaForm->isVisible(), kept);
+        QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), kept ? 2 : 0);
+        QCOMPARE(Mainform->StatusPanel2->isHidden(), !kept);
+    }
+
+    // Whose run it is, in the results window: a long name in a smaller size, and without a class nothing.
+    void resultsWindowNamesTheChild()
+    {
+        PrepareClass({ "ながいなまえのこどもさん" });
+        Open();
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QTest::mouseClick(TestHooks::NameButtons(*ShownPicker())[0], Qt::LeftButton);
+        QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        RunToTheEnd();
+        QLabel* label = KekkaForm->PupilLabel;
+        QCOMPARE(label->toolTip(), QString("ながいなまえのこどもさん"));
+        QVERIFY(label->isVisible());
+        QVERIFY(label->font().pixelSize() < 19);
+        QVERIFY(QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(!label->geometry().intersects(KekkaForm->Button1->geometry()));
+        QVERIFY(!label->geometry().intersects(KekkaForm->ListView1->geometry()));
+        QVERIFY(KekkaForm->rect().contains(label->geometry()));
+    }
+
     void classWithoutNamesStartsAsWithout()
     {
         PrepareClass({});
@@ -678,6 +865,7 @@ private slots:
         QCOMPARE(ShownPicker(), nullptr);
         RunToTheEnd();
         QVERIFY(fs::exists(m_dir->File("kekka20240309140507.csv")));
+        QVERIFY(KekkaForm->PupilLabel->isHidden());
         // The menu's picker says there is no name.
         Mainform->Pick1->trigger();
         QTRY_VERIFY(ShownPicker() != nullptr);
