@@ -79,6 +79,14 @@ void PracticeMaker::Launch()
     m_again = false;
     m_watcher = new QFutureWatcher<Made>(this);
     connect(m_watcher, &QFutureWatcherBase::finished, this, &PracticeMaker::Done);
+    // Without a class whose settings offer no practice there is nothing to read elsewhere: no thread
+    // for it (a pupil's window at every start). The answer still comes from the event loop.
+    if (m_wanted.classFolder.empty() && !SettingsOfferPractice()) {
+        Made none;
+        none.order = m_wanted;
+        m_watcher->setFuture(QtFuture::makeReadyFuture(std::move(none)));
+        return;
+    }
     m_watcher->setFuture(
         QtConcurrent::run([order = m_wanted, cache = m_cache] { return MakePupilPractice(order, cache.get()); }));
 }
