@@ -23,6 +23,10 @@ struct PracticeSettings {
 // every default. Never raises, never creates or changes the file.
 PracticeSettings LoadPracticeSettings();
 
+// The settings file offers the practice without a class: LoadPracticeSetup("").InForce(), without
+// reading the set from the file it names, which may be on another machine.
+bool SettingsOfferPractice();
+
 // Writes the keys of [Practice] and nothing else ("use" only where it is off or already there), as SaveClassFolder
 // writes its key: every other line stays, the file is replaced the same way, and what SaveSettings refuses is refused
 // the same way (a path that code page 932 cannot hold or that holds a line break, with its own text). Raises

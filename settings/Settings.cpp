@@ -285,6 +285,8 @@ void SavePracticeSettings(const PracticeSettings& practice)
     });
 }
 
+bool SettingsOfferPractice() { return PracticeSectionThere() && LoadPracticeSettings().inUse; }
+
 PracticeRead LoadPracticeSetup(const std::string& classFolder)
 {
     if (!classFolder.empty())

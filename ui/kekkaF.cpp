@@ -63,7 +63,11 @@ TKekkaForm::TKekkaForm()
 
     setTabOrder(Button1, ListView1);
     m_sender = new RunSender(this);
-    connect(m_sender, &RunSender::waiting, this, &TKekkaForm::ShowSendLater);
+    connect(m_sender, &RunSender::waiting, this, [this](bool waits) {
+        ShowSendLater(waits);
+        if (!waits)
+            emit runSent();
+    });
 }
 
 void TKekkaForm::ShowSendLater(bool shown)

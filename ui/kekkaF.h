@@ -52,6 +52,8 @@ signals:
     // desktop may hand the keyboard to this window when the pupil clicks the main window below it
     // (Weston does). Taken when it comes back accepted.
     void keyTyped(QKeyEvent* event);
+    // A class's run has reached its pupil's folder.
+    void runSent();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -749,7 +749,8 @@ void TMainform::SetNumberButtons(bool enabled)
 void TMainform::ShowResults()
 {
     emit resultsRequested();
-    // The results file is written by now: the next practice takes this run in.
+    // Without a class the results file is written by now: the next practice takes this run in (a
+    // class's run, once it has reached the class folder: TKekkaForm::runSent).
     if (PracticeChosen())
         RemakePractice();
 }

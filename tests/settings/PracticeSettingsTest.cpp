@@ -51,6 +51,7 @@ TEST_F(SettingsTest, PracticeIsReadFromItsSectionWithItsDefaults)
         const PracticeRead read = LoadPracticeSetup("");
         EXPECT_EQ(read.saved, c.saved);
         EXPECT_EQ(read.InForce(), c.saved && c.inUse);
+        EXPECT_EQ(SettingsOfferPractice(), read.InForce());
         if (!c.bytes.empty()) {
             EXPECT_EQ(ReadBytes(Ini()), c.bytes) << "loading never changes the file";
         }
@@ -142,10 +143,12 @@ TEST_F(SettingsTest, PracticeSetupIsTheClasssWithAClassAndTheSettingsFilesWithou
     EXPECT_EQ(read.setup.count, 12);
 
     EXPECT_TRUE(read.InForce());
+    EXPECT_TRUE(SettingsOfferPractice()) << "whether the set can be read or not";
 
     // Not offered: the keys stay for later; "use" is written once it is off, and on again after.
     SavePracticeSettings({ dir.File("set.csv"), 12, 3, false });
     EXPECT_FALSE(LoadPracticeSetup("").InForce());
+    EXPECT_FALSE(SettingsOfferPractice());
     EXPECT_TRUE(LoadPracticeSetup("").saved);
     EXPECT_NE(ReadBytes(Ini()).find("use=0\r\n"), std::string::npos);
     SavePracticeSettings({ dir.File("set.csv"), 12, 3, true });

@@ -132,6 +132,11 @@ void CreateWindows()
     QObject::connect(Mainform, &TMainform::optionsRequested, OpForm, [] { OpForm->ShowAbove(Mainform); });
     QObject::connect(OpForm, &TOpForm::practiceSettingsRequested, OpForm, [] { Desk->Practice()->ShowAbove(OpForm); });
     QObject::connect(Mainform, &TMainform::aboutRequested, AboutBox, [] { AboutBox->ShowAbove(Mainform); });
+    // The next practice takes a class's run in once it is in the pupil's folder.
+    QObject::connect(KekkaForm, &TKekkaForm::runSent, Mainform, [] {
+        if (Mainform->PracticeChosen())
+            Mainform->RemakePractice();
+    });
     QObject::connect(KekkaForm, &TKekkaForm::keyTyped, Mainform, [](QKeyEvent* event) {
         if (Mainform->TypeKey(event->key(), event->text()))
             event->accept();

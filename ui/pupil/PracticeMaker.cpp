@@ -5,9 +5,9 @@
 #include "engine/quiz/Results.h"
 #include "engine/records/Records.h"
 #include "settings/PracticeSettings.h"
+#include "ui/platform/DetachedWork.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QMetaObject>
 
 #include <cerrno>
 
@@ -55,39 +55,53 @@ PracticeMaker::PracticeMaker(QObject* parent)
 {
 }
 
-PracticeMaker::~PracticeMaker()
-{
-    if (m_watcher != nullptr)
-        m_watcher->waitForFinished();
-}
+PracticeMaker::~PracticeMaker() = default;
 
 void PracticeMaker::Make(const Order& order)
 {
     m_wanted = order;
     m_latest.reset();
-    if (m_watcher != nullptr) {
+    if (Making()) {
         m_again = true;
         return;
     }
     Launch();
 }
 
-bool PracticeMaker::Making() const { return m_watcher != nullptr; }
+bool PracticeMaker::Making() const { return m_work != nullptr || m_posted; }
 
 void PracticeMaker::Launch()
 {
     m_again = false;
-    m_watcher = new QFutureWatcher<Made>(this);
-    connect(m_watcher, &QFutureWatcherBase::finished, this, &PracticeMaker::Done);
-    m_watcher->setFuture(
-        QtConcurrent::run([order = m_wanted, cache = m_cache] { return MakePupilPractice(order, cache.get()); }));
+    // Without a class whose settings offer no practice there is nothing to read elsewhere: no thread
+    // for it (a pupil's window at every start). The answer still comes from the event loop.
+    if (m_wanted.classFolder.empty() && !SettingsOfferPractice()) {
+        Made none;
+        none.order = m_wanted;
+        m_posted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, none = std::move(none)]() mutable {
+                m_posted = false;
+                Done(std::move(none));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto made = std::make_shared<Made>();
+    m_work = new DetachedWork(
+        this,
+        [made, order = m_wanted, cache = m_cache](
+            DetachedWork::Control&) { *made = MakePupilPractice(order, cache.get()); },
+        [this, made](std::exception_ptr) {
+            m_work->deleteLater();
+            m_work = nullptr;
+            Done(std::move(*made));
+        });
 }
 
-void PracticeMaker::Done()
+void PracticeMaker::Done(Made made)
 {
-    Made made = m_watcher->result();
-    m_watcher->deleteLater();
-    m_watcher = nullptr;
     if (m_again) {
         Launch();
         return;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-template <typename T> class QFutureWatcher;
+class DetachedWork;
 class RecordsCache;
 
 // A pupil's own practice, made before it is asked for: when the pupil is known (a name picked, the
@@ -18,7 +18,8 @@ class RecordsCache;
 //
 // One practice is made at a time, through one records cache (which serves one thread at a time): a
 // practice asked for while another is being made is made once that one is done, and only the one
-// asked for last counts.
+// asked for last counts. The work is never waited for: a share that stalls holds its thread, not
+// the window or the program's end (DetachedWork).
 class PracticeMaker : public QObject {
     Q_OBJECT
 
@@ -40,7 +41,7 @@ public:
     };
 
     explicit PracticeMaker(QObject* parent);
-    ~PracticeMaker() override; // waits for the work under way
+    ~PracticeMaker() override; // lets go of the work under way
 
     // Makes the practice of the order (or only looks whether it is offered), off the GUI thread.
     void Make(const Order& order);
@@ -55,10 +56,11 @@ signals:
 
 private:
     void Launch();
-    void Done();
+    void Done(Made made);
 
     std::shared_ptr<RecordsCache> m_cache;
-    QFutureWatcher<Made>* m_watcher = nullptr;
+    DetachedWork* m_work = nullptr;
+    bool m_posted = false; // an answer with no work to do, on its way through the event loop
     Order m_wanted;
     bool m_again = false; // asked for while another was being made
     std::unique_ptr<const Made> m_latest;

@@ -2,6 +2,7 @@
 #include "engine/base/FileIo.h"
 #include "engine/formats/ClassList.h"
 #include "engine/quiz/QuizState.h"
+#include "engine/quiz/WaitingRuns.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/RecordingViews.h"
 #include "tests/support/TempDir.h"
@@ -248,18 +249,23 @@ TEST_F(ResultsTest, ARunIsWrittenOnlyInsideTheClassFolder)
         EXPECT_EQ(written, c.written);
     }
 
-    // The run of a pupil whose folder leads elsewhere is listed, said, and written nowhere.
+    // The run of a pupil whose folder leads elsewhere is listed and said, written nowhere but kept
+    // whole on this machine, and goes once the folder is the class's own again.
     user.classFolder = dir.File("1-2/");
     user.pupil = "たろう";
     fs::remove(dir.File("1-2/たろう"));
     fs::create_directory_symlink("../other", dir.File("1-2/たろう"));
-    EXPECT_THROW(BuildResults(view), OutsideClassError);
+    const std::optional<RunToSend> run = BuildResults(view);
+    ASSERT_TRUE(run.has_value());
     EXPECT_EQ(view.rows, (Rows { "1|3+4|7|○|2.5" }));
+    EXPECT_THROW(SendRun(*run), OutsideClassError);
     EXPECT_TRUE(fs::is_empty(dir.File("other")));
+    EXPECT_EQ(WaitingRuns(user.classFolder).size(), 1u);
     fs::remove(dir.File("1-2/たろう"));
     fs::create_directory(dir.File("1-2/たろう"));
-    BuildResults(view);
+    SendRun(*run);
     EXPECT_TRUE(fs::exists(dir.File("1-2/たろう/kekka20240309140507.csv")));
+    EXPECT_TRUE(WaitingRuns(user.classFolder).empty());
 }
 
 TEST(OutputFileTest, FullDiskShowsAtWriteOrClose)

@@ -355,9 +355,12 @@ TEST(RecordsCacheTest, KeepsTheFoldersOfTheLastRead)
 {
     TempDir dir;
     const std::vector<std::string> folders = FoldersOfRuns(dir, 20);
-    for (int i = 20; i < 300; ++i)
-        WriteBytes(folders[2] + "kekka" + ResultsStamp({ 2024, 3, 1 + i % 28, 9 + i / 28, 0, 0 }) + ".csv",
-            ResultsOf({ "1+1 ○ 1.0" }));
+    for (int i = 20; i < 300; ++i) {
+        const std::string path
+            = folders[2] + "kekka" + ResultsStamp({ 2024, 3, 1 + i % 28, 9 + i / 28, 0, 0 }) + ".csv";
+        WriteBytes(path, ResultsOf({ "1+1 ○ 1.0" }));
+        SetModified(path, std::time(nullptr) - 86400); // not being written
+    }
     RecordsCache cache;
     // Cancelled at the 256th file, in the third folder: the first two, read to their ends by then,
     // are kept.

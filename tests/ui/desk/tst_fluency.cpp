@@ -107,6 +107,7 @@ private slots:
         ClosePicker();
         Mainform->Class1->trigger();
         TClassForm* form = ClassWindow();
+        QTRY_VERIFY(!form->Reading()); // the class list and its practice are read off the GUI thread
         PracticeSetupBox* box = form->PracticeBox;
         QVERIFY(box->isEnabled());
         QVERIFY(!box->UseBox->isChecked());
@@ -146,6 +147,7 @@ private slots:
         // The window opens again on what is saved; the standard set comes back with one button.
         form->close();
         Mainform->Class1->trigger();
+        QTRY_VERIFY(!form->Reading());
         QCOMPARE(box->FactsEdit->text(), QString("set.csv（3 問）"));
         QCOMPARE(box->FluencyBox->currentText(), QString("12 秒"));
         QTest::mouseClick(box->DefaultButton, Qt::LeftButton);
@@ -163,6 +165,7 @@ private slots:
         ClosePicker();
         Mainform->Class1->trigger();
         TClassForm* form = ClassWindow();
+        QTRY_VERIFY(!form->Reading()); // the class list and its practice are read off the GUI thread
         PracticeSetupBox* box = form->PracticeBox;
         QCOMPARE(box->ReadState->text(), QString("練習の設定を読めません：ファイルではなくフォルダーです"));
         for (QWidget* w : { static_cast<QWidget*>(box->UseBox), static_cast<QWidget*>(box->FactsButton),

@@ -202,7 +202,10 @@ private slots:
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
         QTRY_VERIFY(Mainform->Button12->isEnabled());
         QCOMPARE(RunToTheEnd(), QStringList({ "0+2", "1+1", "5+5", "3+4" }));
-        QCOMPARE(ResultsProblems(PupilFolder(ClassFolder(), "はなこ")), QStringList({ "0+2", "1+1", "5+5", "3+4" }));
+        // The run goes to the class folder off the window's thread.
+        QTRY_VERIFY(fs::exists(PupilFolder(ClassFolder(), "はなこ")));
+        QTRY_COMPARE(
+            ResultsProblems(PupilFolder(ClassFolder(), "はなこ")), QStringList({ "0+2", "1+1", "5+5", "3+4" }));
         QVERIFY(!fs::exists(PupilFolder(ClassFolder(), "たろう")));
 
         user.kanji = true;
