@@ -725,7 +725,8 @@ private slots:
         QVERIFY(!Mainform->StatusPanel0->text().isEmpty());
         QCOMPARE(Mainform->StatusPanel2->text(), QString("なまえ：たろう"));
         QVERIFY(Mainform->Pick1->isEnabled());
-        QCOMPARE(Entries(ClassFolder() + "/たろう"), QStringList({ "kekka20240309140507.csv" }));
+        // The run goes to the class folder off the window's thread.
+        QTRY_COMPARE(Entries(ClassFolder() + "/たろう"), QStringList({ "kekka20240309140507.csv" }));
 
         if (next == "menu") {
             Mainform->Pick1->trigger();
@@ -742,8 +743,8 @@ private slots:
             QVERIFY(!KekkaForm->isVisible());
             QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), 0);
         }
+        QTRY_VERIFY(ShownPicker() != nullptr); // once the class list is read off the GUI thread
         TNamePicker* picker = ShownPicker();
-        QVERIFY(picker != nullptr);
         // The child who just finished comes first.
         QTRY_COMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*picker)[0]);
         if (next == "menu") {
@@ -769,21 +770,21 @@ private slots:
             QVERIFY(Mainform->StatusPanel2->isHidden());
             QCOMPARE(Mainform->Progress->Text(), QString());
             QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
-            QVERIFY2(ShownPicker() != nullptr, "Start asks again");
+            QTRY_VERIFY2(ShownPicker() != nullptr, "Start asks again");
             QTRY_COMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*ShownPicker())[0]);
             return;
         }
         QCOMPARE(Mainform->StatusPanel2->text(), "なまえ：" + pupil);
-        QVERIFY(Mainform->Button12->isEnabled());
+        QTRY_VERIFY(Mainform->Button12->isEnabled());
         RunToTheEnd();
         QCOMPARE(KekkaForm->PupilLabel->text(), pupil);
         QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), 2);
         const QStringList second = pupil == "たろう"
             ? QStringList({ "kekka20240309140507.csv", "kekka20240309140507_2.csv" })
             : QStringList({ "kekka20240309140507.csv" });
-        QCOMPARE(Entries(ClassFolder() + "/" + pupil.toStdString()), second);
+        QTRY_COMPARE(Entries(ClassFolder() + "/" + pupil.toStdString()), second);
         if (pupil != "たろう")
-            QCOMPARE(Entries(ClassFolder() + "/たろう"), QStringList({ "kekka20240309140507.csv" }));
+            QTRY_COMPARE(Entries(ClassFolder() + "/たろう"), QStringList({ "kekka20240309140507.csv" }));
         QCOMPARE(Entries(ClassFolder() + "/けん"), QStringList());
     }
 
@@ -940,6 +941,10 @@ private slots:
         fs::rename(m_dir->File("away"), ClassFolder());
         m_platform->now.second += 30;
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        // The run's end let the name go: the same child goes on with one press.
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QTRY_COMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*ShownPicker())[0]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         RunToTheEnd();
         QTRY_COMPARE(
             Entries(ClassFolder() + "/たろう"), QStringList({ "kekka20240309140507.csv", "kekka20240309140537.csv" }));

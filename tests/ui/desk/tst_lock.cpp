@@ -256,6 +256,9 @@ private slots:
                 closeModal();
             Item(w.item)->trigger();
             QCoreApplication::processEvents();
+            // The picker shows once it has read the class list off the GUI thread.
+            QTRY_VERIFY(!NamePickerWindow()->Reading());
+            QCoreApplication::processEvents();
             QVERIFY2(w.shown() == (w.child || open), w.item);
         }
         if (ShownPicker() != nullptr)
@@ -417,7 +420,7 @@ private slots:
         QCOMPARE(Mainform->Progress->Text(), QStringLiteral("○ 2/2"));
         // The next child: Start asks who is there, and the last run is gone from every window.
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
-        QVERIFY(ShownPicker() != nullptr);
+        QTRY_VERIFY(ShownPicker() != nullptr);
         QVERIFY(!KekkaForm->isVisible());
         QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), 0);
         QCOMPARE(Mainform->Progress->Text(), QString());
