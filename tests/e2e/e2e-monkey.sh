@@ -194,6 +194,7 @@ snapshot >"$work/after"
 gone=$(LC_ALL=C comm -23 "$work/before" "$work/after")
 [ -z "$gone" ] || fail "files changed or removed: $gone"
 while read -r _ path; do
+    [ "$path" = app/名簿の控え.txt ] && continue # the class list read last, kept on this machine
     [[ $path =~ ^share/1-2/([^/]+)/kekka[0-9_]+\.csv$ ]] && [[ " ${names[*]} " == *" ${BASH_REMATCH[1]} "* ]] ||
         fail "a new file that is no pupil's results: $path"
 done < <(LC_ALL=C comm -13 "$work/before" "$work/after")

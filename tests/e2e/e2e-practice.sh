@@ -102,6 +102,11 @@ wait_for "the next practice is not ready" has_text "$(xdotool getwindowname "$ma
 touch -d '1 minute ago' "$(compgen -G "$class/たろう/kekka*.csv" | sort | tail -n 1)"
 next=$(practice_now)
 start_button
+# The run's end let the name go: Start asks who is there, たろう first, who goes on with one press.
+picker=$(window 'なまえを えらんでね') || fail "no name picker at the next Start"
+wait_for "the picker does not have the keyboard" gives "$picker" active
+xdotool key Return
+wait_for "the picker stays open" gone 'なまえを えらんでね'
 asked=$(answer_run 5)
 [ "$asked" = "$next" ] || fail "the second run asked $(echo "$asked" | paste -sd ' '), not $(echo "$next" | paste -sd ' ')"
 [ "$(newest_results)" = "$next" ] || fail "the second results file holds $(newest_results | paste -sd ' ')"

@@ -92,6 +92,12 @@ private:
     template <typename Then> void Run(Then beforeTheEnd)
     {
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        // A run's end lets the name go: the same child, first in the picker, goes on with one press.
+        QTRY_VERIFY(ShownPicker() != nullptr || Mainform->Button12->isEnabled());
+        if (ShownPicker() != nullptr) {
+            QTRY_VERIFY(ShownPicker()->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
         QTRY_VERIFY(Mainform->Button12->isEnabled());
         m_platform->monotonicMs += 1000;
         beforeTheEnd();
@@ -178,6 +184,10 @@ private slots:
     {
         if (Env("STALL_CHILD") == "1") {
             OpenClass();
+            // The work the pick set off (the pupil's practice) ends first: a request the stopped
+            // server has already taken holds its thread past any signal, the process's end included.
+            // A read that starts on the stalled share is what a window can end without waiting.
+            QTRY_COMPARE_WITH_TIMEOUT(DetachedWork::StillRunning(), std::size_t(0), 10'000);
             Signal(SIGSTOP);
             Mainform->Records1->trigger();
             QTRY_VERIFY(ReadingDialog() != nullptr);

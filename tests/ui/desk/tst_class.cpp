@@ -959,6 +959,10 @@ private slots:
         fs::rename(ClassFolder(), m_dir->File("away"));
         m_platform->now.minute += 1;
         QTest::mouseClick(Mainform->Button11, Qt::LeftButton);
+        // The name again, from the list kept on this machine: the share is away.
+        QTRY_VERIFY(ShownPicker() != nullptr);
+        QTRY_COMPARE(QApplication::focusWidget(), TestHooks::NameButtons(*ShownPicker())[0]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         RunToTheEnd();
         QTRY_VERIFY(KekkaForm->SendLater->isVisible());
         KekkaForm->close();

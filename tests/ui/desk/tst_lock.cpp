@@ -274,7 +274,7 @@ private slots:
         TypeTheRun();
         QVERIFY(KekkaForm->isVisible());
         QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), 2);
-        QVERIFY(fs::exists(ClassFolder() + "/たろう/kekka20240309140507.csv"));
+        QTRY_VERIFY(fs::exists(ClassFolder() + "/たろう/kekka20240309140507.csv"));
         // Ending the program is the teacher's.
         Item("Exit1")->trigger();
         QCOMPARE(Mainform->isVisible(), !open);
@@ -428,7 +428,7 @@ private slots:
         TypeTheRun();
         QCOMPARE(KekkaForm->PupilLabel->text(), QStringLiteral("はなこ"));
         QCOMPARE(KekkaForm->ListView1->topLevelItemCount(), 2);
-        QVERIFY(fs::exists(ClassFolder() + "/はなこ/kekka20240309140507.csv"));
+        QTRY_VERIFY(fs::exists(ClassFolder() + "/はなこ/kekka20240309140507.csv"));
         QVERIFY(!Item("Records1")->isEnabled());
     }
 
