@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -128,9 +127,9 @@ void GuardFileDialog(QFileDialog* dialog)
     if (dialog->property(kGuarded).toBool())
         return;
     dialog->setProperty(kGuarded, true);
-    // Read only: no item can be edited (renamed) or dropped on, and Qt's delete does nothing.
-    if (auto* model = dialog->findChild<QFileSystemModel*>())
-        model->setReadOnly(true);
+    // Read only, Qt's own way: no item can be edited (renamed) or dropped on, Qt's delete and rename
+    // do nothing and leave its context menu; what follows takes away what a read-only model leaves.
+    dialog->setOption(QFileDialog::ReadOnly, true);
     for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
         if (qobject_cast<QHeaderView*>(view) != nullptr)
             continue;
@@ -170,6 +169,7 @@ SafeFileDialog::SafeFileDialog(QWidget* parent)
     : QFileDialog(parent)
 {
     setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::ReadOnly);
 }
 
 void SafeFileDialog::showEvent(QShowEvent* event)

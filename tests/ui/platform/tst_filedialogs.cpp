@@ -94,8 +94,10 @@ private:
     void Attack(QFileDialog* dialog, const QStringList& names)
     {
         QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->testOption(QFileDialog::ReadOnly));
         auto* model = dialog->findChild<QFileSystemModel*>();
         QVERIFY(model != nullptr);
+        QVERIFY(model->isReadOnly());
         dialog->activateWindow();
         QTRY_VERIFY(dialog->isActiveWindow());
         for (const QFileDialog::ViewMode mode : { QFileDialog::List, QFileDialog::Detail }) {
