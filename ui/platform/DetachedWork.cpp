@@ -1,10 +1,12 @@
 #include "ui/platform/DetachedWork.h"
 
-#include <QMetaObject>
+#include <QThreadPool>
+#include <QUnhandledException>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -12,69 +14,70 @@ namespace {
 
 std::atomic<std::size_t> g_running = 0;
 
-} // namespace
-
-struct DetachedWork::Shared {
-    Control control;
-    // Held while the thread hands its outcome to the GUI thread, and while the window lets go, so
-    // that nothing is ever posted to a task that has gone.
-    std::mutex mutex;
-    DetachedWork* task = nullptr; // null once let go of
-    bool ended = false;
+// Counts a task from its making until its work, run or cancelled before it ran, is gone.
+struct Counted {
+    Counted() { ++g_running; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+    ~Counted() { --g_running; }
 };
+
+// Never destroyed, so never waited for. A stalled task holds its thread: the others never queue
+// behind it.
+QThreadPool* Pool()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(256);
+        return made;
+    }();
+    return pool;
+}
+
+} // namespace
 
 DetachedWork::DetachedWork(
     QObject* parent, std::function<void(Control&)> work, std::function<void(std::exception_ptr)> done)
     : QObject(parent)
-    , m_shared(std::make_shared<Shared>())
+    , m_watcher(new QFutureWatcher<void>(this))
+    , m_done(std::move(done))
 {
-    m_shared->task = this;
-    ++g_running;
-    std::thread([shared = m_shared, work = std::move(work), done = std::move(done)]() mutable {
+    connect(m_watcher, &QFutureWatcherBase::finished, this, [this] {
+        if (m_over)
+            return;
+        m_over = true;
         std::exception_ptr error;
         try {
-            work(shared->control);
+            m_future.waitForFinished(); // over: throws what the work threw
+        } catch (const QUnhandledException& e) {
+            error = e.exception();
         } catch (...) {
             error = std::current_exception();
         }
-        {
-            const std::lock_guard lock(shared->mutex);
-            shared->ended = true;
-            if (shared->task != nullptr) {
-                // Queued to the task's own thread, the GUI's; dropped with the task if it goes first.
-                QMetaObject::invokeMethod(
-                    shared->task,
-                    [shared, done = std::move(done), error] {
-                        if (shared->task != nullptr && done) {
-                            shared->task = nullptr;
-                            done(error);
-                        }
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-        // Its captures go on this thread, not the GUI's.
-        work = nullptr;
-        --g_running;
-    }).detach();
+        if (const auto done = std::move(m_done))
+            done(error);
+    });
+    // Its captures go with the task, on the pool's thread, not the GUI's.
+    m_future = QtConcurrent::run(
+        Pool(), [work = std::move(work), counted = std::make_shared<Counted>()](QPromise<void>& promise) {
+            promise.setProgressRange(0, 1000);
+            Control control(promise);
+            work(control);
+        });
+    m_watcher->setFuture(m_future);
 }
 
 DetachedWork::~DetachedWork() { LetGo(); }
 
 void DetachedWork::LetGo()
 {
-    m_shared->control.m_letGo = true;
-    const std::lock_guard lock(m_shared->mutex);
-    m_shared->task = nullptr;
+    if (m_over)
+        return;
+    m_over = true;
+    m_done = nullptr;
+    m_watcher->disconnect(this);
+    m_future.cancel();
 }
-
-bool DetachedWork::Running() const
-{
-    const std::lock_guard lock(m_shared->mutex);
-    return m_shared->task != nullptr;
-}
-
-int DetachedWork::Progress() const { return m_shared->control.m_progress; }
 
 std::size_t DetachedWork::StillRunning() { return g_running; }
 
