@@ -86,6 +86,17 @@ private:
         QTRY_VERIFY(!TestHooks::Reading(*RecordsWindow()));
     }
 
+    // Starts the program, closes the picker and opens the class settings, once they have read the
+    // class list and its practice off the GUI thread; none where they do not within the wait.
+    TClassForm* OpenClassSettings()
+    {
+        Open();
+        ClosePicker();
+        Mainform->Class1->trigger();
+        TClassForm* form = ClassWindow();
+        return QTest::qWaitFor([form] { return !form->Reading(); }) ? form : nullptr;
+    }
+
 private slots:
     void initTestCase() { UseJapaneseTexts(*qApp); }
     void init() { MakeWindows(); }
@@ -103,11 +114,8 @@ private slots:
         PrepareClass({ "たろう" });
         WriteFile("set.csv", "3,+,4\r\n3,+,4\r\nnot a problem\r\n10,-,6\r\n1,+,1\r\n");
         WriteFile("none.csv", "abc\r\n");
-        Open();
-        ClosePicker();
-        Mainform->Class1->trigger();
-        TClassForm* form = ClassWindow();
-        QTRY_VERIFY(!form->Reading()); // the class list and its practice are read off the GUI thread
+        TClassForm* form = OpenClassSettings();
+        QVERIFY(form != nullptr);
         PracticeSetupBox* box = form->PracticeBox;
         QVERIFY(box->isEnabled());
         QVERIFY(!box->UseBox->isChecked());
@@ -161,11 +169,8 @@ private slots:
     {
         PrepareClass({ "たろう" });
         fs::create_directory(ClassPracticePath(ClassFolder()));
-        Open();
-        ClosePicker();
-        Mainform->Class1->trigger();
-        TClassForm* form = ClassWindow();
-        QTRY_VERIFY(!form->Reading()); // the class list and its practice are read off the GUI thread
+        TClassForm* form = OpenClassSettings();
+        QVERIFY(form != nullptr);
         PracticeSetupBox* box = form->PracticeBox;
         QCOMPARE(box->ReadState->text(), QString("練習の設定を読めません：ファイルではなくフォルダーです"));
         for (QWidget* w : { static_cast<QWidget*>(box->UseBox), static_cast<QWidget*>(box->FactsButton),

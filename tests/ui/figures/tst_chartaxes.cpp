@@ -29,6 +29,15 @@ QList<QPointF> Medians(double slowest)
     return points;
 }
 
+// The window's chart, from its module beside the program; none, with why not, where it cannot load.
+std::unique_ptr<RunChart> ModuleChart(QString& whyNot)
+{
+    TestHooks::LookForRunChartIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
+    std::unique_ptr<RunChart> chart(MakeRunChart(nullptr, &whyNot));
+    TestHooks::LookForRunChartIn({});
+    return chart;
+}
+
 } // namespace
 
 class tst_chartaxes : public QObject {
@@ -157,10 +166,8 @@ private slots:
     // numbers than the paper.
     void theWindowsChartKeepsToTheRules()
     {
-        TestHooks::LookForRunChartIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
         QString whyNot;
-        std::unique_ptr<RunChart> chart(MakeRunChart(nullptr, &whyNot));
-        TestHooks::LookForRunChartIn({});
+        const std::unique_ptr<RunChart> chart = ModuleChart(whyNot);
         QVERIFY2(chart != nullptr, qPrintable(whyNot));
         auto* view = chart->findChild<QChartView*>();
         QVERIFY(view != nullptr);
@@ -213,10 +220,8 @@ private slots:
         QFETCH(int, width);
         QFETCH(QDate, last);
         QFETCH(bool, all);
-        TestHooks::LookForRunChartIn(QStringLiteral(PIKUNO_PROGRAM_DIR));
         QString whyNot;
-        std::unique_ptr<RunChart> chart(MakeRunChart(nullptr, &whyNot));
-        TestHooks::LookForRunChartIn({});
+        const std::unique_ptr<RunChart> chart = ModuleChart(whyNot);
         QVERIFY2(chart != nullptr, qPrintable(whyNot));
         auto* view = chart->findChild<QChartView*>();
         QVERIFY(view != nullptr);
